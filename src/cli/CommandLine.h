@@ -1,0 +1,29 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "cli/RunConfig.h"
+#include "platform/Environment.h"
+#include "platform/ErrorReport.h"
+#include "platform/Files.h"
+
+class ColumnPrinter;
+
+/// What the command line gave: the configuration, the slot's paths and the arguments after
+/// the slot number.
+struct CommandLine {
+  RunConfig config;
+  SaveSlot slot;
+  std::vector<std::string> remainingArguments;
+};
+
+/// Reads the arguments (without the program's name) into line, prints the slot line and
+/// checks that SAVETREE.DAT exists. Returns 0 to go on, 1 after the usage text, 2 when
+/// SAVETREE.DAT cannot be accessed, 4 when "player.qbn" cannot be opened for "-Q".
+int parseCommandLine(const std::vector<std::string>& arguments, const platform::Environment& env,
+                     const platform::ErrorReporter& errors, platform::BinaryFile& qbnOutput,
+                     CommandLine& line);
+
+/// Prints the usage text; returns 1.
+int printUsage(std::ostream& out);

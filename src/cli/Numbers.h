@@ -1,0 +1,28 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+/// A number read from the command line or a pair file: its exact value, of any length, is
+/// known by its sign, its magnitude's low 64 bits and whether the magnitude went past them.
+struct ParsedNumber {
+  bool negative = false;
+  bool huge = false;            // the magnitude does not fit in 62 bits
+  std::uint64_t magnitude = 0;  // modulo 2 to the 64th
+  std::size_t end = 0;          // the position after the last character read
+
+  /// The low 64 bits of the exact value, in two's complement.
+  std::uint64_t low64() const { return negative ? ~magnitude + 1 : magnitude; }
+  std::uint32_t low32() const { return static_cast<std::uint32_t>(low64()); }
+  std::int16_t low16() const { return static_cast<std::int16_t>(low64()); }
+  /// True when the exact value lies in [low, high].
+  bool inRange(std::int64_t low, std::int64_t high) const;
+};
+
+/// White space, an optional sign, then decimal digits up to the first other character; no
+/// digits read as 0.
+ParsedNumber parseDecimal(std::string_view text, std::size_t start = 0);
+
+/// The same, with the base following the prefix: "0x" hexadecimal, a leading "0" octal,
+/// decimal otherwise.
+ParsedNumber parseWithBasePrefix(std::string_view text, std::size_t start = 0);

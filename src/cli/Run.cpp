@@ -1,0 +1,103 @@
+#include "cli/Run.h"
+
+#include <cerrno>
+#include <fstream>
+#include <ostream>
+
+#include "cli/CommandLine.h"
+#include "cli/SlotContext.h"
+#include "items/ItemListing.h"
+#include "platform/ErrorReport.h"
+#include "savetree/Walk.h"
+#include "sheet/CharacterSheet.h"
+
+int Run::execute(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return execute(arguments);
+}
+
+int Run::execute(const std::vector<std::string>& arguments) {
+  int status = runSlot(arguments);
+  // Output that never reaches its file is a failure too (a full disk).
+  errno = 0;
+  out_.flush();
+  if (!out_) {
+    const int error = errno;
+    out_.clear();
+    platform::ErrorReporter(out_, err_).reportError("skry", error);
+    if (status == 0) status = 4;
+  }
+  return status;
+}
+
+int Run::runSlot(const std::vector<std::string>& arguments) {
+  const platform::ErrorReporter errors(out_, err_);
+  platform::BinaryFile qbnOutput;
+  CommandLine line;
+  if (const int status = parseCommandLine(arguments, env_, errors, qbnOutput, line)) return status;
+  const RunConfig& config = line.config;
+
+  std::ofstream tclFile;
+  if (config.tclOutput) {
+    errno = 0;
+    tclFile.open(config.tclPath, std::ios::out | std::ios::trunc);
+    if (!tclFile.is_open()) {
+      errors.reportError(config.tclPath);
+      return 5;
+    }
+  }
+
+  SlotContext context(config, line.slot, out_, err_, std::move(line.remainingArguments));
+  context.qbnOutput = &qbnOutput;
+  context.spellTable = SpellTable::load(line.slot.spellsPath);
+
+  std::vector<ChunkHandler> handlers{&SlotContext::collect};
+  if (config.handler != nullptr) handlers.push_back(config.handler);
+  walk(context.reader, context, handlers);
+  if (context.ended()) return *context.endStatus;
+
+  platform::BinaryFile& saveTree = context.reader.stream();
+  if (config.updateMode != 2 && !saveTree.close()) {
+    errors.reportError(line.slot.saveTreePath);
+    return 4;
+  }
+  if (context.player) printItemLegend(context, out_);
+
+  if (config.resetDaedra) {
+    FactionSet daedra(line.slot.saveVarsPath, out_, errors, context.saveVarsBackup);
+    resetSummonedDaedra(daedra);
+    if (daedra.failureStatus() != 0) return daedra.failureStatus();
+    if (!daedra.close()) return 4;
+  }
+
+  if (context.player && config.showReport && config.action != nullptr) {
+    if (!config.tclOutput) {
+      out_ << '\n';
+      printTitleLine(context, out_);
+    }
+    (context.*config.action)(config.tclOutput ? tclFile : out_);
+    if (context.ended()) return *context.endStatus;
+  } else if (context.player && config.updateMode == 2 && config.action != nullptr) {
+    saveTree.clearError();
+    saveTree.seek(0);
+    (context.*config.action)(out_);
+    if (context.ended()) return *context.endStatus;
+    if (!saveTree.close()) {
+      errors.reportError(line.slot.saveTreePath);
+      context.saveTreeBackup.restore(errors);
+      return 4;
+    }
+  }
+
+  if (config.tclOutput) {
+    errno = 0;
+    tclFile.close();
+    if (tclFile.fail()) {
+      errors.reportError(config.tclPath);
+      return 4;
+    }
+  }
+  out_ << "-- Done.\n";
+  return 0;
+}

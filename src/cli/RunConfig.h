@@ -1,0 +1,48 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+class SlotContext;
+struct Chunk;
+
+/// A per-chunk operation of the SlotContext; false ends the walk.
+using ChunkHandler = bool (SlotContext::*)(Chunk&);
+/// The one operation of the SlotContext that may run after the walk.
+using Action = void (SlotContext::*)(std::ostream&);
+
+/// What one run does, as the command line chose it.
+struct RunConfig {
+  char option = 0;  // the option letter, 0 for a bare slot number
+  int updateMode = 0;
+  bool showReport = false;
+  bool itemReport = false;
+  bool allItems = false;
+  bool keepChunkData = false;
+  bool diagnose = false;
+  bool extractQuests = false;
+  bool resetDaedra = false;
+  bool reverseChanges = false;
+  bool changeDagger = true;
+  /// In the order of the letters "dfkmtu".
+  std::array<bool, 6> guildGroups{};
+  std::int16_t mutateItem = 0;
+  std::int16_t masterItem = 0;
+  bool tclOutput = false;
+  std::string tclPath;
+  /// The handler after the collector, if any.
+  ChunkHandler handler = nullptr;
+  Action action = nullptr;
+};
+
+/// The paths of one save slot's files.
+struct SaveSlot {
+  int slot = 0;
+  std::string slotDigit;
+  std::string prefix;
+  std::string spellsPath;
+  std::string slotDirectory;
+  std::string saveVarsPath;
+  std::string saveTreePath;
+};

@@ -1,0 +1,38 @@
+#include "platform/ErrorReport.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+
+#include "savetree/TextFormat.h"
+
+namespace platform {
+
+const char* errorMessage(int errorNumber) {
+  return std::strerror(errorNumber);
+}
+
+void ErrorReporter::reportError(std::string_view name) const {
+  reportError(name, errno);
+}
+
+void ErrorReporter::reportError(std::string_view name, int errorNumber) const {
+  out_.flush();
+  err_ << name << '(';
+  putDec(err_, errorNumber);
+  err_ << ") ";
+  if (errorNumber == 0) {
+    err_ << "Griping for no apparent reason.\n";
+  } else {
+    err_ << errorMessage(errorNumber) << '\n';
+  }
+  err_.flush();
+}
+
+void ErrorReporter::writeLine(std::string_view text) const {
+  out_.flush();
+  err_ << text << '\n';
+  err_.flush();
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+#include <iosfwd>
+#include <string_view>
+
+namespace platform {
+
+/// The error reporter: name, "(", the system error number, ") " and the system's message.
+/// Standard output is flushed first, so that the two streams interleave as written.
+class ErrorReporter {
+ public:
+  ErrorReporter(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+
+  /// Reports the current errno.
+  void reportError(std::string_view name) const;
+  void reportError(std::string_view name, int errorNumber) const;
+  /// A line of our own on the error stream (after flushing standard output).
+  void writeLine(std::string_view text) const;
+
+  std::ostream& out() const { return out_; }
+  std::ostream& err() const { return err_; }
+
+ private:
+  std::ostream& out_;
+  std::ostream& err_;
+};
+
+/// The platform's message text for an error number.
+const char* errorMessage(int errorNumber);
+
+}  // namespace platform

@@ -1,0 +1,193 @@
+#include "platform/Files.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "platform/FaultInjection.h"
+
+namespace platform {
+
+namespace {
+
+int seekTo(std::FILE* file, std::uint64_t offset, int origin) {
+#ifdef _WIN32
+  return _fseeki64(file, static_cast<__int64>(offset), origin);
+#else
+  return fseeko(file, static_cast<off_t>(offset), origin);
+#endif
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+constexpr std::size_t kStreamBufferBytes = 1 << 16;
+
+}  // namespace
+
+BinaryFile::~BinaryFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool BinaryFile::open(const std::string& path, Mode mode) {
+  if (file_ != nullptr) close();
+  if (isDirectory(path)) {
+    errno = EISDIR;
+    return false;
+  }
+  const char* how = mode == Mode::Read ? "rb" : mode == Mode::ReadWrite ? "r+b" : "w+b";
+  if (mode == Mode::Create && faultAt(FaultKind::Open)) return false;
+  file_ = std::fopen(path.c_str(), how);
+  if (file_ == nullptr) return false;
+  std::setvbuf(file_, nullptr, _IOFBF, kStreamBufferBytes);
+  return true;
+}
+
+std::size_t BinaryFile::read(void* into, std::size_t count) {
+  if (file_ == nullptr || count == 0) return 0;
+  return std::fread(into, 1, count, file_);
+}
+
+bool BinaryFile::write(const void* from, std::size_t count) {
+  if (file_ == nullptr) {
+    errno = EBADF;
+    return false;
+  }
+  if (faultAt(FaultKind::Write)) return false;
+  return std::fwrite(from, 1, count, file_) == count && !std::ferror(file_);
+}
+
+bool BinaryFile::seek(std::uint64_t offset) {
+  return file_ != nullptr && seekTo(file_, offset, SEEK_SET) == 0;
+}
+
+bool BinaryFile::skip(std::uint64_t count) {
+  if (file_ == nullptr) return false;
+  const std::uint64_t here = position();
+  return seekTo(file_, here + count, SEEK_SET) == 0;
+}
+
+std::uint64_t BinaryFile::position() {
+  if (file_ == nullptr) return 0;
+#ifdef _WIN32
+  const __int64 here = _ftelli64(file_);
+#else
+  const off_t here = ftello(file_);
+#endif
+  return here < 0 ? 0 : static_cast<std::uint64_t>(here);
+}
+
+bool BinaryFile::size(std::uint64_t& bytes) {
+  if (file_ == nullptr) return false;
+  const std::uint64_t here = position();
+  if (seekTo(file_, 0, SEEK_END) != 0) return false;
+  bytes = position();
+  return seekTo(file_, here, SEEK_SET) == 0;
+}
+
+bool BinaryFile::atEnd() const {
+  return file_ == nullptr || std::feof(file_) != 0;
+}
+
+bool BinaryFile::failed() const {
+  return file_ == nullptr || std::ferror(file_) != 0;
+}
+
+void BinaryFile::clearError() {
+  if (file_ != nullptr) std::clearerr(file_);
+}
+
+bool BinaryFile::flush() {
+  if (file_ == nullptr) return false;
+  if (faultAt(FaultKind::Flush)) return false;
+  return std::fflush(file_) == 0;
+}
+
+bool BinaryFile::sync() {
+  if (!flush()) return false;
+#ifdef _WIN32
+  return _commit(_fileno(file_)) == 0;
+#else
+  return ::fsync(fileno(file_)) == 0;
+#endif
+}
+
+bool BinaryFile::close() {
+  if (file_ == nullptr) return true;
+  std::FILE* file = file_;
+  file_ = nullptr;
+  const bool failedBefore = std::ferror(file) != 0;
+  if (faultAt(FaultKind::Close)) {
+    std::fclose(file);
+    errno = ENOSPC;
+    return false;
+  }
+  return std::fclose(file) == 0 && !failedBefore;
+}
+
+bool copyFileDurably(const std::string& from, const std::string& to) {
+  BinaryFile source;
+  if (!source.open(from, BinaryFile::Mode::Read)) return false;
+  const std::string temporary = to + ".tmp";
+  BinaryFile target;
+  if (!target.open(temporary, BinaryFile::Mode::Create)) return false;
+  std::vector<char> block(kStreamBufferBytes);
+  for (;;) {
+    const std::size_t got = source.read(block.data(), block.size());
+    if (got > 0 && !target.write(block.data(), got)) break;
+    if (got < block.size()) {
+      if (source.failed()) break;
+      if (!target.sync() || !target.close()) break;
+      source.close();
+      if (!renameReplacing(temporary, to)) break;
+      return true;
+    }
+  }
+  const int error = errno;
+  target.close();
+  std::remove(temporary.c_str());
+  errno = error;
+  return false;
+}
+
+bool renameReplacing(const std::string& from, const std::string& to) {
+  if (faultAt(FaultKind::Rename)) return false;
+  // std::filesystem::rename replaces an existing target, on Windows too.
+  std::error_code error;
+  std::filesystem::rename(from, to, error);
+  if (error) {
+    errno = error.value() != 0 ? error.value() : EIO;
+    return false;
+  }
+  return true;
+}
+
+bool removeFile(const std::string& path) {
+  return std::remove(path.c_str()) == 0;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+  BinaryFile file;
+  if (!file.open(path, BinaryFile::Mode::Read)) return false;
+  bytes.clear();
+  char block[8192];
+  for (;;) {
+    const std::size_t got = file.read(block, sizeof block);
+    bytes.append(block, got);
+    if (got < sizeof block) return !file.failed();
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+/// A binary file with one shared read/write position. Every failing call leaves errno set
+/// to the system's error number, so the caller can report it.
+class BinaryFile {
+ public:
+  enum class Mode {
+    Read,       // read-only, the file must exist
+    ReadWrite,  // read and write, the file must exist, its content stays
+    Create,     // read and write, created or emptied
+  };
+
+  BinaryFile() = default;
+  BinaryFile(const BinaryFile&) = delete;
+  BinaryFile& operator=(const BinaryFile&) = delete;
+  ~BinaryFile();
+
+  /// A directory is refused like a file that cannot be opened.
+  bool open(const std::string& path, Mode mode);
+  bool isOpen() const { return file_ != nullptr; }
+
+  /// Reads up to count bytes; returns how many were read. Fewer means end of file or a failure.
+  std::size_t read(void* into, std::size_t count);
+  bool write(const void* from, std::size_t count);
+  bool seek(std::uint64_t offset);
+  bool skip(std::uint64_t count);
+  std::uint64_t position();
+  /// The file's size, or false when it cannot be taken.
+  bool size(std::uint64_t& bytes);
+  bool atEnd() const;
+  bool failed() const;
+  void clearError();
+  bool flush();
+  /// Flushes and asks the system to put the bytes on the disk.
+  bool sync();
+  /// Closes the file; false when the last buffered bytes could not be written.
+  bool close();
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+/// Copies from to a temporary name beside to, syncs it and renames it over to, so that to is
+/// always either its old content or the whole copy. errno is set on failure.
+bool copyFileDurably(const std::string& from, const std::string& to);
+
+/// Renames from to to, replacing an existing to.
+bool renameReplacing(const std::string& from, const std::string& to);
+
+/// Removes the file; false (errno set) when it cannot be removed.
+bool removeFile(const std::string& path);
+
+/// Whole-file helpers for small files.
+bool readWholeFile(const std::string& path, std::string& bytes);
+
+}  // namespace platform

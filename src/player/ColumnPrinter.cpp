@@ -1,0 +1,5 @@
+#include "player/ColumnPrinter.h"
+
+// FIXME: The row arithmetic.
+void ColumnPrinter::endCell() {}
+void ColumnPrinter::endRow() {}

@@ -1,0 +1,4 @@
+#include "cli/SlotContext.h"
+
+// FIXME: Guild revocation.
+void SlotContext::GuildRevocation(std::ostream&) {}

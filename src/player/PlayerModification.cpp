@@ -1,0 +1,4 @@
+#include "cli/SlotContext.h"
+
+// FIXME: Player modification.
+void SlotContext::PlayerModification(std::ostream&) {}

@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <vector>
+
+#include "savetree/RecordView.h"
+
+/// The bytes of the player record that the modification writes back (offsets 0 to 704).
+constexpr std::size_t kPlayerWriteBytes = 705;
+
+/// The kept player record (type 3) with what is needed to write it back. The variants differ
+/// in the condition they carry: a lycanthrope's or a vampire's.
+class PlayerRecord {
+ public:
+  PlayerRecord(std::vector<std::uint8_t> bytes, std::uint64_t offset, std::uint32_t chunkNumber)
+      : bytes_(std::move(bytes)), offset_(offset), chunkNumber_(chunkNumber) {}
+  virtual ~PlayerRecord() = default;
+
+  /// The condition term of the difficulty dagger, 16.16 fixed point.
+  virtual std::int32_t difficultyAdjustment() const { return 0; }
+  /// The line that tells how many skill increases the next level needs.
+  virtual std::ostream& printNextLevel(std::ostream& out) const;
+
+  RecordView view() const { return RecordView(bytes_); }
+  std::vector<std::uint8_t>& bytes() { return bytes_; }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  std::vector<std::uint8_t> releaseBytes() { return std::move(bytes_); }
+  std::uint64_t offset() const { return offset_; }
+  std::uint32_t chunkNumber() const { return chunkNumber_; }
+  bool written() const { return written_; }
+  void setWritten(bool written) { written_ = written; }
+
+ protected:
+  /// Lowers the condition skills in a copy of the 35 skill levels.
+  virtual void lowerConditionSkills(std::int16_t (&levels)[35]) const { (void)levels; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::uint64_t offset_;
+  std::uint32_t chunkNumber_;
+  bool written_ = false;
+};
+
+class LycanthropePlayerRecord : public PlayerRecord {
+ public:
+  using PlayerRecord::PlayerRecord;
+  std::int32_t difficultyAdjustment() const override { return -32768; }
+
+ protected:
+  void lowerConditionSkills(std::int16_t (&levels)[35]) const override;
+};
+
+class VampirePlayerRecord : public PlayerRecord {
+ public:
+  using PlayerRecord::PlayerRecord;
+  std::int32_t difficultyAdjustment() const override { return -65536; }
+
+ protected:
+  void lowerConditionSkills(std::int16_t (&levels)[35]) const override;
+};
+
+/// Builds the variant that the race byte (138) and the original-class flag choose: race 8 a
+/// vampire; race 9, or any other race once an "Original class" record was seen, a lycanthrope.
+std::unique_ptr<PlayerRecord> makePlayerRecord(std::vector<std::uint8_t> bytes,
+                                               std::uint64_t offset, std::uint32_t chunkNumber,
+                                               bool originalClassSeen);

@@ -1,0 +1,4 @@
+#include "cli/SlotContext.h"
+
+// FIXME: The TCL export.
+void SlotContext::TclExport(std::ostream&) {}

@@ -1,0 +1,93 @@
+#include "savetree/ChunkReader.h"
+
+#include <new>
+#include <ostream>
+
+#include "cli/SlotContext.h"
+#include "savetree/RecordView.h"
+
+bool ChunkReader::open() {
+  opened_ = true;
+  if (!stream_.open(path_, mode_) || !stream_.size(fileSize_) || !stream_.seek(kHeaderBytes)) {
+    owner_.errors.reportError(path_);
+    owner_.endRun(3);
+    return false;
+  }
+  entryLength_ = 0;
+  chunk_ = Chunk();
+  return true;
+}
+
+Chunk* ChunkReader::next() {
+  if (over_) return nullptr;
+  if (!opened_ && !open()) {
+    over_ = true;
+    return nullptr;
+  }
+  for (;;) {
+    if (entryLength_ != 0) {
+      stream_.skip(entryLength_);
+      entryLength_ = 0;
+    }
+    std::uint8_t field[4];
+    const std::size_t got = stream_.read(field, sizeof field);
+    if (got < sizeof field) {
+      if (stream_.failed() && stream_.position() <= kHeaderBytes) {
+        owner_.errors.reportError(path_);
+        owner_.endRun(3);
+      }
+      over_ = true;
+      return nullptr;
+    }
+    entryLength_ = RecordView(field, sizeof field).u32At(0);
+    const std::uint64_t here = stream_.position();
+    // A length field must be followed by at least one byte.
+    if (here >= fileSize_) {
+      over_ = true;
+      return nullptr;
+    }
+    if (entryLength_ != 0 && entryCounter_ > 0) break;
+    const std::int16_t before = entryCounter_;
+    ++entryCounter_;
+    if (before != 0 && entryCounter_ >= 3) {
+      over_ = true;
+      return nullptr;
+    }
+  }
+  chunk_.offset = stream_.position();
+  chunk_.size = entryLength_;
+  chunk_.data.reset();
+  // No record is larger than what is left of the file: such an entry ends the walk.
+  if (fileSize_ - chunk_.offset < chunk_.size) {
+    over_ = true;
+    return nullptr;
+  }
+  try {
+    chunk_.data.emplace(chunk_.size);
+  } catch (const std::bad_alloc&) {
+    owner_.errors.reportError("chunk");
+    owner_.errors.err() << "chunk: new char[" << chunk_.size << "] has failed.\n";
+    over_ = true;
+    return nullptr;
+  }
+  if (stream_.read(chunk_.data->data(), chunk_.size) < chunk_.size) {
+    over_ = true;
+    return nullptr;
+  }
+  entryLength_ = 0;
+  return &chunk_;
+}
+
+bool ChunkReader::writeBack(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+  if (!owner_.saveTreeBackup.ensure(owner_.errors)) {
+    owner_.endRun(4);
+    return false;
+  }
+  stream_.clearError();
+  if (stream_.seek(offset) && stream_.write(bytes, count) && stream_.flush()) return true;
+  owner_.errors.reportError(path_);
+  stream_.close();
+  owner_.saveTreeBackup.restore(owner_.errors);
+  owner_.endRun(4);
+  return false;
+}

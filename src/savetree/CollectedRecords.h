@@ -1,0 +1,70 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "savetree/RecordView.h"
+
+/// A faction record of SAVEVARS.DAT, 92 bytes.
+constexpr std::size_t kFactionRecordBytes = 92;
+using FactionRecord = std::array<std::uint8_t, kFactionRecordBytes>;
+
+/// A guild membership (type 10) record kept by the collector.
+struct GuildMembership {
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t offset = 0;
+  /// Filled in on first need by the character sheet and the guild revocation.
+  std::optional<FactionRecord> faction;
+  bool factionLookedUp = false;
+  RecordView view() const { return RecordView(bytes); }
+};
+
+/// A Qbn image (type 14) record kept by the collector.
+struct QbnImage {
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t offset = 0;
+  std::uint32_t size = 0;
+  RecordView view() const { return RecordView(bytes); }
+};
+
+/// The control panel (type 23) record.
+struct ControlPanel {
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t offset = 0;
+  bool written = false;
+};
+
+/// The kept copy of the bank accounts (type 25) record: its offset and its first 877 bytes,
+/// zeros where the record is shorter.
+constexpr std::size_t kBankAccountsBytes = 877;
+struct BankAccounts {
+  std::uint64_t offset = 0;
+  std::vector<std::uint8_t> bytes;
+  RecordView view() const { return RecordView(bytes); }
+};
+
+/// The walk state shared by the collector and the item handlers; one per run.
+struct WalkState {
+  std::uint32_t chunkNumber = 0;
+  std::uint16_t lastNonItemType = 0;
+  std::uint32_t currentContainer = 0xFFFFFFFE;
+  std::uint32_t previousContainer = 0xFFFFFFFF;
+  std::uint32_t containerSeen = 0;
+  std::uint32_t cartContainer = 0;
+  bool originalClassSeen = false;
+  std::uint32_t itemsReported = 0;
+};
+
+/// A record captured for the quest item mutation: its first 178 bytes and its offset.
+struct CapturedItem {
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t offset = 0;
+  std::uint32_t size = 0;  // the record's own size
+};
+
+struct QuestMutationState {
+  std::optional<CapturedItem> target;
+  std::optional<CapturedItem> master;
+  std::uint32_t oldMasterId = 0;
+};

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+/// A read-only window on one record's bytes. Reads past the end give 0 and texts stop at the
+/// record's end, so a damaged record never makes a reader leave its buffer.
+class RecordView {
+ public:
+  RecordView() = default;
+  RecordView(const std::uint8_t* data, std::size_t size) : data_(data), size_(data ? size : 0) {}
+  explicit RecordView(const std::vector<std::uint8_t>& bytes)
+      : data_(bytes.data()), size_(bytes.size()) {}
+
+  std::size_t size() const { return size_; }
+  const std::uint8_t* data() const { return data_; }
+
+  /// True when the bytes from offset to offset + length all lie inside the record.
+  bool fits(std::size_t offset, std::size_t length) const {
+    return offset <= size_ && size_ - offset >= length;
+  }
+
+  std::uint8_t u8At(std::size_t offset) const { return offset < size_ ? data_[offset] : 0; }
+  std::int8_t s8At(std::size_t offset) const { return static_cast<std::int8_t>(u8At(offset)); }
+  std::uint16_t u16At(std::size_t offset) const {
+    return static_cast<std::uint16_t>(u8At(offset) | u8At(offset + 1) << 8);
+  }
+  std::int16_t s16At(std::size_t offset) const { return static_cast<std::int16_t>(u16At(offset)); }
+  std::uint32_t u32At(std::size_t offset) const {
+    return static_cast<std::uint32_t>(u16At(offset)) | static_cast<std::uint32_t>(u16At(offset + 2))
+                                                           << 16;
+  }
+  std::int32_t s32At(std::size_t offset) const { return static_cast<std::int32_t>(u32At(offset)); }
+
+  /// The zero-terminated text at offset, at most maxLength bytes; it ends at the record's end.
+  std::string_view textAt(std::size_t offset, std::size_t maxLength = SIZE_MAX) const;
+
+  /// The bytes from offset, at most length of them; never past the end.
+  RecordView slice(std::size_t offset, std::size_t length) const;
+
+ private:
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// In-place edits of a record buffer. Each checks bounds by subtracting, so the check cannot
+// overflow, and writes nothing when the value does not fit.
+bool putU8At(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint8_t value);
+bool putU16At(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value);
+bool putU32At(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value);
+bool putBytesAt(std::vector<std::uint8_t>& bytes, std::size_t offset, const std::uint8_t* from,
+                std::size_t count);

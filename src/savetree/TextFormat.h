@@ -1,0 +1,26 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string_view>
+
+// The one place that knows widths, fills and bases. Nothing else puts std::hex, std::setw or
+// std::setfill on a stream, so no base or fill ever leaks into a later number.
+
+/// value in lower-case hexadecimal, zero-filled to width digits (a wider value is written whole).
+void putHex(std::ostream& out, std::uint32_t value, int width = 0);
+
+/// value in decimal, right-aligned in width with fill on the left.
+void putDec(std::ostream& out, std::int64_t value, int width = 0, char fill = ' ');
+
+/// text right-aligned in width with fill on the left; a longer text is written whole.
+void putRight(std::ostream& out, std::string_view text, int width, char fill = ' ');
+
+/// text left-aligned in width, blanks on the right; a longer text is written whole.
+void putLeft(std::ostream& out, std::string_view text, int width);
+
+/// count blanks; nothing when count is 0 or less.
+void putSpaces(std::ostream& out, int count);
+
+/// The bytes as two lower-case hexadecimal digits each, no separator.
+void putHexBytes(std::ostream& out, const std::uint8_t* bytes, std::size_t count);

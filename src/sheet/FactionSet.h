@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/BackupFile.h"
+#include "platform/ErrorReport.h"
+#include "platform/Files.h"
+#include "savetree/CollectedRecords.h"
+
+/// The faction records at the end of SAVEVARS.DAT: 6096 bytes of other state, then records of
+/// 92 bytes to the end of the file. Loaded on first use and kept open to the end of the run.
+class FactionSet {
+ public:
+  static constexpr std::uint64_t kFactionDataOffset = 6096;
+  enum class Mode { ReadOnly, ReadWrite };
+
+  FactionSet(std::string path, std::ostream& out, const platform::ErrorReporter& errors,
+             platform::BackupFile& backup)
+      : path_(std::move(path)), out_(out), errors_(errors), backup_(backup) {}
+
+  /// Opens the file and counts its records; the faction data length, or nothing after a
+  /// failure that ends the run (failureStatus() then tells the status).
+  std::optional<std::uint64_t> open(Mode mode);
+  bool load(Mode mode);
+  std::optional<FactionRecord> find(std::int16_t id);
+  std::optional<FactionRecord> findForUpdate(std::int16_t id);
+  /// 1 when written, -1 otherwise (a missing faction, or a failed write: see failureStatus()).
+  int writeRecord(std::int16_t id, const FactionRecord& record);
+  /// Flushes and closes the stream; false when that fails (reported, status 4).
+  bool close();
+
+  /// 0 while nothing has ended the run; else its exit status.
+  int failureStatus() const { return failureStatus_; }
+  std::size_t count() const { return records_.size(); }
+  platform::BinaryFile& stream() { return stream_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  friend int resetSummonedDaedra(FactionSet& set);
+
+  std::string path_;
+  std::ostream& out_;
+  const platform::ErrorReporter& errors_;
+  platform::BackupFile& backup_;
+  platform::BinaryFile stream_;
+  bool loaded_ = false;
+  std::vector<FactionRecord> records_;
+  int failureStatus_ = 0;
+};
+
+/// "-R": sets byte 37 of every faction with an id from 2 to 16 to 1. Returns 1.
+int resetSummonedDaedra(FactionSet& set);

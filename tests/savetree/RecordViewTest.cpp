@@ -1,0 +1,36 @@
+#include "savetree/RecordView.h"
+
+#include <gtest/gtest.h>
+
+TEST(RecordViewTest, ReadsLittleEndian) {
+  const std::uint8_t bytes[] = {0x34, 0x12, 0xFF, 0xFF};
+  const RecordView view(bytes, sizeof bytes);
+  EXPECT_EQ(0x1234u, view.u16At(0));
+  EXPECT_EQ(0xFFFF1234u, view.u32At(0));
+  EXPECT_EQ(-1, view.s16At(2));
+}
+
+TEST(RecordViewTest, ReadsZeroPastEnd) {
+  const std::uint8_t bytes[] = {0x34, 0x12};
+  const RecordView view(bytes, sizeof bytes);
+  EXPECT_EQ(0x0012u, view.u16At(1));
+  EXPECT_EQ(0u, view.u16At(2));
+  EXPECT_EQ(0u, view.u32At(SIZE_MAX - 1));
+}
+
+TEST(RecordViewTest, TextsEndAtZeroOrRecordEnd) {
+  const std::uint8_t bytes[] = {'a', 'b', 0, 'c', 'd'};
+  const RecordView view(bytes, sizeof bytes);
+  EXPECT_EQ("ab", view.textAt(0));
+  EXPECT_EQ("cd", view.textAt(3));
+  EXPECT_EQ("c", view.textAt(3, 1));
+  EXPECT_EQ("", view.textAt(5));
+}
+
+TEST(RecordViewTest, PutsNothingThatDoesNotFit) {
+  std::vector<std::uint8_t> bytes(3, 0);
+  EXPECT_FALSE(putU32At(bytes, 0, 0x01020304));
+  EXPECT_FALSE(putU16At(bytes, SIZE_MAX, 1));
+  EXPECT_TRUE(putU16At(bytes, 1, 0xABCD));
+  EXPECT_EQ((std::vector<std::uint8_t>{0, 0xCD, 0xAB}), bytes);
+}
