@@ -24,10 +24,12 @@ class RecordView {
   std::uint8_t u8At(std::size_t offset) const { return offset < size_ ? data_[offset] : 0; }
   std::int8_t s8At(std::size_t offset) const { return static_cast<std::int8_t>(u8At(offset)); }
   std::uint16_t u16At(std::size_t offset) const {
+    if (offset >= size_) return 0;  // so that offset + 1 cannot wrap around
     return static_cast<std::uint16_t>(u8At(offset) | u8At(offset + 1) << 8);
   }
   std::int16_t s16At(std::size_t offset) const { return static_cast<std::int16_t>(u16At(offset)); }
   std::uint32_t u32At(std::size_t offset) const {
+    if (offset >= size_) return 0;
     return static_cast<std::uint32_t>(u16At(offset)) | static_cast<std::uint32_t>(u16At(offset + 2))
                                                            << 16;
   }
