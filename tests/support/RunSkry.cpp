@@ -1,0 +1,164 @@
+#include "support/RunSkry.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+#ifndef SKRY_PATH
+#error "SKRY_PATH names the built skry binary"
+#endif
+
+namespace fixture {
+
+namespace {
+
+// Variables of the test process that the child keeps, so that sanitizer builds behave alike.
+constexpr const char* kPassedThrough[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS",
+                                          "TMPDIR"};
+
+[[noreturn]] void failChild(const char* what) {
+  const std::string message = std::string("runSkry child: ") + what + " failed\n";
+  ssize_t ignored = ::write(2, message.data(), message.size());
+  (void)ignored;
+  ::_exit(127);
+}
+
+void readInto(int fd, std::string& into, bool& open) {
+  char block[65536];
+  const ssize_t got = ::read(fd, block, sizeof block);
+  if (got > 0) {
+    into.append(block, static_cast<std::size_t>(got));
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    open = false;
+  }
+}
+
+}  // namespace
+
+SkryResult runSkry(const SkryInvocation& invocation) {
+  std::vector<std::string> argumentTexts{SKRY_PATH};
+  argumentTexts.insert(argumentTexts.end(), invocation.arguments.begin(),
+                       invocation.arguments.end());
+  std::vector<std::string> environmentTexts;
+  for (const char* name : kPassedThrough) {
+    if (const char* value = std::getenv(name))
+      environmentTexts.push_back(std::string(name) + "=" + value);
+  }
+  if (invocation.skry) environmentTexts.push_back("SKRY=" + *invocation.skry);
+  for (const auto& [name, value] : invocation.environment) {
+    environmentTexts.push_back(name + "=" + value);
+  }
+  std::vector<char*> argv, envp;
+  for (std::string& text : argumentTexts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  for (std::string& text : environmentTexts) envp.push_back(text.data());
+  envp.push_back(nullptr);
+  const std::string directory = invocation.workingDirectory.string();
+  const std::string outputFile = invocation.outputFile ? invocation.outputFile->string() : "";
+
+  int outPipe[2], errPipe[2];
+  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
+    throw std::system_error(errno, std::generic_category(), "pipe");
+  }
+  const pid_t child = ::fork();
+  if (child < 0) throw std::system_error(errno, std::generic_category(), "fork");
+  if (child == 0) {
+    if (!directory.empty() && ::chdir(directory.c_str()) != 0) failChild("chdir");
+    const int input = ::open("/dev/null", O_RDONLY);
+    if (input < 0 || ::dup2(input, 0) < 0) failChild("stdin");
+    if (invocation.outputFile) {
+      const int output = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (output < 0 || ::dup2(output, 1) < 0) failChild("stdout file");
+    } else if (::dup2(outPipe[1], 1) < 0) {
+      failChild("stdout");
+    }
+    if (::dup2(invocation.combineStreams ? outPipe[1] : errPipe[1], 2) < 0) failChild("stderr");
+    ::execve(argv[0], argv.data(), envp.data());
+    failChild("execve");
+  }
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+
+  SkryResult result;
+  bool outOpen = true, errOpen = true;
+  while (outOpen || errOpen) {
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    if (!outOpen) fds[0].fd = -1;
+    if (!errOpen) fds[1].fd = -1;
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[0].revents != 0) readInto(outPipe[0], result.out, outOpen);
+    if (fds[1].revents != 0) readInto(errPipe[0], result.err, errOpen);
+  }
+  ::close(outPipe[0]);
+  ::close(errPipe[0]);
+
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
+  }
+  if (WIFEXITED(status)) {
+    result.status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  }
+  return result;
+}
+
+SkryResult runSkry(const std::vector<std::string>& arguments,
+                   const std::optional<std::string>& skry,
+                   const std::filesystem::path& workingDirectory) {
+  SkryInvocation invocation;
+  invocation.arguments = arguments;
+  invocation.skry = skry;
+  invocation.workingDirectory = workingDirectory;
+  return runSkry(invocation);
+}
+
+FileSnapshot snapshotFiles(const std::filesystem::path& root) {
+  FileSnapshot snapshot;
+  for (auto it = std::filesystem::recursive_directory_iterator(root);
+       it != std::filesystem::recursive_directory_iterator(); ++it) {
+    const std::string relative = it->path().lexically_relative(root).generic_string();
+    if (it->is_directory() && !it->is_symlink()) {
+      snapshot[relative + "/"] = "";
+    } else if (it->is_regular_file()) {
+      std::ifstream file(it->path(), std::ios::binary);
+      snapshot[relative] =
+          std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    } else {
+      snapshot[relative] = "<not a regular file>";
+    }
+  }
+  return snapshot;
+}
+
+std::vector<std::string> changedFiles(const FileSnapshot& before, const FileSnapshot& after) {
+  std::vector<std::string> changed;
+  auto a = before.begin();
+  auto b = after.begin();
+  while (a != before.end() || b != after.end()) {
+    if (b == after.end() || (a != before.end() && a->first < b->first)) {
+      changed.push_back(a++->first);
+    } else if (a == before.end() || b->first < a->first) {
+      changed.push_back(b++->first);
+    } else {
+      if (a->second != b->second) changed.push_back(a->first);
+      ++a;
+      ++b;
+    }
+  }
+  return changed;
+}
+
+}  // namespace fixture

@@ -1,0 +1,60 @@
+#pragma once
+// Runs the built skry binary (SKRY_PATH) as its own process and captures what it did:
+//
+//   fixture::TempDir temp;
+//   fixture::GameDirectory game(temp.path() / "game");
+//   game.writeSaveTree(0, tree);
+//   const fixture::FileSnapshot before = fixture::snapshotFiles(temp.path());
+//   const fixture::SkryResult result = fixture::runSkry({"-X", "0"}, game.skry(), temp.path());
+//   EXPECT_EQ(0, result.status);
+//   EXPECT_EQ(expectedOutput, result.out);
+//   EXPECT_EQ("", result.err);
+//   EXPECT_EQ(before, fixture::snapshotFiles(temp.path()));   // nothing written
+//
+// The child gets a clean environment: SKRY when a value is given (unset otherwise), the
+// sanitizers' option variables of the test process, and the extra variables asked for.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fixture {
+
+/// What one run of the binary is given.
+struct SkryInvocation {
+  std::vector<std::string> arguments;              // without the program's name
+  std::optional<std::string> skry;                 // the value of SKRY; unset when empty
+  std::filesystem::path workingDirectory;          // the current directory of the run ("" = ours)
+  std::map<std::string, std::string> environment;  // further variables
+  /// Standard output goes to this file instead of being captured (for one, "/dev/full").
+  std::optional<std::filesystem::path> outputFile;
+  /// Standard output and the error stream go to one pipe; all of it lands in out.
+  bool combineStreams = false;
+};
+
+/// What the run did.
+struct SkryResult {
+  int status = -1;  // the exit status, or -1 when the process did not exit normally
+  int signal = 0;   // the signal that ended it, 0 when it exited
+  std::string out;  // standard output (both streams with combineStreams)
+  std::string err;  // the error stream
+};
+
+SkryResult runSkry(const SkryInvocation& invocation);
+
+/// The common case: arguments, SKRY (std::nullopt for unset) and the working directory.
+SkryResult runSkry(const std::vector<std::string>& arguments,
+                   const std::optional<std::string>& skry,
+                   const std::filesystem::path& workingDirectory);
+
+/// Every regular file under a directory, by its path relative to it (with "/" between
+/// components), with its bytes. Directories appear as their path followed by "/" and an empty
+/// content, so that a created or removed empty directory shows as well.
+using FileSnapshot = std::map<std::string, std::string>;
+FileSnapshot snapshotFiles(const std::filesystem::path& root);
+
+/// The relative paths that differ between two snapshots (added, removed or changed), in order.
+std::vector<std::string> changedFiles(const FileSnapshot& before, const FileSnapshot& after);
+
+}  // namespace fixture
