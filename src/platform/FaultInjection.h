@@ -1,15 +1,23 @@
 #pragma once
+#include <string>
 
 namespace platform {
 
 enum class FaultKind { Open, Write, Flush, Close, Rename };
 
 #ifdef SKRY_FAULT_INJECTION
-/// Test builds only: true (errno set) when this write, flush, close or rename is the one the
-/// test asked to fail.
-bool faultAt(FaultKind kind);
+/// Test builds only: true (errno set to ENOSPC) when this open, write, flush, close or rename
+/// of the file at path is the one a test asked to fail. Only the file layer asks.
+bool faultAt(FaultKind kind, const std::string& path);
+
+/// Makes the nth call (counted from 1) of kind on a file named name (the last path component,
+/// without regard to letter case) fail. The faults of a process can also be armed through the
+/// environment variable SKRY_FAULT, read on the first call: "kind:name[:nth]", several joined
+/// by ",", kind one of open, write, flush, close, rename ("write:SAVEVARS.DAT:2").
+void armFault(FaultKind kind, const std::string& name, unsigned nth = 1);
+void disarmFaults();
 #else
-inline bool faultAt(FaultKind) {
+inline bool faultAt(FaultKind, const std::string&) {
   return false;
 }
 #endif

@@ -48,9 +48,10 @@ bool BinaryFile::open(const std::string& path, Mode mode) {
     return false;
   }
   const char* how = mode == Mode::Read ? "rb" : mode == Mode::ReadWrite ? "r+b" : "w+b";
-  if (mode == Mode::Create && faultAt(FaultKind::Open)) return false;
+  if (faultAt(FaultKind::Open, path)) return false;
   file_ = std::fopen(path.c_str(), how);
   if (file_ == nullptr) return false;
+  path_ = path;
   std::setvbuf(file_, nullptr, _IOFBF, kStreamBufferBytes);
   return true;
 }
@@ -65,7 +66,7 @@ bool BinaryFile::write(const void* from, std::size_t count) {
     errno = EBADF;
     return false;
   }
-  if (faultAt(FaultKind::Write)) return false;
+  if (faultAt(FaultKind::Write, path_)) return false;
   return std::fwrite(from, 1, count, file_) == count && !std::ferror(file_);
 }
 
@@ -111,7 +112,7 @@ void BinaryFile::clearError() {
 
 bool BinaryFile::flush() {
   if (file_ == nullptr) return false;
-  if (faultAt(FaultKind::Flush)) return false;
+  if (faultAt(FaultKind::Flush, path_)) return false;
   return std::fflush(file_) == 0;
 }
 
@@ -129,7 +130,7 @@ bool BinaryFile::close() {
   std::FILE* file = file_;
   file_ = nullptr;
   const bool failedBefore = std::ferror(file) != 0;
-  if (faultAt(FaultKind::Close)) {
+  if (faultAt(FaultKind::Close, path_)) {
     std::fclose(file);
     errno = ENOSPC;
     return false;
@@ -163,7 +164,7 @@ bool copyFileDurably(const std::string& from, const std::string& to) {
 }
 
 bool renameReplacing(const std::string& from, const std::string& to) {
-  if (faultAt(FaultKind::Rename)) return false;
+  if (faultAt(FaultKind::Rename, from)) return false;
   // std::filesystem::rename replaces an existing target, on Windows too.
   std::error_code error;
   std::filesystem::rename(from, to, error);

@@ -44,6 +44,7 @@ class BinaryFile {
 
  private:
   std::FILE* file_ = nullptr;
+  std::string path_;  // for the fault hook of test builds
 };
 
 /// Copies from to a temporary name beside to, syncs it and renames it over to, so that to is

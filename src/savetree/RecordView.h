@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -53,3 +54,12 @@ bool putU16At(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_
 bool putU32At(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value);
 bool putBytesAt(std::vector<std::uint8_t>& bytes, std::size_t offset, const std::uint8_t* from,
                 std::size_t count);
+
+/// The same edit on a fixed-size record (a faction record).
+template <std::size_t N>
+bool putU16At(std::array<std::uint8_t, N>& bytes, std::size_t offset, std::uint16_t value) {
+  if (offset > N || N - offset < 2) return false;
+  bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
+  bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+  return true;
+}

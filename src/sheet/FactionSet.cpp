@@ -1,24 +1,184 @@
 #include "sheet/FactionSet.h"
 
-// FIXME: Faction data.
-std::optional<std::uint64_t> FactionSet::open(Mode) {
-  return std::nullopt;
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <numeric>
+#include <ostream>
+
+namespace {
+
+constexpr std::size_t kFactionIdOffset = 33;
+constexpr std::size_t kDaedraSummonedOffset = 37;
+constexpr std::int16_t kFirstDaedraId = 2;
+constexpr std::int16_t kLastDaedraId = 16;
+constexpr int kMostDaedraChanges = 16;
+
+std::int16_t factionId(const FactionRecord& record) {
+  return RecordView(record.data(), record.size()).s16At(kFactionIdOffset);
 }
-bool FactionSet::load(Mode) {
+
+platform::BinaryFile::Mode fileMode(FactionSet::Mode mode) {
+  return mode == FactionSet::Mode::ReadOnly ? platform::BinaryFile::Mode::Read
+                                            : platform::BinaryFile::Mode::ReadWrite;
+}
+
+}  // namespace
+
+void FactionSet::fail(int status) {
+  if (failureStatus_ == 0) failureStatus_ = status;
+}
+
+std::optional<std::uint64_t> FactionSet::open(Mode mode) {
+  if (failureStatus_ != 0) return std::nullopt;
+  std::uint64_t fileBytes = 0;
+  if (!stream_.open(path_, fileMode(mode)) || !stream_.size(fileBytes) ||
+      !stream_.seek(fileBytes)) {
+    errors_.reportError(path_);
+    stream_.close();
+    fail(3);
+    return std::nullopt;
+  }
+  // A file too short to hold the other state is faction data of the wrong size too.
+  if (fileBytes < kFactionDataOffset ||
+      (fileBytes - kFactionDataOffset) % kFactionRecordBytes != 0) {
+    out_ << "Faction data unavailable without at least patch .175.\n";
+    stream_.close();
+    fail(10);
+    return std::nullopt;
+  }
+  const std::uint64_t length = fileBytes - kFactionDataOffset;
+  count_ = static_cast<std::size_t>(length / kFactionRecordBytes);
+  return length;
+}
+
+bool FactionSet::load(Mode mode) {
+  const std::optional<std::uint64_t> length = open(mode);
+  if (!length) return false;
+  try {
+    records_.assign(count_, FactionRecord{});
+    fileIndex_.resize(count_);
+  } catch (const std::bad_alloc&) {
+    out_ << "-- factionSet is nil.\n";
+    fail(1);
+    return false;
+  }
+  if (!stream_.seek(kFactionDataOffset)) {
+    errors_.reportError(path_);
+    fail(3);
+    return false;
+  }
+  for (FactionRecord& record : records_) {
+    errno = 0;
+    if (stream_.read(record.data(), record.size()) != record.size()) {
+      errors_.reportError(path_);
+      fail(3);
+      return false;
+    }
+  }
+  std::iota(fileIndex_.begin(), fileIndex_.end(), std::size_t{0});
+  if (mode == Mode::ReadOnly) {
+    // Highest id first; records that share an id keep their file order.
+    std::stable_sort(fileIndex_.begin(), fileIndex_.end(), [&](std::size_t a, std::size_t b) {
+      return factionId(records_[a]) > factionId(records_[b]);
+    });
+    std::vector<FactionRecord> sorted;
+    sorted.reserve(count_);
+    for (std::size_t index : fileIndex_) sorted.push_back(records_[index]);
+    records_ = std::move(sorted);
+  }
+  loadedMode_ = mode;
+  loaded_ = true;
+  return true;
+}
+
+const FactionRecord* FactionSet::lookup(std::int16_t id, std::size_t* index) {
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    if (factionId(records_[i]) == id) {
+      if (index != nullptr) *index = fileIndex_[i];
+      return &records_[i];
+    }
+  }
+  out_ << "-- Missing faction.\n";
+  return nullptr;
+}
+
+std::optional<FactionRecord> FactionSet::find(std::int16_t id) {
+  if (failureStatus_ != 0) return std::nullopt;
+  if (!loaded_ && !load(Mode::ReadOnly)) return std::nullopt;
+  const FactionRecord* record = lookup(id, nullptr);
+  if (record == nullptr) return std::nullopt;
+  return *record;
+}
+
+std::optional<FactionRecord> FactionSet::findForUpdate(std::int16_t id) {
+  if (failureStatus_ != 0) return std::nullopt;
+  if (!loaded_ && !load(Mode::ReadWrite)) return std::nullopt;
+  const FactionRecord* record = lookup(id, nullptr);
+  if (record == nullptr) return std::nullopt;
+  return *record;
+}
+
+bool FactionSet::writeAt(std::size_t index, const FactionRecord& record) {
+  if (!backup_.ensure(errors_)) {
+    fail(4);
+    return false;
+  }
+  stream_.clearError();
+  errno = 0;
+  if (stream_.seek(kFactionDataOffset + kFactionRecordBytes * index) &&
+      stream_.write(record.data(), record.size()) && stream_.flush()) {
+    return true;
+  }
+  errors_.reportError(path_);
+  stream_.close();
+  backup_.restore(errors_);
+  fail(4);
   return false;
 }
-std::optional<FactionRecord> FactionSet::find(std::int16_t) {
-  return std::nullopt;
+
+int FactionSet::writeRecord(std::int16_t id, const FactionRecord& record) {
+  if (failureStatus_ != 0) return -1;
+  if (!loaded_ && !load(Mode::ReadWrite)) return -1;
+  std::size_t index = 0;
+  if (lookup(id, &index) == nullptr) return -1;
+  // A set loaded for reading only has a stream that cannot write.
+  if (loadedMode_ == Mode::ReadOnly) {
+    errno = 0;
+    if (!stream_.open(path_, platform::BinaryFile::Mode::ReadWrite)) {
+      errors_.reportError(path_);
+      fail(3);
+      return -1;
+    }
+    loadedMode_ = Mode::ReadWrite;
+  }
+  return writeAt(index, record) ? 1 : -1;
 }
-std::optional<FactionRecord> FactionSet::findForUpdate(std::int16_t) {
-  return std::nullopt;
-}
-int FactionSet::writeRecord(std::int16_t, const FactionRecord&) {
-  return -1;
-}
+
 bool FactionSet::close() {
-  return stream_.close();
+  if (!stream_.isOpen()) return true;
+  errno = 0;
+  if (stream_.close()) return true;
+  errors_.reportError(path_);
+  backup_.restore(errors_);
+  fail(4);
+  return false;
 }
-int resetSummonedDaedra(FactionSet&) {
+
+int resetSummonedDaedra(FactionSet& set) {
+  if (!set.load(FactionSet::Mode::ReadWrite)) return 1;
+  // The set is in file order: entry i is the file's record i. With distinct ids only 15 can
+  // change, so the walk usually ends at the last whole record, which is no failure.
+  int changes = 0;
+  for (std::size_t i = 0; i < set.records_.size() && changes < kMostDaedraChanges; ++i) {
+    FactionRecord record = set.records_[i];
+    const std::int16_t id = factionId(record);
+    if (id < kFirstDaedraId || id > kLastDaedraId) continue;
+    putU16At(record, kDaedraSummonedOffset, 1);
+    if (!set.writeAt(i, record)) return 1;
+    set.records_[i] = record;
+    ++changes;
+  }
+  set.close();
   return 1;
 }

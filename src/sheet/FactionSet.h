@@ -29,17 +29,26 @@ class FactionSet {
   std::optional<FactionRecord> findForUpdate(std::int16_t id);
   /// 1 when written, -1 otherwise (a missing faction, or a failed write: see failureStatus()).
   int writeRecord(std::int16_t id, const FactionRecord& record);
-  /// Flushes and closes the stream; false when that fails (reported, status 4).
+  /// Flushes and closes the stream; false when that fails (reported, status 4, and the file
+  /// put back from its backup when this run wrote to it).
   bool close();
 
   /// 0 while nothing has ended the run; else its exit status.
   int failureStatus() const { return failureStatus_; }
-  std::size_t count() const { return records_.size(); }
+  std::size_t count() const { return count_; }
+  bool loaded() const { return loaded_; }
   platform::BinaryFile& stream() { return stream_; }
   const std::string& path() const { return path_; }
 
  private:
   friend int resetSummonedDaedra(FactionSet& set);
+
+  /// Ends the run with status after reporting; the first status holds.
+  void fail(int status);
+  const FactionRecord* lookup(std::int16_t id, std::size_t* index);
+  /// Overwrites record index of the file (counted from 0): through the backup, flushed and
+  /// checked. A failure is reported, the file put back and the run ended with status 4.
+  bool writeAt(std::size_t index, const FactionRecord& record);
 
   std::string path_;
   std::ostream& out_;
@@ -47,7 +56,11 @@ class FactionSet {
   platform::BackupFile& backup_;
   platform::BinaryFile stream_;
   bool loaded_ = false;
+  Mode loadedMode_ = Mode::ReadOnly;
+  std::size_t count_ = 0;
   std::vector<FactionRecord> records_;
+  /// For each entry of records_, the record's place in the file (the sort moves entries).
+  std::vector<std::size_t> fileIndex_;
   int failureStatus_ = 0;
 };
 

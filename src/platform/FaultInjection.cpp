@@ -1,0 +1,118 @@
+#include "platform/FaultInjection.h"
+
+#ifdef SKRY_FAULT_INJECTION
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/Paths.h"
+
+namespace platform {
+
+namespace {
+
+struct Fault {
+  FaultKind kind;
+  std::string name;
+  unsigned nth;
+  unsigned seen;
+};
+
+std::vector<Fault>& faults() {
+  static std::vector<Fault> armed;
+  return armed;
+}
+
+bool environmentRead = false;
+
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string lastComponent(const std::string& path) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (isPathSeparator(path[i - 1]) || path[i - 1] == '/') return path.substr(i);
+  }
+  return path;
+}
+
+bool kindNamed(const std::string& word, FaultKind& kind) {
+  static const struct {
+    const char* word;
+    FaultKind kind;
+  } kKinds[] = {{"open", FaultKind::Open},
+                {"write", FaultKind::Write},
+                {"flush", FaultKind::Flush},
+                {"close", FaultKind::Close},
+                {"rename", FaultKind::Rename}};
+  for (const auto& entry : kKinds) {
+    if (word == entry.word) {
+      kind = entry.kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+void readEnvironment() {
+  environmentRead = true;
+  const char* value = std::getenv("SKRY_FAULT");
+  if (value == nullptr) return;
+  const std::string text(value);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(',', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string item = text.substr(start, end - start);
+    start = end + 1;
+    const std::size_t first = item.find(':');
+    if (first == std::string::npos) continue;
+    FaultKind kind;
+    if (!kindNamed(item.substr(0, first), kind)) continue;
+    const std::size_t second = item.find(':', first + 1);
+    const std::string name = item.substr(
+        first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    unsigned nth = 1;
+    if (second != std::string::npos) {
+      nth = static_cast<unsigned>(std::strtoul(item.c_str() + second + 1, nullptr, 10));
+    }
+    armFault(kind, name, nth);
+  }
+}
+
+}  // namespace
+
+bool faultAt(FaultKind kind, const std::string& path) {
+  if (!environmentRead) readEnvironment();
+  const std::string name = lastComponent(path);
+  for (Fault& fault : faults()) {
+    if (fault.kind != kind || !sameName(fault.name, name)) continue;
+    if (++fault.seen == fault.nth) {
+      errno = ENOSPC;
+      return true;
+    }
+  }
+  return false;
+}
+
+void armFault(FaultKind kind, const std::string& name, unsigned nth) {
+  faults().push_back(Fault{kind, name, nth, 0});
+}
+
+void disarmFaults() {
+  faults().clear();
+  environmentRead = true;
+}
+
+}  // namespace platform
+
+#endif
