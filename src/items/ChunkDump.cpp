@@ -1,6 +1,17 @@
-#include "cli/SlotContext.h"
+#include <ostream>
 
-// FIXME: The chunk dump.
-bool SlotContext::ChunkDump(Chunk&) {
+#include "cli/Numbers.h"
+#include "cli/SlotContext.h"
+#include "savetree/TextFormat.h"
+
+bool SlotContext::ChunkDump(Chunk& chunk) {
+  if (argumentCursor >= remainingArguments.size()) return false;
+  // The wanted number is read like atoi and taken modulo 65536 as a signed 16-bit number.
+  const std::int32_t wanted = parseDecimal(remainingArguments[argumentCursor]).low16();
+  if (wanted == static_cast<std::int64_t>(walk.chunkNumber)) {
+    ++argumentCursor;
+    if (chunk.hasData()) putHexBytes(out, chunk.data->data(), chunk.data->size());
+    out << '\n';
+  }
   return true;
 }

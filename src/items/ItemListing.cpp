@@ -1,7 +1,238 @@
 #include "items/ItemListing.h"
-#include "cli/SlotContext.h"
 
-// FIXME: The item listing.
-bool SlotContext::ItemListing(Chunk&) {
+#include <ostream>
+
+#include "cli/SlotContext.h"
+#include "items/ItemLine.h"
+#include "items/ItemNames.h"
+#include "items/ItemRecord.h"
+#include "items/SpellTable.h"
+#include "savetree/RecordHeader.h"
+#include "savetree/TextFormat.h"
+
+namespace {
+
+constexpr std::size_t kDescriptionLimit = 63;
+constexpr int kDescriptionWidth = 32;
+constexpr int kActiveSpellWidth = 20;
+constexpr std::uint8_t kNoEffect = 0xFF;
+constexpr std::uint8_t kUnlistedFlag = 1;
+
+bool isPotion(const RecordView& record) {
+  return record.u8At(kTypeOffset) == RecordType::Potion;
+}
+
+void printContainerHeader(std::ostream& out, std::string_view name) {
+  out << '\n';
+  putRight(out, name, kDescriptionWidth);
+  out << " Contents\n";
+}
+
+void printSpellLine(SlotContext& context, const RecordView& spell, Diagnose diagnose) {
+  WalkState& walk = context.walk;
+  if (walk.containerSeen == 0 && diagnose == Diagnose::Off) return;
+  if (walk.lastNonItemType != RecordType::Item && walk.lastNonItemType != RecordType::Spell &&
+      walk.currentContainer != walk.previousContainer && walk.currentContainer != 0) {
+    printContainerHeader(context.out, categoryName(kFoeCategory));
+    walk.lastNonItemType = RecordType::Item;
+  }
+  const std::string_view name = spell.textAt(SpellField::kName);
+  if (spell.u32At(kParentIdOffset) == kActiveSpellParent) {
+    context.out << "Active spell ";
+    putRight(context.out, name, kActiveSpellWidth);
+  } else {
+    context.out << "    Spell";
+    putRight(context.out, name, kDescriptionWidth);
+  }
+  context.out << '\n';
+}
+
+void printItemHeader(SlotContext& context) {
+  WalkState& walk = context.walk;
+  if (walk.currentContainer == walk.previousContainer) return;
+  walk.previousContainer = walk.currentContainer;
+  if (walk.currentContainer == kFirstHeaderlessContainer ||
+      walk.currentContainer == kSecondHeaderlessContainer) {
+    return;
+  }
+  printContainerHeader(context.out, categoryName(containerCategory(walk, walk.currentContainer)));
+}
+
+}  // namespace
+
+bool isPossession(const WalkState& walk, bool allItems, const RecordView& record) {
+  if (allItems) return true;
+  const std::uint32_t parent = record.u32At(kParentIdOffset);
+  return parent <= kPossessionBound || parent == walk.cartContainer;
+}
+
+std::uint8_t containerCategory(const WalkState& walk, std::uint32_t containerId) {
+  if (walk.currentContainer > kFoeContainerBound && walk.currentContainer != walk.cartContainer) {
+    return kFoeCategory;
+  }
+  const std::uint32_t difference = containerId - kInventoryContainer;
+  if (difference <= kLastPlayerContainer - kInventoryContainer) {
+    return static_cast<std::uint8_t>(difference);
+  }
+  return kCartCategory;
+}
+
+std::string_view categoryName(std::uint8_t category) {
+  constexpr std::size_t count = sizeof kCategoryNames / sizeof kCategoryNames[0];
+  return category < count ? kCategoryNames[category] : "";
+}
+
+int materialIndex(const RecordView& item) {
+  const int low = item.s8At(ItemField::kMaterialLow);
+  const int high = item.s8At(ItemField::kMaterialHigh);
+  if (low != 0) return low;
+  if (item.u16At(ItemField::kGroup) == kArmourGroup &&
+      item.s16At(ItemField::kIndex) <= kLastBodyArmourIndex) {
+    return high + 10;
+  }
+  return high;
+}
+
+std::string_view materialName(int index) {
+  constexpr int count = static_cast<int>(sizeof kMaterialNames / sizeof kMaterialNames[0]);
+  return index >= 0 && index < count ? kMaterialNames[index] : kUnknownMaterial;
+}
+
+std::int16_t armourValue(const RecordView& item) {
+  const std::int16_t low = item.s8At(ItemField::kMaterialLow);
+  const std::int16_t high = item.s8At(ItemField::kMaterialHigh);
+  std::int16_t value;
+  if (low == 0) {
+    value = static_cast<std::int16_t>(high + 1);
+    if (value == 2) value = 3;
+  } else if (low == 7 || low == 8 || low == 9) {
+    value = static_cast<std::int16_t>(low + 1);
+  } else {
+    value = static_cast<std::int16_t>(low + high);
+  }
+  const std::int16_t index = item.s16At(ItemField::kIndex);
+  if (item.u16At(ItemField::kGroup) == kArmourGroup && index > kLastBodyArmourIndex) {
+    value = static_cast<std::int16_t>(index - kLastBodyArmourIndex);
+  }
+  return value;
+}
+
+bool isEquipped(const RecordView& player, const RecordView& record) {
+  const std::uint32_t id = record.u32At(kChunkIdOffset);
+  for (std::size_t i = 0; i < kEquippedTableEntries; ++i) {
+    if (player.u32At(kEquippedTableOffset + 4 * i) == id) return true;
+  }
+  return false;
+}
+
+std::string markerField(const RecordView& record, const PlayerRecord* player) {
+  std::string markers;
+  const std::int8_t quest = record.s8At(kQuestNumberOffset);
+  if (!isPotion(record) && record.s16At(ItemField::kFirstEnchantment) >= 0) markers += '+';
+  if (record.u32At(kParentIdOffset) == kQuestMasterParent || quest != 0) markers += '-';
+  if (player != nullptr && isEquipped(player->view(), record)) markers += '*';
+  if (quest == 0 && record.u16At(ItemField::kMarkerWord) != 0) markers += '!';
+  markers.resize(4, ' ');
+  return markers;
+}
+
+std::string itemDescription(const RecordView& record) {
+  std::string text;
+  if (isPotion(record)) {
+    text = "Potion of ";
+    text += record.textAt(PotionField::kName);
+  } else {
+    text = record.textAt(ItemField::kName);
+    const std::uint16_t group = record.u16At(ItemField::kGroup);
+    if (group == kArmourGroup || group == kWeaponGroup) {
+      text += " (";
+      if (group == kArmourGroup) {
+        text += '+';
+        text += std::to_string(armourValue(record));
+        text += ' ';
+      }
+      text += materialName(materialIndex(record));
+      text += ')';
+    }
+  }
+  if (text.size() > kDescriptionLimit) text.resize(kDescriptionLimit);
+  return text;
+}
+
+void printEffectPart(std::ostream& out, const SpellTable& spells, const RecordView& potion) {
+  const std::uint16_t first = potion.u16At(PotionField::kFirstEffect);
+  if (const auto name = lookupSpellName(spells, first)) {
+    out << " (" << *name;
+  } else {
+    out << " (1: 0x";
+    putHex(out, first, 4);
+  }
+  if (potion.u8At(PotionField::kSecondEffect) != kNoEffect) out << '*';
+  if (potion.u8At(PotionField::kThirdEffect) != kNoEffect) out << '*';
+  out << ')';
+}
+
+void printQuestPart(std::ostream& out, const RecordView& record) {
+  if (record.s8At(kQuestNumberOffset) == 0) return;
+  const std::string_view name = record.textAt(ItemField::kName);
+  out << " [" << record.textAt(ItemField::kName + name.size() + 1) << ']';
+}
+
+void printUsesPart(std::ostream& out, const RecordView& record) {
+  const std::uint16_t maxUses = record.u16At(ItemField::kMaxUses);
+  if (isPotion(record) || maxUses == 0) {
+    out << " (--)";
+    return;
+  }
+  out << " (";
+  putDec(out, record.u16At(ItemField::kUses));
+  out << '/';
+  putDec(out, maxUses);
+  out << ')';
+}
+
+void printValuePart(std::ostream& out, const RecordView& record) {
+  const std::uint16_t value =
+      record.u16At(isPotion(record) ? PotionField::kValue : ItemField::kValue);
+  if (value == 0) return;
+  out << " [";
+  putDec(out, value);
+  out << ']';
+}
+
+void printItemLine(std::ostream& out, const SlotContext& context, const RecordView& record) {
+  out << "Item ";
+  putDec(out, context.walk.chunkNumber, 3);
+  out << markerField(record, context.player.get());
+  putRight(out, itemDescription(record), kDescriptionWidth);
+  if (isPotion(record)) printEffectPart(out, context.spellTable, record);
+  printQuestPart(out, record);
+  printUsesPart(out, record);
+  printValuePart(out, record);
+  out << '\n';
+}
+
+void listItemChunk(SlotContext& context, const Chunk& chunk, Diagnose diagnose) {
+  if (!chunk.hasData()) return;
+  const RecordView record = chunk.view();
+  const std::uint8_t type = record.u8At(kTypeOffset);
+  if (!isItemLike(type)) return;
+  if (!isPossession(context.walk, context.config.allItems, record)) return;
+  if (type == RecordType::Item && record.u8At(ItemField::kUnlisted) == kUnlistedFlag &&
+      diagnose == Diagnose::Off) {
+    return;
+  }
+  if (type == RecordType::Spell) {
+    printSpellLine(context, record, diagnose);
+    return;
+  }
+  if (record.u32At(kParentIdOffset) == kQuestMasterParent && diagnose == Diagnose::Off) return;
+  printItemHeader(context);
+  ++context.walk.itemsReported;
+  printItemLine(context.out, context, record);
+}
+
+bool SlotContext::ItemListing(Chunk& chunk) {
+  listItemChunk(*this, chunk, config.diagnose ? Diagnose::On : Diagnose::Off);
   return true;
 }

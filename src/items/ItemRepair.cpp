@@ -1,6 +1,54 @@
-#include "cli/SlotContext.h"
+#include <ostream>
+#include <string_view>
 
-// FIXME: Item repair.
-bool SlotContext::ItemRepair(Chunk&) {
+#include "cli/SlotContext.h"
+#include "items/ItemLine.h"
+#include "items/ItemRecord.h"
+#include "savetree/RecordHeader.h"
+#include "savetree/TextFormat.h"
+
+namespace {
+
+constexpr std::string_view kUnidentifiedPotion = "Unknown Powers";
+constexpr int kNameWidth = 32;
+
+}  // namespace
+
+bool SlotContext::ItemRepair(Chunk& chunk) {
+  if (!chunk.hasData()) return true;
+  std::vector<std::uint8_t>& bytes = *chunk.data;
+  const RecordView record = chunk.view();
+  const std::uint8_t type = record.u8At(kTypeOffset);
+  if (!isItemLike(type) || !isPossession(walk, config.allItems, record)) return true;
+
+  if (type == RecordType::Item) {
+    const std::uint16_t uses = record.u16At(ItemField::kUses);
+    const std::uint16_t maxUses = record.u16At(ItemField::kMaxUses);
+    // An item too short to hold its uses has nothing to repair.
+    if (uses == maxUses || !record.fits(ItemField::kUses, 2)) return true;
+    out << "Item ";
+    putDec(out, walk.chunkNumber);
+    out << " fixed: ";
+    putRight(out, record.textAt(ItemField::kName), kNameWidth);
+    out << " (";
+    putDec(out, uses);
+    out << " --> ";
+    putDec(out, maxUses);
+    out << ")\n";
+    putU16At(bytes, ItemField::kUses, maxUses);
+    return reader.writeBack(chunk.offset, bytes.data(), bytes.size());
+  }
+
+  if (type == RecordType::Potion && record.textAt(PotionField::kName) == kUnidentifiedPotion) {
+    const auto name = lookupSpellName(spellTable, record.u16At(PotionField::kFirstEffect));
+    if (!name || !record.fits(PotionField::kName, 1)) return true;
+    // The new name and its zero stay inside the record: a name that does not fit is cut.
+    const std::size_t room = bytes.size() - PotionField::kName - 1;
+    const std::string_view kept = name->substr(0, room);
+    std::vector<std::uint8_t> text(kept.begin(), kept.end());
+    text.push_back(0);
+    putBytesAt(bytes, PotionField::kName, text.data(), text.size());
+    return reader.writeBack(chunk.offset, bytes.data(), bytes.size());
+  }
   return true;
 }

@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+class PlayerRecord;
+class RecordView;
+class SlotContext;
+class SpellTable;
+struct Chunk;
+struct WalkState;
+
+// The pieces of one item listing line, shared by "-i", "-I", "-X" and the quest item listing.
+
+/// Whether unlisted items and quest master items are shown, and spells before any container.
+enum class Diagnose { Off, On };
+
+/// The listing of one chunk: selection, container or spell header, then the spell line or the
+/// item line. The quest item listing calls it with Diagnose::On.
+void listItemChunk(SlotContext& context, const Chunk& chunk, Diagnose diagnose);
+
+/// The selection rule of "-i": every record when allItems is set, otherwise a record whose
+/// parent ID is at most the possession bound or is the cart container.
+bool isPossession(const WalkState& walk, bool allItems, const RecordView& record);
+
+/// The category (0 to 8) that heads a container's contents; the listing passes the current
+/// container ID.
+std::uint8_t containerCategory(const WalkState& walk, std::uint32_t containerId);
+std::string_view categoryName(std::uint8_t category);
+
+/// The material of an armour or weapon item; may lie outside the name table.
+int materialIndex(const RecordView& item);
+/// "Unknown" for an index outside 0 to 12.
+std::string_view materialName(int index);
+/// The armour figure shown before the material, in 16-bit signed arithmetic.
+std::int16_t armourValue(const RecordView& item);
+
+/// True when the record's chunk ID is one of the player record's equipped chunk IDs.
+bool isEquipped(const RecordView& player, const RecordView& record);
+
+/// The four-character marker field ("+", "-", "*", "!" from the left). player is null when
+/// the walk has not met the player record yet.
+std::string markerField(const RecordView& record, const PlayerRecord* player);
+
+/// The description, at most 63 characters: "Potion of " and the name for a potion; the
+/// name, and for armour and weapons the armour figure and material, for an item.
+std::string itemDescription(const RecordView& record);
+
+/// " (" and the potion's first effect's name or its code, a "*" per further effect, ")".
+void printEffectPart(std::ostream& out, const SpellTable& spells, const RecordView& potion);
+/// " [" and the quest file's name "]" for a quest item; nothing otherwise.
+void printQuestPart(std::ostream& out, const RecordView& record);
+/// " (uses/max)" for an item with max uses, " (--)" otherwise.
+void printUsesPart(std::ostream& out, const RecordView& record);
+/// " [value]" when the resale value is not 0.
+void printValuePart(std::ostream& out, const RecordView& record);
+
+/// The whole "Item " line of an item or potion in the current chunk, with its line end.
+void printItemLine(std::ostream& out, const SlotContext& context, const RecordView& record);
