@@ -1,8 +1,15 @@
 #include "player/FieldList.h"
 
-#include "player/ColumnPrinter.h"
+#include <ostream>
 
-// FIXME: The field table.
+#include "player/ColumnPrinter.h"
+#include "player/FieldTable.h"
+
 void printFieldList(ColumnPrinter& columns) {
+  columns.setLayout(26, 3);
+  for (std::size_t i = 0; i < kFieldLookupEnd; ++i) {
+    columns.row() << FieldTable[i].key << '\n';
+    columns.endCell();
+  }
   columns.endRow();
 }

@@ -9,6 +9,20 @@
 /// The bytes of the player record that the modification writes back (offsets 0 to 704).
 constexpr std::size_t kPlayerWriteBytes = 705;
 
+// Offsets of the player record fields that the code reads by themselves.
+constexpr std::size_t kStartingSkillOffset = 159;
+constexpr std::size_t kLevelOffset = 200;
+constexpr std::size_t kSkillsOffset = 228;
+constexpr std::size_t kSkillEntryBytes = 6;
+constexpr std::size_t kSkillCount = 35;
+constexpr std::size_t kAdvantageWordOffset = 635;
+/// Primary (3), major (3) and minor (6) skill numbers, one byte each.
+constexpr std::size_t kPrimarySkillsOffset = 647;
+constexpr std::size_t kMajorSkillsOffset = 650;
+constexpr std::size_t kMinorSkillsOffset = 653;
+constexpr std::size_t kHpPerLevelOffset = 683;
+constexpr std::size_t kDaggerOffset = 685;
+
 /// The kept player record (type 3) with what is needed to write it back. The variants differ
 /// in the condition they carry: a lycanthrope's or a vampire's.
 class PlayerRecord {
