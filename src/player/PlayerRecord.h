@@ -47,7 +47,7 @@ class PlayerRecord {
 
  protected:
   /// Lowers the condition skills in a copy of the 35 skill levels.
-  virtual void lowerConditionSkills(std::int16_t (&levels)[35]) const { (void)levels; }
+  virtual void lowerConditionSkills(std::int16_t (&levels)[kSkillCount]) const { (void)levels; }
 
  private:
   std::vector<std::uint8_t> bytes_;
@@ -62,7 +62,7 @@ class LycanthropePlayerRecord : public PlayerRecord {
   std::int32_t difficultyAdjustment() const override { return -32768; }
 
  protected:
-  void lowerConditionSkills(std::int16_t (&levels)[35]) const override;
+  void lowerConditionSkills(std::int16_t (&levels)[kSkillCount]) const override;
 };
 
 class VampirePlayerRecord : public PlayerRecord {
@@ -71,7 +71,7 @@ class VampirePlayerRecord : public PlayerRecord {
   std::int32_t difficultyAdjustment() const override { return -65536; }
 
  protected:
-  void lowerConditionSkills(std::int16_t (&levels)[35]) const override;
+  void lowerConditionSkills(std::int16_t (&levels)[kSkillCount]) const override;
 };
 
 /// Builds the variant that the race byte (138) and the original-class flag choose: race 8 a
