@@ -1,4 +1,173 @@
-#include "cli/SlotContext.h"
+#include <algorithm>
+#include <cerrno>
+#include <ostream>
+#include <vector>
 
-// FIXME: Guild revocation.
-void SlotContext::GuildRevocation(std::ostream&) {}
+#include "cli/SlotContext.h"
+#include "platform/BackupFile.h"
+#include "platform/Files.h"
+#include "player/GuildGroups.h"
+
+namespace {
+
+constexpr std::size_t kMembershipFactionOffset = 74;
+constexpr std::size_t kFactionNameOffset = 3;
+constexpr std::size_t kFactionMembershipOffset = 29;
+constexpr std::size_t kFactionIdOffset = 33;
+constexpr std::size_t kFactionGuildTypeOffset = 55;
+constexpr std::size_t kLengthFieldBytes = 4;
+constexpr std::size_t kCopyBlockBytes = 1 << 16;
+
+/// The bytes of one cut chunk: its length field and its record.
+struct Cut {
+  std::uint64_t start;
+  std::uint64_t end;
+};
+
+RecordView factionView(const FactionRecord& record) {
+  return RecordView(record.data(), record.size());
+}
+
+/// Copies [begin, end) of from to the end of into, in blocks. On failure, failedRead tells
+/// which side failed; errno is set.
+bool copyRange(platform::BinaryFile& from, std::uint64_t begin, std::uint64_t end,
+               platform::BinaryFile& into, std::vector<std::uint8_t>& block, bool& failedRead) {
+  failedRead = true;
+  from.clearError();
+  if (!from.seek(begin)) return false;
+  for (std::uint64_t left = end - begin; left > 0;) {
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+    errno = 0;
+    if (from.read(block.data(), count) != count) {
+      if (errno == 0) errno = EIO;  // the file ended early
+      failedRead = true;
+      return false;
+    }
+    if (!into.write(block.data(), count)) {
+      failedRead = false;
+      return false;
+    }
+    left -= count;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The save is never at risk: the new file is written whole and synced first, the faction data
+// is backed up, and only then does the new file take the old one's name in one rename, the
+// old one kept as the backup. A failure before the rename leaves both files untouched; one
+// after it puts both back, so that the chunks and the factions never disagree.
+void SlotContext::GuildRevocation(std::ostream&) {
+  if (!player || player->written()) return;
+  if (guildMemberships.empty()) {
+    out << "-- There are no affiliations for this player.\n";
+    return;
+  }
+
+  std::vector<Cut> cuts;
+  bool factionsToWrite = false;
+  for (GuildMembership& membership : guildMemberships) {
+    if (!membership.factionLookedUp) {
+      membership.faction =
+          factions.findForUpdate(membership.view().s16At(kMembershipFactionOffset));
+      membership.factionLookedUp = true;
+      if (const int status = factions.failureStatus()) {
+        endRun(status);
+        return;
+      }
+    }
+    // A membership whose faction is missing keeps its chunk, and nothing is written for it.
+    if (!membership.faction) continue;
+    factionsToWrite = true;
+    const int group = guildGroupOf(factionView(*membership.faction).s8At(kFactionGuildTypeOffset));
+    if (group < 0 || !config.guildGroups[static_cast<std::size_t>(group)]) continue;
+    putU16At(*membership.faction, kFactionMembershipOffset, 0);
+    // Every revoked membership loses its chunk, also when two share a group.
+    cuts.push_back(
+        Cut{membership.offset - kLengthFieldBytes, membership.offset + membership.bytes.size()});
+    out << "-- Removing affiliation for "
+        << factionView(*membership.faction).textAt(kFactionNameOffset) << ".\n";
+  }
+  std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.start < b.start; });
+
+  // (1) The new file, written whole, flushed and synced.
+  platform::BinaryFile& tree = reader.stream();
+  const std::string& treePath = reader.path();
+  const std::string newPath = platform::siblingName(treePath, "new");
+  platform::BinaryFile fresh;
+  auto abandon = [&](const std::string& name) {
+    const int error = errno;
+    fresh.close();
+    platform::removeFile(newPath);
+    errors.reportError(name, error);
+    endRun(4);
+  };
+  std::uint64_t treeSize = 0;
+  errno = 0;
+  if (!tree.size(treeSize)) {
+    errors.reportError(treePath);
+    endRun(4);
+    return;
+  }
+  if (!fresh.open(newPath, platform::BinaryFile::Mode::Create)) {
+    abandon(newPath);
+    return;
+  }
+  std::vector<std::uint8_t> block(kCopyBlockBytes);
+  std::uint64_t from = 0;
+  cuts.push_back(Cut{treeSize, treeSize});  // the rest of the file
+  for (const Cut& cut : cuts) {
+    bool failedRead = false;
+    if (!copyRange(tree, from, cut.start, fresh, block, failedRead)) {
+      abandon(failedRead ? treePath : newPath);
+      return;
+    }
+    from = cut.end;
+  }
+  errno = 0;
+  if (!fresh.sync() || !fresh.close()) {
+    abandon(newPath);
+    return;
+  }
+
+  // (2) The faction data's backup, before anything changes.
+  if (factionsToWrite && !saveVarsBackup.ensure(errors)) {
+    platform::removeFile(newPath);
+    endRun(4);
+    return;
+  }
+
+  // (3) The new file takes the old one's name in one step; the old one is kept as the backup
+  // first. An open file cannot be renamed everywhere, so the reader lets go of it.
+  errno = 0;
+  if (!tree.close()) {
+    abandon(treePath);
+    return;
+  }
+  if (!saveTreeBackup.ensure(errors)) {
+    platform::removeFile(newPath);
+    endRun(4);
+    return;
+  }
+  errno = 0;
+  if (!platform::renameReplacing(newPath, treePath)) {
+    abandon(treePath);
+    return;
+  }
+
+  // (4) The faction records, revoked or not, newest first.
+  for (const GuildMembership& membership : guildMemberships) {
+    if (!membership.faction) continue;
+    const std::int16_t id = factionView(*membership.faction).s16At(kFactionIdOffset);
+    if (factions.writeRecord(id, *membership.faction) < 0 && factions.failureStatus() != 0) {
+      saveTreeBackup.restore(errors);
+      endRun(4);
+      return;
+    }
+  }
+  if (!factions.close()) {
+    saveTreeBackup.restore(errors);
+    endRun(4);
+  }
+}

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -44,7 +46,8 @@ void readInto(int fd, std::string& into, bool& open) {
 }  // namespace
 
 SkryResult runSkry(const SkryInvocation& invocation) {
-  std::vector<std::string> argumentTexts{SKRY_PATH};
+  std::vector<std::string> argumentTexts{invocation.program.empty() ? std::string(SKRY_PATH)
+                                                                    : invocation.program.string()};
   argumentTexts.insert(argumentTexts.end(), invocation.arguments.begin(),
                        invocation.arguments.end());
   std::vector<std::string> environmentTexts;
@@ -81,6 +84,14 @@ SkryResult runSkry(const SkryInvocation& invocation) {
       failChild("stdout");
     }
     if (::dup2(invocation.combineStreams ? outPipe[1] : errPipe[1], 2) < 0) failChild("stderr");
+    if (invocation.fileSizeLimit) {
+      // An ignored signal stays ignored across execve.
+      if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) failChild("signal");
+      rlimit limit{};
+      if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) failChild("getrlimit");
+      limit.rlim_cur = static_cast<rlim_t>(*invocation.fileSizeLimit);
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) failChild("setrlimit");
+    }
     ::execve(argv[0], argv.data(), envp.data());
     failChild("execve");
   }

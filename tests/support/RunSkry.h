@@ -13,6 +13,7 @@
 //
 // The child gets a clean environment: SKRY when a value is given (unset otherwise), the
 // sanitizers' option variables of the test process, and the extra variables asked for.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -31,6 +32,12 @@ struct SkryInvocation {
   std::optional<std::filesystem::path> outputFile;
   /// Standard output and the error stream go to one pipe; all of it lands in out.
   bool combineStreams = false;
+  /// The binary to run; SKRY_PATH when empty (SKRY_FAULTS_PATH is the build with the fault
+  /// hook, armed through the SKRY_FAULT variable).
+  std::filesystem::path program;
+  /// The child's file-size limit in bytes, with SIGXFSZ ignored: a write past it fails with
+  /// EFBIG instead of ending the process.
+  std::optional<std::uint64_t> fileSizeLimit;
 };
 
 /// What the run did.

@@ -1,0 +1,369 @@
+// "-g": the revoked memberships' chunks cut from SAVETREE.DAT through the new file and the
+// backup, the factions' membership fields set to 0 in SAVEVARS.DAT.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/RunSkry.h"
+#include "support/SlotBuilder.h"
+
+namespace {
+
+using namespace fixture;
+
+// Faction ids and guild types of the fixtures.
+constexpr std::int16_t kFighters = 40;
+constexpr std::int16_t kTemple = 82;
+constexpr std::int16_t kMages = 41;
+constexpr std::int8_t kFightersType = 11;
+constexpr std::int8_t kTempleType = 0;
+constexpr std::int8_t kMagesType = 10;
+
+std::string asText(const Bytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A faction record with a nonzero membership field, so that the revocation shows.
+Record faction(std::int16_t id, const std::string& name, std::int8_t type) {
+  return factionRecord(id, name, type).set16(29, 0x0203).set16(37, 7).set8(80, 0x5C);
+}
+
+/// One slot: its records in file order; the tree is the records, then a zero-length entry.
+class Slot {
+ public:
+  explicit Slot(Letters letters = Letters::Upper) : game_(temp_.path() / "game", letters) {}
+
+  Slot& add(const Record& record) {
+    records_.push_back(record);
+    return *this;
+  }
+  Slot& faction(const Record& record) {
+    factions_.push_back(record);
+    return *this;
+  }
+  /// The tree without the records at the given places.
+  SaveTree tree(const std::set<std::size_t>& dropped = {}) const {
+    SaveTree tree;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+      if (dropped.count(i) == 0) tree.add(records_[i]);
+    }
+    tree.separator();
+    return tree;
+  }
+  /// The faction data with the membership field of the given factions set to 0.
+  SaveVars vars(const std::set<std::int16_t>& revoked = {}) const {
+    SaveVars vars;
+    for (Record record : factions_) {
+      const std::int16_t id = static_cast<std::int16_t>(record[33] | record[34] << 8);
+      if (revoked.count(id) != 0) record.set16(29, 0);
+      vars.add(record);
+    }
+    return vars;
+  }
+  void write() {
+    game_.writeSaveTree(0, tree());
+    game_.writeSaveVars(0, vars());
+  }
+
+  SkryResult run(const std::string& option, SkryInvocation invocation = {}) {
+    invocation.arguments = {option, "0"};
+    invocation.skry = game_.skry();
+    invocation.workingDirectory = temp_.path();
+    return runSkry(invocation);
+  }
+
+  /// The snapshot key of a file of the slot directory.
+  std::string key(const std::string& name) const {
+    return (game_.slotDirectory(0) / name).lexically_relative(temp_.path()).generic_string();
+  }
+  std::filesystem::path path(const std::string& name) const {
+    return game_.slotDirectory(0) / name;
+  }
+  FileSnapshot snapshot() const { return snapshotFiles(temp_.path()); }
+  const GameDirectory& game() const { return game_; }
+
+  /// The first lines of every "-g" run on a slot whose player record comes first.
+  std::string opening() const {
+    return "-- Using slot 0 `" + game_.saveTreePath(0).string() +
+           "' for input.  Updating it in place.\n"
+           "-- SaveTree player record is 1 at 0x21\n";
+  }
+
+ private:
+  TempDir temp_;
+  GameDirectory game_;
+  std::vector<Record> records_;
+  std::vector<Record> factions_;
+};
+
+// Player, an item, the Fighters guild (older), a container, the temple (newer).
+void fightersAndTemple(Slot& slot) {
+  slot.add(playerRecord("Aldric Vane"))
+      .add(itemRecord(0x1000, 0x00012714, "Dagger"))
+      .add(guildRecord(0x2001, kFighters, 3))
+      .add(containerRecord(0x00012714, 0x00012713))
+      .add(guildRecord(0x2002, kTemple, 1))
+      .faction(faction(kMages, "The Mages Guild", kMagesType))
+      .faction(faction(kFighters, "The Fighters Guild", kFightersType))
+      .faction(faction(kTemple, "Temple of Kynareth", kTempleType));
+  slot.write();
+}
+constexpr std::size_t kFightersChunk = 2;
+constexpr std::size_t kTempleChunk = 4;
+
+/// The files after a run that revoked: the new tree and faction data, the old ones kept as
+/// the backups.
+FileSnapshot afterRevocation(const Slot& slot, const FileSnapshot& before,
+                             const std::set<std::size_t>& cut,
+                             const std::set<std::int16_t>& revoked,
+                             const std::string& treeBackup = "SAVETREE.BAK",
+                             const std::string& varsBackup = "SAVEVARS.BAK") {
+  FileSnapshot expected = before;
+  const std::string treeName = slot.game().saveTreePath(0).filename().string();
+  const std::string varsName = slot.game().saveVarsPath(0).filename().string();
+  expected[slot.key(treeBackup)] = before.at(slot.key(treeName));
+  expected[slot.key(varsBackup)] = before.at(slot.key(varsName));
+  expected[slot.key(treeName)] = asText(slot.tree(cut).bytes());
+  expected[slot.key(varsName)] = asText(slot.vars(revoked).bytes());
+  return expected;
+}
+
+TEST(GuildRevocationTest, CutsOnlyTheSelectedGroup) {
+  Slot slot;
+  fightersAndTemple(slot);
+  const FileSnapshot before = slot.snapshot();
+  const SkryResult result = slot.run("-gf");
+  EXPECT_EQ(slot.opening() + "-- Removing affiliation for The Fighters Guild.\n-- Done.\n",
+            result.out);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(0, result.status);
+  const FileSnapshot after = slot.snapshot();
+  EXPECT_EQ(afterRevocation(slot, before, {kFightersChunk}, {kFighters}), after);
+  // The file is shorter by the chunk: its record and its length field.
+  EXPECT_EQ(before.at(slot.key("SAVETREE.DAT")).size() - kGuildRecordBytes - 4,
+            after.at(slot.key("SAVETREE.DAT")).size());
+}
+
+TEST(GuildRevocationTest, RevokesSeveralGroupsNewestFirst) {
+  Slot slot;
+  fightersAndTemple(slot);
+  const FileSnapshot before = slot.snapshot();
+  const SkryResult result = slot.run("-gft");
+  EXPECT_EQ(slot.opening() +
+                "-- Removing affiliation for Temple of Kynareth.\n"
+                "-- Removing affiliation for The Fighters Guild.\n"
+                "-- Done.\n",
+            result.out);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(afterRevocation(slot, before, {kFightersChunk, kTempleChunk}, {kFighters, kTemple}),
+            slot.snapshot());
+}
+
+TEST(GuildRevocationTest, LettersMatchingNoMembershipStillRewriteTheFiles) {
+  Slot slot;
+  fightersAndTemple(slot);
+  const FileSnapshot before = slot.snapshot();
+  const SkryResult result = slot.run("-gkmdu");
+  EXPECT_EQ(slot.opening() + "-- Done.\n", result.out);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(0, result.status);
+  // A byte-for-byte copy, the backups holding the old files, the factions written unchanged.
+  EXPECT_EQ(afterRevocation(slot, before, {}, {}), slot.snapshot());
+}
+
+TEST(GuildRevocationTest, EveryLetterSelectsItsGuildTypes) {
+  struct Case {
+    const char* option;
+    std::vector<std::int8_t> revokedTypes;
+  };
+  // Types 1, 2 and 5 to 8 belong to no group; below 0 and above 11 count as a temple.
+  const std::vector<std::int8_t> types = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, -1, 127};
+  const Case cases[] = {
+      {"-gd", {3}}, {"-gf", {11}}, {"-gk", {9}}, {"-gm", {10}}, {"-gt", {0, 12, -1, 127}},
+      {"-gu", {4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    Slot slot;
+    slot.add(playerRecord("Aldric Vane"));
+    for (std::size_t i = 0; i < types.size(); ++i) {
+      const std::int16_t id = static_cast<std::int16_t>(100 + i);
+      slot.add(guildRecord(0x3000 + static_cast<std::uint32_t>(i), id));
+      slot.faction(faction(id, "Faction of type " + std::to_string(types[i]), types[i]));
+    }
+    slot.write();
+    const FileSnapshot before = slot.snapshot();
+    const SkryResult result = slot.run(c.option);
+
+    std::set<std::size_t> cut;
+    std::set<std::int16_t> revoked;
+    std::string lines;
+    for (std::size_t i = types.size(); i-- > 0;) {  // newest first
+      for (std::int8_t type : c.revokedTypes) {
+        if (types[i] != type) continue;
+        cut.insert(i + 1);
+        revoked.insert(static_cast<std::int16_t>(100 + i));
+        lines += "-- Removing affiliation for Faction of type " + std::to_string(type) + ".\n";
+      }
+    }
+    EXPECT_EQ(slot.opening() + lines + "-- Done.\n", result.out);
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(afterRevocation(slot, before, cut, revoked), slot.snapshot());
+  }
+}
+
+TEST(GuildRevocationTest, TwoMembershipsOfOneGroupAreBothCut) {
+  Slot slot;
+  slot.add(playerRecord("Aldric Vane"))
+      .add(guildRecord(0x2001, 60))
+      .add(itemRecord(0x1000, 0x00012714, "Dagger"))
+      .add(guildRecord(0x2002, 61))
+      .faction(faction(60, "Temple of Arkay", 0))
+      .faction(faction(61, "Temple of Zenithar", 0));
+  slot.write();
+  const FileSnapshot before = slot.snapshot();
+  const SkryResult result = slot.run("-gt");
+  EXPECT_EQ(slot.opening() +
+                "-- Removing affiliation for Temple of Zenithar.\n"
+                "-- Removing affiliation for Temple of Arkay.\n"
+                "-- Done.\n",
+            result.out);
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(afterRevocation(slot, before, {1, 3}, {60, 61}), slot.snapshot());
+}
+
+TEST(GuildRevocationTest, MembershipOfAMissingFactionIsLeftAlone) {
+  Slot slot;
+  slot.add(playerRecord("Aldric Vane"))
+      .add(guildRecord(0x2001, kFighters))
+      .add(guildRecord(0x2002, 99))  // no such faction
+      .faction(faction(kFighters, "The Fighters Guild", kFightersType));
+  slot.write();
+  const FileSnapshot before = slot.snapshot();
+  const SkryResult result = slot.run("-gfdkmtu");
+  EXPECT_EQ(slot.opening() +
+                "-- Missing faction.\n"
+                "-- Removing affiliation for The Fighters Guild.\n"
+                "-- Done.\n",
+            result.out);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(afterRevocation(slot, before, {1}, {kFighters}), slot.snapshot());
+}
+
+TEST(GuildRevocationTest, LeftoverNewAndBackupFilesAreReplaced) {
+  Slot slot(Letters::Lower);
+  fightersAndTemple(slot);
+  const Bytes oldTree = readFile(slot.game().saveTreePath(0));
+  writeFile(slot.path("savetree.new"), Bytes(3000, 0xEE));  // longer than the result
+  writeFile(slot.path("savetree.bak"), Bytes(10, 0x11));
+  writeFile(slot.path("savevars.bak"), Bytes(10, 0x22));
+  const FileSnapshot before = slot.snapshot();
+  const SkryResult result = slot.run("-gt");
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("", result.err);
+  FileSnapshot expected =
+      afterRevocation(slot, before, {kTempleChunk}, {kTemple}, "savetree.bak", "savevars.bak");
+  expected.erase(slot.key("savetree.new"));
+  EXPECT_EQ(expected, slot.snapshot());
+  EXPECT_EQ(oldTree, readFile(slot.path("savetree.bak")));
+}
+
+TEST(GuildRevocationTest, NoMembershipsWritesNothing) {
+  Slot slot;
+  slot.add(playerRecord("Aldric Vane")).add(itemRecord(0x1000, 0x00012714, "Dagger"));
+  slot.faction(faction(kFighters, "The Fighters Guild", kFightersType));
+  slot.write();
+  const FileSnapshot before = slot.snapshot();
+  const SkryResult result = slot.run("-gf");
+  EXPECT_EQ(slot.opening() + "-- There are no affiliations for this player.\n-- Done.\n",
+            result.out);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(before, slot.snapshot());
+}
+
+TEST(GuildRevocationTest, NewFileTooLargeForTheDiskChangesNothing) {
+  Slot slot;
+  slot.add(playerRecord("Aldric Vane"))
+      .add(Record(0x0C, 20000))  // a large record, so that the new file passes the limit
+      .add(guildRecord(0x2001, kFighters))
+      .faction(faction(kFighters, "The Fighters Guild", kFightersType));
+  slot.write();
+  const FileSnapshot before = slot.snapshot();
+  SkryInvocation invocation;
+  invocation.fileSizeLimit = 8192;
+  const SkryResult result = slot.run("-gf", invocation);
+  EXPECT_EQ(slot.opening() + "-- Removing affiliation for The Fighters Guild.\n", result.out);
+  EXPECT_EQ(slot.path("SAVETREE.NEW").string() + "(27) File too large\n", result.err);
+  EXPECT_EQ(4, result.status);
+  EXPECT_EQ(before, slot.snapshot());
+}
+
+TEST(GuildRevocationTest, FailureBeforeTheReplaceLeavesBothFilesAsTheyWere) {
+  struct Case {
+    const char* fault;
+    const char* reported;  // the file named by the error line
+    std::vector<std::string> backupsLeft;
+  };
+  const Case cases[] = {
+      {"open:SAVETREE.NEW", "SAVETREE.NEW", {}},
+      {"write:SAVETREE.NEW", "SAVETREE.NEW", {}},
+      {"flush:SAVETREE.NEW", "SAVETREE.NEW", {}},
+      {"close:SAVETREE.NEW", "SAVETREE.NEW", {}},
+      {"write:SAVEVARS.BAK.tmp", "SAVEVARS.BAK", {}},
+      {"write:SAVETREE.BAK.tmp", "SAVETREE.BAK", {"SAVEVARS.BAK"}},
+      {"rename:SAVETREE.NEW", "SAVETREE.DAT", {"SAVEVARS.BAK", "SAVETREE.BAK"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    Slot slot;
+    fightersAndTemple(slot);
+    const FileSnapshot before = slot.snapshot();
+    SkryInvocation invocation;
+    invocation.program = SKRY_FAULTS_PATH;
+    invocation.environment["SKRY_FAULT"] = c.fault;
+    const SkryResult result = slot.run("-gf", invocation);
+    EXPECT_EQ(slot.opening() + "-- Removing affiliation for The Fighters Guild.\n", result.out);
+    EXPECT_EQ(slot.path(c.reported).string() + "(28) No space left on device\n", result.err);
+    EXPECT_EQ(4, result.status);
+    // The slot's files as they were, no new file; a backup made before the failure stays.
+    FileSnapshot expected = before;
+    for (const std::string& backup : c.backupsLeft) {
+      const std::string original = backup == "SAVEVARS.BAK" ? "SAVEVARS.DAT" : "SAVETREE.DAT";
+      expected[slot.key(backup)] = before.at(slot.key(original));
+    }
+    EXPECT_EQ(expected, slot.snapshot());
+  }
+}
+
+TEST(GuildRevocationTest, FailedFactionWritePutsBothFilesBack) {
+  Slot slot;
+  fightersAndTemple(slot);
+  const FileSnapshot before = slot.snapshot();
+  SkryInvocation invocation;
+  invocation.program = SKRY_FAULTS_PATH;
+  // The temple's record is written first (newest first), the Fighters guild's write fails.
+  invocation.environment["SKRY_FAULT"] = "write:SAVEVARS.DAT:2";
+  const SkryResult result = slot.run("-gft", invocation);
+  EXPECT_EQ(slot.opening() +
+                "-- Removing affiliation for Temple of Kynareth.\n"
+                "-- Removing affiliation for The Fighters Guild.\n",
+            result.out);
+  const std::string vars = slot.path("SAVEVARS.DAT").string();
+  const std::string tree = slot.path("SAVETREE.DAT").string();
+  EXPECT_EQ(vars + "(28) No space left on device\n" + vars + ": put back as it was from " +
+                slot.path("SAVEVARS.BAK").string() + "\n" + tree + ": put back as it was from " +
+                slot.path("SAVETREE.BAK").string() + "\n",
+            result.err);
+  EXPECT_EQ(4, result.status);
+  FileSnapshot expected = before;
+  expected[slot.key("SAVETREE.BAK")] = before.at(slot.key("SAVETREE.DAT"));
+  expected[slot.key("SAVEVARS.BAK")] = before.at(slot.key("SAVEVARS.DAT"));
+  EXPECT_EQ(expected, slot.snapshot());
+}
+
+}  // namespace
