@@ -1,0 +1,180 @@
+// "-i", "-I" and "-X" on slots whose records exercise the selection and header rules.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "items/ItemRunText.h"
+#include "support/RunSkry.h"
+#include "support/SlotBuilder.h"
+
+namespace {
+
+using namespace fixture;
+using namespace itemtext;
+
+constexpr std::uint32_t kInventory = 0x00012714;
+
+Record cuirass(std::uint32_t chunkId) {
+  return itemRecord(chunkId, kInventory, "Cuirass")
+      .set16(103, 2)
+      .set16(105, 0)
+      .set8(125, 1)
+      .set8(126, 2)
+      .set16(115, 800)
+      .set16(117, 1000)
+      .set16(107, 120);
+}
+
+// The records in file order; the chunk sequence number of records[n] is n + 1.
+std::vector<Record> mixedSlot() {
+  return {
+      spellRecord(0x200, kInventory, "Light"),                    // 1: before containers
+      potionRecord(0x201, kInventory, "Unknown Powers", 0x0027),  // 2
+      cuirass(0x300),                                             // 3: equipped, too early
+      playerRecord("Aldric Vane").set32(438, 0x300).set32(438 + 4 * 26, 0x400),  // 4
+      containerRecord(kInventory),                                               // 5
+      cuirass(0x400),                                                            // 6: equipped
+      itemRecord(0x401, kInventory, "Hidden").set8(111, 1).set16(138, 0),        // 7: unlisted
+      itemRecord(0x402, 700, "Master").questNumber(2).setText(78, "S0000002"),   // 8
+      containerRecord(0x0001271B),                                               // 9
+      itemRecord(0x500, 0x0001271B, "Ring").set16(134, 1),                       // 10
+      containerRecord(0x0001271C),                                               // 11
+      itemRecord(0x501, 0x0001271C, "Amulet").set16(115, 3),                     // 12
+      containerRecord(0x00700000, 0, 44),                                        // 13: a corpse
+      spellRecord(0x600, 0x00700000, "Fireball"),                                // 14
+      itemRecord(0x601, 0x00700000, "Foe sword")                                 // 15
+          .set16(103, 3)
+          .set8(126, 9)
+          .set16(115, 10)
+          .set16(117, 20),
+      containerRecord(0x00800000),                                 // 16: the cart
+      itemRecord(0x602, 0x00800000, "Wagon wheel").set16(107, 5),  // 17
+  };
+}
+
+struct Slot {
+  TempDir temp;
+  GameDirectory game{temp.path() / "game"};
+  SaveTree tree;
+  explicit Slot(const std::vector<Record>& records) {
+    for (const Record& record : records) tree.add(record);
+    game.writeSaveTree(0, tree);
+  }
+  SkryResult run(const std::string& option) {
+    return runSkry({option, "0"}, game.skry(), temp.path());
+  }
+};
+
+const std::string kPotionLine = itemLine(2, "", "Potion of Unknown Powers", " (Detect magic) (--)");
+const std::string kEarlyCuirass = itemLine(3, "", "Cuirass (+3 Steel)", " (800/1000) [120]");
+const std::string kCuirass = itemLine(6, "*", "Cuirass (+3 Steel)", " (800/1000) [120]");
+const std::string kRing = itemLine(10, "!", "Ring", " (--)");
+const std::string kAmulet = itemLine(12, "", "Amulet", " (--)");
+const std::string kFoeSword = itemLine(15, "", "Foe sword (Daedric)", " (10/20)");
+const std::string kWagonWheel = itemLine(17, "", "Wagon wheel", " (--) [5]");
+
+TEST(ItemListingTest, PossessionsUnderTheirHeaders) {
+  Slot slot(mixedSlot());
+  const SkryResult result = slot.run("-i");
+  const std::string expected = usingLine(slot.game) + header("Foe") + kPotionLine + kEarlyCuirass +
+                               header("Inventory") + kCuirass + kRing + kAmulet + header("Cart") +
+                               kWagonWheel + legend(6, 17) +
+                               playerLine(4, slot.tree.recordOffset(3)) + "-- Done.\n";
+  EXPECT_EQ(expected, result.out);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(0, result.status);
+}
+
+TEST(ItemListingTest, AllItemsAddTheFoesButNotTheHiddenOnes) {
+  Slot slot(mixedSlot());
+  const SkryResult result = slot.run("-I");
+  // The spell heads the corpse's contents without moving the previous container, so the
+  // sword after it gets a header of its own as well.
+  const std::string expected = usingLine(slot.game) + header("Foe") + kPotionLine + kEarlyCuirass +
+                               header("Inventory") + kCuirass + kRing + kAmulet + header("Foe") +
+                               "    Spell" + right("Fireball", 32) + "\n" + header("Foe") +
+                               kFoeSword + header("Cart") + kWagonWheel + legend(7, 17) +
+                               playerLine(4, slot.tree.recordOffset(3)) + "-- Done.\n";
+  EXPECT_EQ(expected, result.out);
+  EXPECT_EQ(0, result.status);
+}
+
+TEST(ItemListingTest, DiagnosisShowsEveryRecordAfterItsChunkLine) {
+  const std::vector<Record> records = mixedSlot();
+  Slot slot(records);
+  const char* names[] = {"Spell",  "Potion", "Item",      "Player",    "Container", "Item",
+                         "Item",   "Item",   "Container", "Item",      "Container", "Item",
+                         "Corpse", "Spell",  "Item",      "Container", "Item"};
+  auto chunk = [&](std::size_t n) { return diagnostic(slot.tree, n, records[n], names[n]); };
+  const std::string expected =
+      usingLine(slot.game) + kChunkLegend + chunk(0) + header("Foe") + "Active spell " +
+      right("Light", 20) + "\n" + chunk(1) + header("Foe") + kPotionLine + chunk(2) +
+      kEarlyCuirass + chunk(3) + chunk(4) + chunk(5) + header("Inventory") + kCuirass + chunk(6) +
+      itemLine(7, "+", "Hidden", " (--)") + chunk(7) +
+      itemLine(8, "-", "Master", " [S0000002] (--)") + chunk(8) + chunk(9) + kRing + chunk(10) +
+      chunk(11) + kAmulet + chunk(12) + chunk(13) + header("Foe") + "    Spell" +
+      right("Fireball", 32) + "\n" + chunk(14) + header("Foe") + kFoeSword + chunk(15) + chunk(16) +
+      header("Cart") + kWagonWheel + legend(9, 17) + playerLine(4, slot.tree.recordOffset(3)) +
+      "-- Done.\n";
+  EXPECT_EQ(expected, slot.run("-X").out);
+}
+
+TEST(ItemListingTest, WorkedExamplesAndWideLines) {
+  std::vector<Record> records{playerRecord("Aldric Vane").set32(438 + 8, 0x39),
+                              containerRecord(kInventory)};
+  while (records.size() < 56) records.push_back(Record(0x0C, 2));
+  records.push_back(cuirass(0x39));  // chunk 57
+  while (records.size() < 211) records.push_back(Record(0x0C, 2));
+  records.push_back(potionRecord(0x3A, kInventory, "Unknown Powers", 0x0027));  // chunk 212
+  while (records.size() < 1033) records.push_back(Record(0x0C, 2));
+  records.push_back(itemRecord(0x3B, kInventory, "Staff of the Everlasting Winter")
+                        .set16(103, 3)
+                        .set8(126, 4));  // chunk 1034
+  Slot slot(records);
+  const std::string expected = usingLine(slot.game) +
+                               "\n"
+                               "                       Inventory Contents\n"
+                               "Item  57*                 Cuirass (+3 Steel) (800/1000) [120]\n"
+                               "Item 212            Potion of Unknown Powers (Detect magic) (--)\n"
+                               "Item 1034    Staff of the Everlasting Winter (Dwarven) (--)\n" +
+                               legend(3, 1034) + playerLine(1, 33) + "-- Done.\n";
+  EXPECT_EQ(expected, slot.run("-i").out);
+}
+
+TEST(ItemListingTest, NothingSelectedStillCounts) {
+  Slot slot({playerRecord("Aldric Vane"), containerRecord(0x00700000, 0, 44),
+             itemRecord(0x601, 0x00700000, "Foe sword"),
+             spellRecord(0x602, 0x00700000, "Fireball")});
+  const SkryResult result = slot.run("-i");
+  EXPECT_EQ(usingLine(slot.game) + legend(0, 4) + playerLine(1, 33) + "-- Done.\n", result.out);
+  EXPECT_EQ(0, result.status);
+}
+
+TEST(ItemListingTest, NoPlayerRecordNoLinesAfterTheWalk) {
+  Slot slot({containerRecord(kInventory), itemRecord(0x601, kInventory, "Dagger")});
+  const SkryResult result = slot.run("-i");
+  EXPECT_EQ(usingLine(slot.game) + header("Inventory") + itemLine(2, "", "Dagger", " (--)") +
+                "-- Done.\n",
+            result.out);
+  EXPECT_EQ(0, result.status);
+}
+
+TEST(ItemListingTest, PotionEffectsFromTheSpellList) {
+  Slot slot({containerRecord(kInventory), potionRecord(0x10, kInventory, "Unknown Powers", 0x0027),
+             potionRecord(0x11, kInventory, "Healing", 0x0101, 0x0000, 0x0203),
+             potionRecord(0x12, kInventory, "Murk", 0x0408, 0x12FF).set16(79, 44)});
+  // The game keeps ARENA2/SPELLS.STD in capitals; an entry without sub-type (0xFF27) names
+  // the plain effect 0x0027 before the built-in name does.
+  slot.game.writeSpells(SpellList()
+                            .add(spellEntry("Sense the Arcane", 0xFF27))
+                            .add(spellEntry("Detect Magic Plain", 0x0027)));
+  const std::string expected =
+      usingLine(slot.game) + header("Inventory") +
+      itemLine(2, "", "Potion of Unknown Powers", " (Sense the Arcane) (--)") +
+      itemLine(3, "", "Potion of Healing", " (1: 0x0101**) (--)") +
+      itemLine(4, "", "Potion of Murk", " (Resist magic) (--) [44]") + "-- Done.\n";
+  EXPECT_EQ(expected, slot.run("-i").out);
+}
+
+}  // namespace
