@@ -5,6 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include <sstream>
+#include <vector>
+
+#include "cli/Run.h"
+#include "platform/Environment.h"
+#include "platform/FaultInjection.h"
+#include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
 
 namespace itemtext {
@@ -66,6 +73,20 @@ inline std::string diagnostic(const fixture::SaveTree& tree, std::size_t entry,
          right(std::to_string(record.size()), 4) + ") 0x" + hex(parent, 8) + " -> 0x" + hex(id, 8) +
          " [" + std::to_string(static_cast<std::int8_t>(record[38])) + "]  " + std::string(name) +
          ".\n";
+}
+
+/// A run made in this process whose first write to SAVETREE.DAT fails with a full disk.
+inline fixture::SkryResult runWithFailingWrite(const fixture::GameDirectory& game,
+                                               const std::vector<std::string>& arguments) {
+  platform::armFault(platform::FaultKind::Write, "SAVETREE.DAT");
+  std::ostringstream out, err;
+  const platform::FixedEnvironment environment({{"SKRY", game.skry()}});
+  fixture::SkryResult result;
+  result.status = ::Run(out, err, environment).execute(arguments);
+  platform::disarmFaults();
+  result.out = out.str();
+  result.err = err.str();
+  return result;
 }
 
 }  // namespace itemtext
