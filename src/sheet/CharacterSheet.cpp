@@ -3,10 +3,16 @@
 #include <ostream>
 
 #include "cli/SlotContext.h"
+#include "player/Dagger.h"
+#include "player/EntryPrinter.h"
+#include "player/SheetTable.h"
 #include "savetree/TextFormat.h"
+#include "sheet/AdvantageGrids.h"
 #include "sheet/BankBalances.h"
 #include "sheet/RaceNames.h"
 #include "sheet/RankTitles.h"
+#include "sheet/SheetLines.h"
+#include "sheet/SkillPrintOrder.h"
 
 namespace {
 
@@ -53,6 +59,147 @@ void printTitleLine(const SlotContext& context, std::ostream& out) {
 }
 
 namespace {
+
+enum class Show { Pair, Entry, Number, Byte, Long };
+
+/// One cell of a block: the SheetTable row whose label it shows, how its value is printed and
+/// where the value lies (a pair's second number at second).
+struct SheetCell {
+  std::size_t row;
+  Show show;
+  std::size_t offset;
+  std::size_t second;
+};
+
+constexpr SheetCell kAttributeCells[] = {
+    {2, Show::Pair, 103, 119},  {18, Show::Entry, 135, 0},  {3, Show::Pair, 105, 121},
+    {19, Show::Entry, 136, 0},  {4, Show::Pair, 107, 123},  {22, Show::Number, 159, 0},
+    {5, Show::Pair, 109, 125},  {24, Show::Number, 163, 0}, {6, Show::Pair, 111, 127},
+    {26, Show::Pair, 195, 197}, {7, Show::Pair, 113, 129},  {28, Show::Entry, 201, 0},
+    {8, Show::Pair, 115, 131},  {29, Show::Byte, 200, 0},   {9, Show::Pair, 117, 133},
+    {31, Show::Long, 204, 0},   {33, Show::Pair, 212, 214},
+};
+
+constexpr SheetCell kReputationCells[] = {
+    {35, Show::Number, 216, 0}, {36, Show::Number, 218, 0}, {37, Show::Number, 220, 0},
+    {38, Show::Number, 222, 0}, {39, Show::Number, 224, 0},
+};
+
+constexpr SheetCell kStartingStatCells[] = {
+    {138, Show::Number, 689, 0}, {139, Show::Number, 691, 0}, {140, Show::Number, 693, 0},
+    {141, Show::Number, 695, 0}, {142, Show::Number, 697, 0}, {143, Show::Number, 699, 0},
+    {144, Show::Number, 701, 0}, {145, Show::Number, 703, 0},
+};
+
+constexpr std::size_t kHitPointsRow = 147;
+constexpr std::size_t kHitPointsOffset = 683;
+
+/// Where the skill numbers of the primary, major and minor skills lie, and how many there are.
+struct SkillGroup {
+  std::string_view heading;
+  int headingWidth;
+  std::size_t offset;
+  std::size_t count;
+};
+
+constexpr SkillGroup kSkillGroups[] = {
+    {"Primary skills", 45, 647, 3},
+    {"Major skills", 44, 650, 3},
+    {"Minor skills", 44, 653, 6},
+};
+
+void printCell(SlotContext& context, const RecordView& player, const SheetCell& cell) {
+  std::ostream& out = context.columns.row();
+  const SheetEntry& entry = SheetTable[cell.row];
+  const int width = context.labelWidth;
+  switch (cell.show) {
+    case Show::Pair:
+      writePairLine(entry.label, out, width, player.u16At(cell.offset), player.u16At(cell.second));
+      break;
+    case Show::Entry:
+      printEntryLine(entry, out, player.u16At(cell.offset), width, context.difficultySum);
+      break;
+    case Show::Number:
+      writeNumberLine(entry.label, out, width, player.s16At(cell.offset));
+      break;
+    case Show::Byte:
+      writeNumberLine(entry.label, out, width, player.u8At(cell.offset));
+      break;
+    case Show::Long:
+      writeLongLine(entry.label, out, width, player.s32At(cell.offset));
+      break;
+  }
+  context.columns.endCell();
+}
+
+template <std::size_t N>
+void printCells(SlotContext& context, const RecordView& player, const SheetCell (&cells)[N]) {
+  for (const SheetCell& cell : cells) printCell(context, player, cell);
+}
+
+/// A skill's level cell; a skill number outside 0 to 34 has no label of its own.
+void printSkillCell(SlotContext& context, const RecordView& player, int skill) {
+  std::ostream& out = context.columns.row();
+  if (skill >= 0 && skill < static_cast<int>(kSkillCount)) {
+    writeSkillLine(SheetTable[kFirstSkillRow + static_cast<std::size_t>(skill)].label, out,
+                   context.labelWidth, player, skill);
+  } else {
+    writeSkillLine("Unknown skill " + std::to_string(skill), out, context.labelWidth, player,
+                   skill);
+  }
+  context.columns.endCell();
+}
+
+void printAttributes(SlotContext& context, const RecordView& player) {
+  context.labelWidth = 18;
+  context.columns.setLayout(40, 2);
+  printCells(context, player, kAttributeCells);
+  context.columns.endRow();
+}
+
+void printReputation(SlotContext& context, const RecordView& player, std::ostream& out) {
+  out << '\n';
+  putHeading(out, "Reputation", 44);
+  context.labelWidth = 18;
+  context.columns.setLayout(26, 3);
+  printCells(context, player, kReputationCells);
+  context.columns.endRow();
+}
+
+void printSkillLevels(SlotContext& context, const RecordView& player, std::ostream& out) {
+  out << '\n';
+  putHeading(out, "Player skill levels", 48);
+  out << '\n';
+  context.labelWidth = 16;
+  context.columns.setLayout(26, 3);
+  for (const int skill : kSkillPrintOrder) printSkillCell(context, player, skill);
+  context.columns.endRow();
+}
+
+void printClassSkills(SlotContext& context, const RecordView& player, std::ostream& out) {
+  context.labelWidth = 16;
+  context.columns.setLayout(26, 3);
+  for (const SkillGroup& group : kSkillGroups) {
+    out << '\n';
+    putHeading(out, group.heading, group.headingWidth);
+    // Whole rows of three cells each, so no row is left pending.
+    for (std::size_t i = 0; i < group.count; ++i) {
+      printSkillCell(context, player, player.s8At(group.offset + i));
+    }
+  }
+  out << '\n';
+}
+
+void printStartingStats(SlotContext& context, const RecordView& player, std::ostream& out) {
+  context.labelWidth = 18;
+  context.columns.setLayout(40, 2);
+  out << '\n';
+  putHeading(out, "Starting stats", 40);
+  printCells(context, player, kStartingStatCells);
+  context.labelWidth = 38;
+  writeNumberLine(SheetTable[kHitPointsRow].label, out, context.labelWidth,
+                  player.s16At(kHitPointsOffset));
+}
 
 /// One line per guild membership; false when reading the faction data ended the run.
 bool printAffiliations(SlotContext& context, std::ostream& out) {
@@ -130,10 +277,21 @@ void printHomeAndShip(const RecordView& player, std::ostream& out) {
 void SlotContext::printCharacterSheet(std::ostream& sheet) {
   if (!player) return;
   const RecordView record = player->view();
+  printAttributes(*this, record);
+  printReputation(*this, record, sheet);
+  printSkillLevels(*this, record, sheet);
+  printAdvantages(*this, record, sheet);
+  printClassSkills(*this, record, sheet);
+  printStartingStats(*this, record, sheet);
   if (!printAffiliations(*this, sheet)) return;
   printActiveQuests(*this, sheet);
   sheet << '\n';
   printBankBalances(bankAccounts ? &*bankAccounts : nullptr, columns, sheet);
   sheet << '\n';
   printHomeAndShip(record, sheet);
+  labelWidth = 32;
+  columns.setLayout(40, 2);
+  printDifficultyDagger(sheet, *player, record.s16At(kHitPointsOffset), false, difficultySum);
+  // The dagger's second line is ended by the line break the next level starts with.
+  player->printNextLevel(sheet);
 }

@@ -1,0 +1,50 @@
+#include "sheet/SheetLines.h"
+
+#include <ostream>
+
+#include "savetree/RecordView.h"
+#include "savetree/TextFormat.h"
+#include "sheet/SkillPrintOrder.h"
+
+namespace {
+
+void putLabel(std::ostream& out, std::string_view label, int labelWidth) {
+  putRight(out, label, labelWidth);
+  out << ' ';
+}
+
+}  // namespace
+
+void writePairLine(std::string_view label, std::ostream& out, int labelWidth, std::uint16_t first,
+                   std::uint16_t second) {
+  putLabel(out, label, labelWidth);
+  putDec(out, first);
+  out << '/';
+  putDec(out, second);
+  out << '\n';
+}
+
+void writeSkillLine(std::string_view label, std::ostream& out, int labelWidth,
+                    const RecordView& player, int skill) {
+  std::uint16_t level = 0;
+  std::uint16_t second = 0;
+  if (skill >= 0 && skill < static_cast<int>(kSkillCount)) {
+    const std::size_t entry = kSkillsOffset + kSkillEntryBytes * static_cast<std::size_t>(skill);
+    level = player.u16At(entry);
+    second = player.u16At(entry + 2);
+  }
+  writePairLine(label, out, labelWidth, level, second);
+}
+
+void writeNumberLine(std::string_view label, std::ostream& out, int labelWidth,
+                     std::int16_t value) {
+  putLabel(out, label, labelWidth);
+  putDec(out, value);
+  out << '\n';
+}
+
+void writeLongLine(std::string_view label, std::ostream& out, int labelWidth, std::int32_t value) {
+  putLabel(out, label, labelWidth);
+  putDec(out, value);
+  out << '\n';
+}
