@@ -20,6 +20,23 @@ namespace platform {
 
 namespace {
 
+#if defined(__GLIBC__)
+// The program is single-threaded: the stream calls need not lock the stream.
+std::size_t readBytes(void* into, std::size_t count, std::FILE* file) {
+  return fread_unlocked(into, 1, count, file);
+}
+std::size_t writeBytes(const void* from, std::size_t count, std::FILE* file) {
+  return fwrite_unlocked(from, 1, count, file);
+}
+#else
+std::size_t readBytes(void* into, std::size_t count, std::FILE* file) {
+  return std::fread(into, 1, count, file);
+}
+std::size_t writeBytes(const void* from, std::size_t count, std::FILE* file) {
+  return std::fwrite(from, 1, count, file);
+}
+#endif
+
 int seekTo(std::FILE* file, std::uint64_t offset, int origin) {
 #ifdef _WIN32
   return _fseeki64(file, static_cast<__int64>(offset), origin);
@@ -52,13 +69,19 @@ bool BinaryFile::open(const std::string& path, Mode mode) {
   file_ = std::fopen(path.c_str(), how);
   if (file_ == nullptr) return false;
   path_ = path;
-  std::setvbuf(file_, nullptr, _IOFBF, kStreamBufferBytes);
+  // setvbuf with no buffer of our own would keep the system's small default size.
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kStreamBufferBytes);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kStreamBufferBytes);
+  position_ = 0;
+  positionKnown_ = true;
   return true;
 }
 
 std::size_t BinaryFile::read(void* into, std::size_t count) {
   if (file_ == nullptr || count == 0) return 0;
-  return std::fread(into, 1, count, file_);
+  const std::size_t got = readBytes(into, count, file_);
+  position_ += got;
+  return got;
 }
 
 bool BinaryFile::write(const void* from, std::size_t count) {
@@ -67,35 +90,48 @@ bool BinaryFile::write(const void* from, std::size_t count) {
     return false;
   }
   if (faultAt(FaultKind::Write, path_)) return false;
-  return std::fwrite(from, 1, count, file_) == count && !std::ferror(file_);
+  const std::size_t put = writeBytes(from, count, file_);
+  position_ += put;
+  return put == count && !std::ferror(file_);
 }
 
 bool BinaryFile::seek(std::uint64_t offset) {
-  return file_ != nullptr && seekTo(file_, offset, SEEK_SET) == 0;
+  if (file_ == nullptr) return false;
+  if (seekTo(file_, offset, SEEK_SET) != 0) {
+    positionUnknown();
+    return false;
+  }
+  position_ = offset;
+  positionKnown_ = true;
+  return true;
 }
 
 bool BinaryFile::skip(std::uint64_t count) {
   if (file_ == nullptr) return false;
-  const std::uint64_t here = position();
-  return seekTo(file_, here + count, SEEK_SET) == 0;
+  return seek(position() + count);
 }
 
 std::uint64_t BinaryFile::position() {
   if (file_ == nullptr) return 0;
+  if (positionKnown_) return position_;
 #ifdef _WIN32
   const __int64 here = _ftelli64(file_);
 #else
   const off_t here = ftello(file_);
 #endif
-  return here < 0 ? 0 : static_cast<std::uint64_t>(here);
+  if (here < 0) return 0;
+  position_ = static_cast<std::uint64_t>(here);
+  positionKnown_ = true;
+  return position_;
 }
 
 bool BinaryFile::size(std::uint64_t& bytes) {
   if (file_ == nullptr) return false;
   const std::uint64_t here = position();
+  positionUnknown();
   if (seekTo(file_, 0, SEEK_END) != 0) return false;
   bytes = position();
-  return seekTo(file_, here, SEEK_SET) == 0;
+  return seek(here);
 }
 
 bool BinaryFile::atEnd() const {

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -30,6 +31,7 @@ class BinaryFile {
   bool write(const void* from, std::size_t count);
   bool seek(std::uint64_t offset);
   bool skip(std::uint64_t count);
+  /// The read/write position; kept by this object, so asking is cheap.
   std::uint64_t position();
   /// The file's size, or false when it cannot be taken.
   bool size(std::uint64_t& bytes);
@@ -43,8 +45,14 @@ class BinaryFile {
   bool close();
 
  private:
+  void positionUnknown() { positionKnown_ = false; }
+
   std::FILE* file_ = nullptr;
   std::string path_;  // for the fault hook of test builds
+  /// The stream's buffer: big enough that a walk reads the file in few system calls.
+  std::unique_ptr<char[]> buffer_;
+  std::uint64_t position_ = 0;
+  bool positionKnown_ = false;
 };
 
 /// Copies from to a temporary name beside to, syncs it and renames it over to, so that to is

@@ -16,10 +16,12 @@ struct Chunk {
   bool hasData() const { return data.has_value(); }
   RecordView view() const { return data ? RecordView(*data) : RecordView(); }
   std::uint8_t type() const { return view().u8At(0); }
-  /// Hands the bytes over; the chunk holds none afterwards.
+  /// Hands the bytes over; the chunk holds none afterwards. The reader reuses one buffer for
+  /// the records that nobody keeps, so a kept one may have room to spare: it is given back.
   std::vector<std::uint8_t> take() {
     std::vector<std::uint8_t> bytes = std::move(*data);
     data.reset();
+    bytes.shrink_to_fit();
     return bytes;
   }
 };

@@ -56,15 +56,22 @@ Chunk* ChunkReader::next() {
   }
   chunk_.offset = stream_.position();
   chunk_.size = entryLength_;
-  chunk_.data.reset();
   // No record is larger than what is left of the file: such an entry ends the walk.
   if (fileSize_ - chunk_.offset < chunk_.size) {
+    chunk_.data.reset();
     over_ = true;
     return nullptr;
   }
   try {
-    chunk_.data.emplace(chunk_.size);
+    // The buffer of the last record is reused unless a handler took it; a kept buffer is made
+    // exact when it is taken (Chunk::take).
+    if (chunk_.data) {
+      chunk_.data->resize(chunk_.size);
+    } else {
+      chunk_.data.emplace(chunk_.size);
+    }
   } catch (const std::bad_alloc&) {
+    chunk_.data.reset();
     owner_.errors.reportError("chunk");
     owner_.errors.err() << "chunk: new char[" << chunk_.size << "] has failed.\n";
     over_ = true;

@@ -1,0 +1,507 @@
+// Writes a large synthetic game directory for the benchmarks in bench/run.sh:
+//
+//   <dir>/SAVE0/SAVETREE.DAT  a chunk file of about the size asked for, or with the number of
+//                             chunks asked for: the player's containers and records, guild
+//                             memberships, bank accounts, a control panel, Qbn images, and then
+//                             the world: containers, corpses and foes full of items, potions and
+//                             spells, with locations, creatures, NPCs and visited places between
+//   <dir>/SAVE0/SAVEVARS.DAT  6096 bytes of other state and 320 faction records
+//   <dir>/ARENA2/SPELLS.STD   64 spell entries
+//
+// usage: bench_gen <dir> --mib <N> | --chunks <N>
+//
+// Prints one line: "chunks <n> bytes <file size> kept <bytes of the records skry keeps>". The
+// content is the same for the same arguments (a fixed seed).
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "savetree/RecordView.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+/// splitmix64: small, fast and the same everywhere.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  /// A number from 0 to bound - 1.
+  std::uint32_t below(std::uint32_t bound) { return static_cast<std::uint32_t>(next() % bound); }
+  bool percent(std::uint32_t chance) { return below(100) < chance; }
+  template <class T, std::size_t N>
+  const T& pick(const T (&table)[N]) {
+    return table[below(N)];
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+void putText(Bytes& record, std::size_t offset, std::string_view text) {
+  putBytesAt(record, offset, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+constexpr const char* kWeapons[] = {"Dagger",  "Tanto",     "Shortsword", "Wakazashi", "Broadsword",
+                                    "Saber",   "Longsword", "Katana",     "Claymore",  "Dai-Katana",
+                                    "Staff",   "Mace",      "Flail",      "Warhammer", "Battle Axe",
+                                    "War Axe", "Short Bow", "Long Bow"};
+constexpr const char* kArmour[] = {"Cuirass",        "Gauntlets",   "Greaves",     "Left Pauldron",
+                                   "Right Pauldron", "Helm",        "Boots",       "Buckler",
+                                   "Round Shield",   "Kite Shield", "Tower Shield"};
+constexpr const char* kThings[] = {
+    "Ruby",         "Emerald",         "Diamond",    "Gold ring",    "Silver necklace",
+    "Torc",         "Bracelet",        "Mark",       "Amulet",       "Holy water",
+    "Parchment",    "Book of Lore",    "Arrow",      "Wolf's heart", "Giant blood",
+    "Elixir vitae", "Nectar",          "Ichor",      "Oil of Amber", "Green leaves",
+    "Red flowers",  "Black robe",      "Plain robe", "Straps",       "Casual pants",
+    "Formal cloak", "Reversible tunic"};
+constexpr const char* kSpells[] = {"Fireball",
+                                   "Ice Storm",
+                                   "Heal",
+                                   "Levitate",
+                                   "Water Breathing",
+                                   "Light",
+                                   "Invisibility",
+                                   "Recall",
+                                   "Shield",
+                                   "Resist Fire",
+                                   "Wizard Lock",
+                                   "Open",
+                                   "Balyna's Balm",
+                                   "Shalidor's Mirror",
+                                   "Lightning"};
+constexpr const char* kPotionNames[] = {"Unknown Powers", "Healing",      "Orc Strength",
+                                        "Free Action",    "Waterwalking", "Cure Poison",
+                                        "Invisibility",   "Resist Fire",  "Stamina"};
+constexpr std::uint16_t kEffects[] = {0x0027, 0x0127, 0x0227, 0x001A, 0x001C, 0x0104, 0x0216,
+                                      0x0408, 0x0008, 0x0108, 0x0010, 0x0011, 0x0012, 0x0013};
+constexpr const char* kPlaces[] = {"Daggerfall",       "Wayrest",         "Sentinel", "Shedungent",
+                                   "Privateer's Hold", "Castle Llugwych", "Orsinium", "Lainlyn",
+                                   "Anticlere",        "Mournoth"};
+constexpr const char* kClasses[] = {"Archer",     "Barbarian",  "Monk",  "Nightblade",
+                                    "Spellsword", "Battlemage", "Bard",  "Burglar",
+                                    "Rogue",      "Acrobat",    "Thief", "Assassin"};
+
+constexpr std::uint32_t kPlayerId = 0x00012700;
+constexpr std::uint32_t kFirstPlayerContainer = 0x00012714;
+constexpr std::uint32_t kQuestMasterParent = 700;
+constexpr std::uint32_t kFirstWorldId = 0x00700000;
+
+// Faction ids of the player's guild memberships (guild types 0, 11, 10 and 9: a temple, the
+// Fighters guild, the Mages guild and a knightly order; none of them Dark Brotherhood).
+struct Membership {
+  std::uint16_t factionId;
+  std::int8_t guildType;
+  const char* name;
+};
+constexpr Membership kMemberships[] = {
+    {82, 0, "The Temple of Stendarr"},
+    {91, 11, "The Fighters Guild"},
+    {40, 10, "The Mages Guild"},
+    {368, 9, "The Order of the Hour"},
+};
+
+class SaveTreeWriter {
+ public:
+  explicit SaveTreeWriter(std::uint64_t seed) : random_(seed) {
+    const char header[] = "BENCH SAVETREE 1.0";  // 19 bytes with its zero
+    file_.insert(file_.end(), header, header + 19);
+    Bytes first(256);
+    for (auto& byte : first) byte = static_cast<std::uint8_t>(random_.next());
+    entry(first, false);
+  }
+
+  std::size_t bytes() const { return file_.size(); }
+  std::uint32_t chunks() const { return chunks_; }
+  std::uint64_t kept() const { return kept_; }
+  const Bytes& file() const { return file_; }
+
+  /// A record with the common header: type, chunk ID, quest number and parent ID, and random
+  /// bytes elsewhere in the header.
+  Bytes record(std::uint8_t type, std::size_t size, std::uint32_t id, std::uint32_t parent,
+               std::int8_t quest = 0) {
+    Bytes bytes(size);
+    for (std::size_t i = 1; i < 31 && i < size; ++i) {
+      bytes[i] = static_cast<std::uint8_t>(random_.next());
+    }
+    putU8At(bytes, 0, type);
+    putU32At(bytes, 31, id);
+    putU8At(bytes, 38, static_cast<std::uint8_t>(quest));
+    putU32At(bytes, 39, parent);
+    return bytes;
+  }
+
+  void entry(const Bytes& bytes, bool isChunk = true) {
+    std::uint8_t length[4];
+    for (int i = 0; i < 4; ++i) length[i] = static_cast<std::uint8_t>(bytes.size() >> (8 * i));
+    file_.insert(file_.end(), length, length + 4);
+    file_.insert(file_.end(), bytes.begin(), bytes.end());
+    if (isChunk) ++chunks_;
+  }
+
+  void keptEntry(const Bytes& bytes) {
+    kept_ += bytes.size();
+    entry(bytes);
+  }
+
+  std::uint32_t newId() { return nextId_++; }
+
+  void player(const std::vector<std::uint32_t>& equipped) {
+    Bytes bytes = record(3, 1080, kPlayerId, 0x00012600);
+    putText(bytes, 71, "Bench Marker");
+    for (int i = 0; i < 8; ++i) {
+      const std::uint16_t value = static_cast<std::uint16_t>(40 + random_.below(50));
+      putU16At(bytes, 103 + 2 * i, value);
+      putU16At(bytes, 119 + 2 * i, static_cast<std::uint16_t>(value + 5));
+    }
+    putU8At(bytes, 135, 1);
+    putU8At(bytes, 138, 3);
+    putU16At(bytes, 159, 210);
+    putU16At(bytes, 163, 25);
+    putU16At(bytes, 195, 180);
+    putU16At(bytes, 197, 210);
+    putU8At(bytes, 200, 17);
+    putU8At(bytes, 201, 2);
+    putU32At(bytes, 204, 123456);
+    putU16At(bytes, 212, 95);
+    putU16At(bytes, 214, 140);
+    for (int i = 0; i < 5; ++i) putU16At(bytes, 216 + 2 * i, static_cast<std::uint16_t>(i * 7));
+    for (int skill = 0; skill < 35; ++skill) {
+      putU16At(bytes, 228 + 6 * skill, static_cast<std::uint16_t>(10 + random_.below(80)));
+      putU16At(bytes, 230 + 6 * skill, static_cast<std::uint16_t>(random_.below(400)));
+    }
+    for (std::size_t i = 0; i < 27 && i < equipped.size(); ++i) {
+      putU32At(bytes, 438 + 4 * i, equipped[i]);
+    }
+    putU8At(bytes, 569, 3);
+    putU8At(bytes, 631, 0x05);
+    putU8At(bytes, 633, 0x10);
+    putU16At(bytes, 635, 0x0402);
+    putU16At(bytes, 642, 0x0003);
+    putU8At(bytes, 644, 0x21);
+    const std::uint8_t skills[12] = {20, 1, 17, 22, 14, 26, 7, 8, 29, 30, 31, 33};
+    putBytesAt(bytes, 647, skills, sizeof skills);
+    putText(bytes, 659, "Spellsword");
+    keptEntry(bytes);
+  }
+
+  void container(std::uint8_t type, std::uint32_t id, std::uint32_t parent) {
+    const bool withText = type == 44;  // corpses carry a name at 659 like creatures
+    Bytes bytes = record(type, withText ? 700 : 52 + random_.below(60), id, parent);
+    if (withText) putText(bytes, 659, random_.pick(kClasses));
+    if (type == 40) {
+      for (int i = 0; i < 3; ++i) putU32At(bytes, 7 + 4 * i, random_.below(200000));
+    }
+    entry(bytes);
+  }
+
+  void item(std::uint32_t id, std::uint32_t parent) {
+    const std::uint32_t kind = random_.below(100);
+    const std::int8_t quest =
+        random_.percent(2) ? static_cast<std::int8_t>(1 + random_.below(5)) : 0;
+    Bytes bytes = record(2, 178, id, parent, quest);
+    std::uint16_t group = 0;
+    std::int16_t index = 0;
+    std::string name;
+    if (kind < 35) {
+      group = 3;
+      index = static_cast<std::int16_t>(random_.below(18));
+      name = kWeapons[index];
+    } else if (kind < 65) {
+      group = 2;
+      index = static_cast<std::int16_t>(random_.below(11));
+      name = kArmour[index];
+    } else {
+      group = static_cast<std::uint16_t>(random_.below(2) ? 0 : 5 + random_.below(20));
+      index = static_cast<std::int16_t>(random_.below(30));
+      name = random_.pick(kThings);
+    }
+    putText(bytes, 71, name);
+    if (quest != 0) putText(bytes, 71 + name.size() + 1, "S0000977");
+    putU16At(bytes, 103, group);
+    putU16At(bytes, 105, static_cast<std::uint16_t>(index));
+    putU16At(bytes, 107, static_cast<std::uint16_t>(random_.percent(20) ? 0 : random_.below(6000)));
+    putU8At(bytes, 111, random_.percent(2) ? 1 : 0);
+    if (group == 2 || group == 3) {
+      const std::uint16_t max = static_cast<std::uint16_t>(200 + random_.below(2000));
+      const std::uint16_t uses =
+          random_.percent(40) ? max : static_cast<std::uint16_t>(random_.below(max));
+      putU16At(bytes, 115, uses);
+      putU16At(bytes, 117, max);
+      if (random_.percent(50)) {
+        putU8At(bytes, 125, static_cast<std::uint8_t>(random_.below(10)));
+      } else {
+        putU8At(bytes, 126, static_cast<std::uint8_t>(random_.below(3)));
+      }
+    }
+    putU16At(bytes, 134, random_.percent(3) ? 1 : 0);
+    putU16At(bytes, 138,
+             random_.percent(12) ? static_cast<std::uint16_t>(random_.below(40)) : 0xFFFF);
+    entry(bytes);
+  }
+
+  void potion(std::uint32_t id, std::uint32_t parent) {
+    Bytes bytes = record(31, 170, id, parent);
+    putU16At(bytes, 79, static_cast<std::uint16_t>(random_.below(400)));
+    putU16At(bytes, 91, random_.percent(10) ? 0x0BAD : random_.pick(kEffects));
+    putU16At(bytes, 93, random_.percent(30) ? random_.pick(kEffects) : 0xFFFF);
+    putU16At(bytes, 95, random_.percent(10) ? random_.pick(kEffects) : 0xFFFF);
+    putText(bytes, 138, random_.pick(kPotionNames));
+    entry(bytes);
+  }
+
+  void spell(std::uint32_t id, std::uint32_t parent) {
+    Bytes bytes = record(9, 150, id, parent);
+    putText(bytes, 118, random_.pick(kSpells));
+    entry(bytes);
+  }
+
+  /// One item-like record in the container: mostly items, then potions, a few spells.
+  void content(std::uint32_t parent) {
+    const std::uint32_t kind = random_.below(100);
+    const std::uint32_t id = newId();
+    if (kind < 74) {
+      item(id, parent);
+    } else if (kind < 92) {
+      potion(id, parent);
+    } else {
+      spell(id, parent);
+    }
+  }
+
+  void guild(const Membership& membership) {
+    Bytes bytes = record(10, 80, newId(), kPlayerId);
+    putU16At(bytes, 71, static_cast<std::uint16_t>(random_.below(10)));
+    putU16At(bytes, 74, membership.factionId);
+    keptEntry(bytes);
+  }
+
+  void qbnImage(std::int8_t quest) {
+    Bytes bytes = record(14, 1200 + random_.below(3000), newId(), 0x00012800);
+    putU8At(bytes, 71, static_cast<std::uint8_t>(quest));
+    putText(bytes, 77, "S0000977");
+    for (std::size_t i = 87; i < bytes.size(); ++i) {
+      bytes[i] = static_cast<std::uint8_t>(random_.next());
+    }
+    keptEntry(bytes);
+  }
+
+  void bankAccounts() {
+    Bytes bytes = record(25, 900, newId(), kPlayerId);
+    for (std::size_t i = 71; i < bytes.size(); i += 14) {
+      putU32At(bytes, i, random_.percent(10) ? random_.below(100000) : 0);
+    }
+    kept_ += 881;  // the collector keeps a copy of its own
+    entry(bytes);
+  }
+
+  void controlPanel() {
+    Bytes bytes = record(23, 90, newId(), kPlayerId);
+    putU8At(bytes, 71, 0x30);
+    keptEntry(bytes);
+  }
+
+  /// A world record that holds nothing: a location, creature, NPC, visited place or another
+  /// record of a type the tool only names.
+  void scenery() {
+    const std::uint32_t kind = random_.below(100);
+    if (kind < 25) {
+      Bytes bytes = record(0x20, 200 + random_.below(1800), newId(), kFirstWorldId);
+      putText(bytes, 71, random_.pick(kPlaces));
+      entry(bytes);
+    } else if (kind < 45) {
+      const std::uint8_t types[] = {34, 45, 46, 18};
+      Bytes bytes = record(types[random_.below(4)], 700, newId(), kFirstWorldId);
+      putText(bytes, 659, random_.pick(kClasses));
+      entry(bytes);
+    } else if (kind < 70) {
+      Bytes bytes = record(64, 100, newId(), kFirstWorldId);
+      putU16At(bytes, 75, static_cast<std::uint16_t>(random_.below(0x10000)));
+      putU16At(bytes, 93, static_cast<std::uint16_t>(random_.below(5000)));
+      putU16At(bytes, 95, static_cast<std::uint16_t>(random_.below(0x10000)));
+      entry(bytes);
+    } else if (kind < 80) {
+      Bytes bytes = record(41, 120, newId(), kFirstWorldId);
+      for (int i = 0; i < 3; ++i) putU32At(bytes, 7 + 4 * i, random_.below(200000));
+      putU16At(bytes, 89, static_cast<std::uint16_t>(random_.below(300)));
+      putU16At(bytes, 95, static_cast<std::uint16_t>(random_.below(0x10000)));
+      putText(bytes, 97, random_.pick(kPlaces));
+      entry(bytes);
+    } else {
+      const std::uint8_t types[] = {0x06, 0x07, 0x08, 0x0C, 0x24, 0x27, 0x2A, 0x33, 0x3A};
+      entry(record(types[random_.below(9)], 40 + random_.below(300), newId(), kFirstWorldId));
+    }
+  }
+
+  /// A world container of some kind with its contents, or a piece of scenery.
+  void worldBlock() {
+    const std::uint32_t kind = random_.below(100);
+    if (kind < 70) {
+      const std::uint8_t types[] = {52, 52, 44, 22, 40};
+      const std::uint32_t id = newId();
+      container(types[random_.below(5)], id, kFirstWorldId);
+      const std::uint32_t count = 4 + random_.below(14);
+      for (std::uint32_t i = 0; i < count; ++i) content(id);
+    } else if (kind < 99) {
+      scenery();
+    } else {
+      qbnImage(static_cast<std::int8_t>(1 + random_.below(5)));
+    }
+  }
+
+  Random& random() { return random_; }
+
+ private:
+  Random random_;
+  Bytes file_;
+  std::uint32_t chunks_ = 0;
+  std::uint64_t kept_ = 0;
+  std::uint32_t nextId_ = kFirstWorldId + 1;
+};
+
+Bytes saveTree(std::uint64_t targetBytes, std::uint32_t targetChunks) {
+  SaveTreeWriter writer(0x5EED5A7E);
+  // Player parent, player, and the player's seven containers with their contents. The
+  // equipped table points at the first weapons and armour of the inventory.
+  writer.entry(writer.record(4, 80, 0x00012600, 0));
+  std::vector<std::uint32_t> equipped;
+  const std::uint32_t firstInventoryItem = 0x00600001;
+  for (std::uint32_t i = 0; i < 12; ++i) equipped.push_back(firstInventoryItem + 2 * i);
+  writer.player(equipped);
+  std::uint32_t inventoryId = firstInventoryItem;
+  for (std::uint32_t category = 0; category < 7; ++category) {
+    const std::uint32_t id = kFirstPlayerContainer + category;
+    writer.container(52, id, kPlayerId);
+    const std::uint32_t count = category == 0 ? 60 : 8;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (category == 0 && i < 30) {
+        writer.item(inventoryId++, id);
+      } else {
+        writer.content(id);
+      }
+    }
+  }
+  // Active spells, quest master items.
+  for (int i = 0; i < 3; ++i) writer.spell(writer.newId(), kFirstPlayerContainer);
+  for (int i = 0; i < 4; ++i) writer.item(writer.newId(), kQuestMasterParent);
+  for (const Membership& membership : kMemberships) writer.guild(membership);
+  writer.bankAccounts();
+  writer.controlPanel();
+  for (std::int8_t quest = 1; quest <= 5; ++quest) writer.qbnImage(quest);
+  while (writer.bytes() < targetBytes && writer.chunks() < targetChunks) writer.worldBlock();
+  // The end: two zero-length entries.
+  Bytes file = writer.file();
+  for (int i = 0; i < 8; ++i) file.push_back(0);
+  std::cout << "chunks " << writer.chunks() << " bytes " << file.size() << " kept " << writer.kept()
+            << '\n';
+  return file;
+}
+
+Bytes saveVars() {
+  Random random(0xFAC7105);
+  Bytes bytes(6096);
+  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random.next());
+  for (std::uint16_t id = 1; id <= 400; ++id) {
+    Bytes record(92);
+    std::string name = "Faction " + std::to_string(id);
+    std::int8_t guildType = static_cast<std::int8_t>(random.below(9) + 1);
+    if (id >= 2 && id <= 16) {
+      name = "Daedra Prince " + std::to_string(id);
+      guildType = 5;
+    }
+    for (const Membership& membership : kMemberships) {
+      if (membership.factionId == id) {
+        name = membership.name;
+        guildType = membership.guildType;
+      }
+    }
+    putU8At(record, 0, 2);
+    putText(record, 3, name);
+    putU16At(record, 29, 1);
+    putU16At(record, 33, id);
+    putU16At(record, 37, 0);
+    putU8At(record, 55, static_cast<std::uint8_t>(guildType));
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  }
+  return bytes;
+}
+
+Bytes spells() {
+  Bytes bytes;
+  for (std::size_t i = 0; i < 64; ++i) {
+    Bytes entry(89, 0xFF);
+    const std::uint16_t effect = kEffects[i % (sizeof kEffects / sizeof kEffects[0])];
+    putU16At(entry, 0, effect);
+    if (i % 3 == 0) putU16At(entry, 2, static_cast<std::uint16_t>(effect | 0xFF00));
+    std::string name = std::string(kSpells[i % (sizeof kSpells / sizeof kSpells[0])]);
+    name += ' ';
+    name += std::to_string(i);
+    putText(entry, 47, name);
+    putU8At(entry, 47 + name.size(), 0);
+    bytes.insert(bytes.end(), entry.begin(), entry.end());
+  }
+  return bytes;
+}
+
+bool writeFile(const std::filesystem::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    std::cerr << "bench_gen: cannot write " << path.string() << '\n';
+    return false;
+  }
+  return true;
+}
+
+int usage() {
+  std::cerr << "usage: bench_gen <dir> --mib <N> | --chunks <N>\n";
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) return usage();
+  const std::filesystem::path dir = argv[1];
+  const std::string how = argv[2];
+  const double amount = std::strtod(argv[3], nullptr);
+  if (amount <= 0) return usage();
+  std::uint64_t targetBytes = UINT64_MAX;
+  std::uint32_t targetChunks = UINT32_MAX;
+  if (how == "--mib") {
+    targetBytes = static_cast<std::uint64_t>(amount * 1024 * 1024);
+  } else if (how == "--chunks") {
+    targetChunks = static_cast<std::uint32_t>(amount);
+  } else {
+    return usage();
+  }
+  std::error_code error;
+  std::filesystem::create_directories(dir / "SAVE0", error);
+  std::filesystem::create_directories(dir / "ARENA2", error);
+  if (error) {
+    std::cerr << "bench_gen: cannot make " << dir.string() << ": " << error.message() << '\n';
+    return 1;
+  }
+  const bool written =
+      writeFile(dir / "SAVE0" / "SAVETREE.DAT", saveTree(targetBytes, targetChunks)) &&
+      writeFile(dir / "SAVE0" / "SAVEVARS.DAT", saveVars()) &&
+      writeFile(dir / "ARENA2" / "SPELLS.STD", spells());
+  return written ? 0 : 1;
+}

@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# Benchmarks skry against the standard tools on large synthetic game directories and writes
+# the table to bench/results.md (and prints it).
+#
+#   bench/run.sh            build (Release, in build-bench/), generate, measure
+#
+# Environment: RUNS (runs per measurement, default 7), BENCH_BUILD (build directory),
+# BENCH_WORK (scratch directory; default a fresh one under /tmp, removed afterwards).
+#
+# Every timing is the median of RUNS runs, skry and its baseline run alternately, so that both
+# see the same machine. Standard output goes to /dev/null for both sides.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BENCH_BUILD:-$root/build-bench}
+runs=${RUNS:-7}
+results=$root/bench/results.md
+
+need() { command -v "$1" >/dev/null 2>&1; }
+if [ ! -x /usr/bin/time ] && need apt-get; then
+  echo "== installing time" >&2
+  if [ "$(id -u)" = 0 ]; then apt-get install -y -q time >/dev/null; else sudo apt-get install -y -q time >/dev/null; fi
+fi
+for tool in cmake ninja xxd valgrind /usr/bin/time; do
+  need "$tool" || { echo "bench: $tool is missing" >&2; exit 1; }
+done
+
+echo "== building (Release) in $build" >&2
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKRY_BUILD_TESTS=OFF >/dev/null
+ninja -C "$build" -j"$(( $(nproc) > 4 ? 4 : $(nproc) ))" >/dev/null
+skry=$build/skry
+gen=$build/bench_gen
+timer=$build/bench_time
+
+if [ -n "${BENCH_WORK:-}" ]; then
+  work=$BENCH_WORK
+  mkdir -p "$work"
+else
+  work=$(mktemp -d /tmp/skry-bench.XXXXXX)
+  trap 'rm -rf "$work"' EXIT
+fi
+
+echo "== generating game directories in $work" >&2
+declare -A kept chunks bytes
+for name in 1 8 64 x; do
+  rm -rf "${work:?}/g$name"
+  if [ "$name" = x ]; then line=$("$gen" "$work/g$name" --chunks 30000); else line=$("$gen" "$work/g$name" --mib "$name"); fi
+  read -r _ c _ b _ k <<<"$line"
+  chunks[$name]=$c bytes[$name]=$b kept[$name]=$k
+done
+seq 1 "${chunks[x]}" >"$work/all-chunks"
+# The dump stops before chunk 32768 (chunk numbers are 16-bit signed).
+seq 1 32767 >"$work/dumpable-chunks"
+cat "$work"/g*/SAVE0/* >/dev/null  # into the page cache
+
+# time_once DIR [bench_time arguments...]: one timed run with SKRY=DIR; prints the seconds.
+time_once() {
+  local dir=$1
+  shift
+  SKRY=$dir "$timer" "$@"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# pair LABEL SETUP -- SKRY-RUN -- BASELINE-RUN: RUNS alternating runs; sets a_med and b_med.
+# SETUP is a shell function run before each of the two (not timed), or "none".
+pair() {
+  local setup=$1
+  shift
+  local -a a=() b=()
+  while [ "$1" != "--" ]; do shift; done
+  shift
+  while [ "$1" != "--" ]; do a+=("$1"); shift; done
+  shift
+  b=("$@")
+  local ta="" tb="" r
+  for ((r = 0; r < runs; r++)); do
+    [ "$setup" = none ] || "$setup"
+    ta+="$("${a[@]}")"$'\n'
+    [ "$setup" = none ] || "$setup"
+    tb+="$("${b[@]}")"$'\n'
+  done
+  a_med=$(printf '%s' "$ta" | median)
+  b_med=$(printf '%s' "$tb" | median)
+}
+
+rows=()
+failed=0
+# row MEASUREMENT SKRY BASELINE RATIO TARGET-TEXT MET
+row() {
+  rows+=("| $1 | $2 | $3 | $4 | $5 | $6 |")
+  [ "$6" = yes ] || failed=1
+}
+ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+atmost() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "yes" : "no" }'; }
+
+tree() { echo "$work/g$1/SAVE0/SAVETREE.DAT"; }
+mib() { awk -v b="${bytes[$1]}" 'BEGIN { printf "%.2f", b / 1048576 }'; }
+
+echo "== -x with every chunk number against xxd -p" >&2
+pair none -- time_once "$work/gx" --args "$work/all-chunks" "$skry" -x 0 -- \
+  time_once "$work/gx" xxd -p "$(tree x)"
+r=$(ratio "$a_med" "$b_med")
+row "\`-x 0 1 ... ${chunks[x]}\` ($(mib x) MiB, ${chunks[x]} chunks) vs \`xxd -p\`" \
+  "$(ms "$a_med")" "$(ms "$b_med")" "$r" "≤ 0.25" "$(atmost "$r" 0.25)"
+
+echo "== -I against xxd -p" >&2
+pair none -- time_once "$work/g64" "$skry" -I 0 -- time_once "$work/g64" xxd -p "$(tree 64)"
+r=$(ratio "$a_med" "$b_med")
+row "\`-I 0\` ($(mib 64) MiB) vs \`xxd -p\`" "$(ms "$a_med")" "$(ms "$b_med")" "$r" "≤ 0.3" \
+  "$(atmost "$r" 0.3)"
+
+echo "== -g (no membership matches) against cp and sync" >&2
+g_setup() { rm -f "$work/copy.dat"; }
+pair g_setup -- time_once "$work/g64" "$skry" -gd 0 -- \
+  time_once "$work/g64" cp "$(tree 64)" "$work/copy.dat" --then sync "$work/copy.dat"
+r=$(ratio "$a_med" "$b_med")
+row "\`-gd 0\` ($(mib 64) MiB, rewrite with backup) vs \`cp\` + \`sync\`" "$(ms "$a_med")" \
+  "$(ms "$b_med")" "$r" "≤ 1.5" "$(atmost "$r" 1.5)"
+cmp -s "$(tree 64)" "$work/copy.dat" || { echo "bench: -gd changed SAVETREE.DAT" >&2; failed=1; }
+
+for option in -I -X; do
+  echo "== scaling of $option, 8 MiB against 64 MiB" >&2
+  pair none -- time_once "$work/g8" "$skry" "$option" 0 -- time_once "$work/g64" "$skry" "$option" 0
+  per8=$(awk -v t="$a_med" -v m="$(mib 8)" 'BEGIN { print t / m }')
+  per64=$(awk -v t="$b_med" -v m="$(mib 64)" 'BEGIN { print t / m }')
+  r=$(ratio "$per64" "$per8")
+  row "\`$option 0\` time per MiB, 64 MiB vs 8 MiB" "$(ms "$per64")/MiB" "$(ms "$per8")/MiB" "$r" \
+    "≤ 1.25" "$(atmost "$r" 1.25)"
+done
+
+echo "== peak memory of every option on the 64 MiB directory" >&2
+limit_kib=$(( 16 * 1024 + (${kept[64]} + 1023) / 1024 ))
+mem_dir=$work/gm
+fresh() {
+  rm -rf "$mem_dir"
+  cp -r "$work/g64" "$mem_dir"
+}
+peak_kib() {
+  # The run's own output goes to /dev/null; /usr/bin/time reports on the error stream.
+  (cd "$work" && SKRY=$mem_dir /usr/bin/time -v "$@" 2>&1 >/dev/null) |
+    awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
+}
+worst_kib=0
+worst_option=""
+memory_lines=()
+mapfile -t dumpable <"$work/dumpable-chunks"
+for spec in "0" "-l 0" "-tTCL 0" "-i 0" "-I 0" "-X 0" "-x 0 DUMP" "-q 0" "-Q 0" \
+  "-r 0" "-d 0" "-R 0" "-p 0 gold 1000 level 20" "-P 0 gold 2000" "-u 0 gold 1000" "-gd 0" "-gft 0"; do
+  fresh
+  # shellcheck disable=SC2206
+  words=($spec)
+  if [ "${words[0]}" = -tTCL ]; then words=("-t$work/sheet.tcl" 0); fi
+  if [ "${words[2]:-}" = DUMP ]; then words=(-x 0 "${dumpable[@]}"); spec="-x 0 1 ... 32767"; fi
+  kib=$(peak_kib "$skry" "${words[@]}")
+  memory_lines+=("$spec: $kib KiB")
+  if [ "$kib" -gt "$worst_kib" ]; then worst_kib=$kib worst_option=$spec; fi
+done
+rm -rf "$mem_dir"
+row "peak resident memory, worst option (\`$worst_option\`), $(mib 64) MiB" \
+  "$(awk -v k="$worst_kib" 'BEGIN { printf "%.1f MiB", k / 1024 }')" \
+  "16 MiB + $(awk -v k="${kept[64]}" 'BEGIN { printf "%.2f", k / 1048576 }') MiB kept" \
+  "$(ratio "$worst_kib" "$limit_kib")" "≤ 1" "$( [ "$worst_kib" -le "$limit_kib" ] && echo yes || echo no)"
+
+echo "== instructions of skry 0 on the demo directory" >&2
+demo=""
+for candidate in "$build/demo" "$root/demo"; do
+  if [ -d "$candidate" ]; then demo=$candidate; break; fi
+done
+if [ -n "$demo" ]; then
+  instructions=$(cd "$work" && SKRY=$demo valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+    "$skry" 0 2>&1 >/dev/null | awk '/Collected/ { print $NF }')
+  row "instructions of \`skry 0\` on the demo directory (callgrind)" \
+    "$(awk -v n="$instructions" 'BEGIN { printf "%.2f M", n / 1e6 }')" "" "" "≤ 3 M" \
+    "$( [ "$instructions" -le 3000000 ] && echo yes || echo no)"
+else
+  row "instructions of \`skry 0\` on the demo directory (callgrind)" "no demo directory" "" "" "≤ 3 M" no
+fi
+
+compiler=$("$(awk -F= '/^CMAKE_CXX_COMPILER:/ { print $2 }' "$build/CMakeCache.txt")" --version | head -1)
+cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
+{
+  echo "# skry benchmarks"
+  echo
+  echo "Written by \`bench/run.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)."
+  echo "Machine: $cpu, $(nproc) CPUs, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) RAM, Linux $(uname -r);"
+  echo "$compiler, Release build; medians of $runs runs, skry and baseline alternating."
+  echo
+  echo "| measurement | skry | baseline | ratio | target | met |"
+  echo "|---|---|---|---|---|---|"
+  printf '%s\n' "${rows[@]}"
+  echo
+  echo "Peak resident memory by option (64 MiB directory, limit $(awk -v k="$limit_kib" 'BEGIN { printf "%.1f MiB", k / 1024 }')):"
+  echo
+  for line in "${memory_lines[@]}"; do echo "- \`${line%%:*}\`:${line#*:}"; done
+} >"$results"
+cat "$results"
+exit "$failed"
