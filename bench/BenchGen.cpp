@@ -14,21 +14,18 @@
 // content is the same for the same arguments (a fixed seed).
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <exception>
 #include <iostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "savetree/RecordView.h"
+#include "support/SlotBuilder.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using fixture::Bytes;
+using fixture::Record;
 
 /// splitmix64: small, fast and the same everywhere.
 class Random {
@@ -51,10 +48,6 @@ class Random {
  private:
   std::uint64_t state_;
 };
-
-void putText(Bytes& record, std::size_t offset, std::string_view text) {
-  putBytesAt(record, offset, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-}
 
 constexpr const char* kWeapons[] = {"Dagger",  "Tanto",     "Shortsword", "Wakazashi", "Broadsword",
                                     "Saber",   "Longsword", "Katana",     "Claymore",  "Dai-Katana",
@@ -119,42 +112,34 @@ constexpr Membership kMemberships[] = {
 class SaveTreeWriter {
  public:
   explicit SaveTreeWriter(std::uint64_t seed) : random_(seed) {
-    const char header[] = "BENCH SAVETREE 1.0";  // 19 bytes with its zero
-    file_.insert(file_.end(), header, header + 19);
     Bytes first(256);
     for (auto& byte : first) byte = static_cast<std::uint8_t>(random_.next());
-    entry(first, false);
+    tree_.firstEntry(first);
+    bytes_ = fixture::kSaveTreeHeaderBytes + 4 + first.size();
   }
 
-  std::size_t bytes() const { return file_.size(); }
+  std::uint64_t bytes() const { return bytes_; }
   std::uint32_t chunks() const { return chunks_; }
   std::uint64_t kept() const { return kept_; }
-  const Bytes& file() const { return file_; }
+  fixture::SaveTree& tree() { return tree_; }
 
   /// A record with the common header: type, chunk ID, quest number and parent ID, and random
   /// bytes elsewhere in the header.
-  Bytes record(std::uint8_t type, std::size_t size, std::uint32_t id, std::uint32_t parent,
-               std::int8_t quest = 0) {
-    Bytes bytes(size);
-    for (std::size_t i = 1; i < 31 && i < size; ++i) {
-      bytes[i] = static_cast<std::uint8_t>(random_.next());
-    }
-    putU8At(bytes, 0, type);
-    putU32At(bytes, 31, id);
-    putU8At(bytes, 38, static_cast<std::uint8_t>(quest));
-    putU32At(bytes, 39, parent);
+  Record record(std::uint8_t type, std::size_t size, std::uint32_t id, std::uint32_t parent,
+                std::int8_t quest = 0) {
+    Record bytes(type, size);
+    for (std::size_t i = 1; i < 31 && i < size; ++i) bytes.set8(i, random_.below(256));
+    bytes.chunkId(id).questNumber(quest).parentId(parent);
     return bytes;
   }
 
-  void entry(const Bytes& bytes, bool isChunk = true) {
-    std::uint8_t length[4];
-    for (int i = 0; i < 4; ++i) length[i] = static_cast<std::uint8_t>(bytes.size() >> (8 * i));
-    file_.insert(file_.end(), length, length + 4);
-    file_.insert(file_.end(), bytes.begin(), bytes.end());
-    if (isChunk) ++chunks_;
+  void entry(const Record& bytes) {
+    tree_.add(bytes);
+    bytes_ += 4 + bytes.size();
+    ++chunks_;
   }
 
-  void keptEntry(const Bytes& bytes) {
+  void keptEntry(const Record& bytes) {
     kept_ += bytes.size();
     entry(bytes);
   }
@@ -162,50 +147,49 @@ class SaveTreeWriter {
   std::uint32_t newId() { return nextId_++; }
 
   void player(const std::vector<std::uint32_t>& equipped) {
-    Bytes bytes = record(3, 1080, kPlayerId, 0x00012600);
-    putText(bytes, 71, "Bench Marker");
+    Record bytes = record(3, 1080, kPlayerId, 0x00012600);
+    bytes.setText(71, "Bench Marker");
     for (int i = 0; i < 8; ++i) {
       const std::uint16_t value = static_cast<std::uint16_t>(40 + random_.below(50));
-      putU16At(bytes, 103 + 2 * i, value);
-      putU16At(bytes, 119 + 2 * i, static_cast<std::uint16_t>(value + 5));
+      bytes.set16(103 + 2 * i, value);
+      bytes.set16(119 + 2 * i, static_cast<std::uint16_t>(value + 5));
     }
-    putU8At(bytes, 135, 1);
-    putU8At(bytes, 138, 3);
-    putU16At(bytes, 159, 210);
-    putU16At(bytes, 163, 25);
-    putU16At(bytes, 195, 180);
-    putU16At(bytes, 197, 210);
-    putU8At(bytes, 200, 17);
-    putU8At(bytes, 201, 2);
-    putU32At(bytes, 204, 123456);
-    putU16At(bytes, 212, 95);
-    putU16At(bytes, 214, 140);
-    for (int i = 0; i < 5; ++i) putU16At(bytes, 216 + 2 * i, static_cast<std::uint16_t>(i * 7));
+    bytes.set8(135, 1);
+    bytes.set8(138, 3);
+    bytes.set16(159, 210);
+    bytes.set16(163, 25);
+    bytes.set16(195, 180);
+    bytes.set16(197, 210);
+    bytes.set8(200, 17);
+    bytes.set8(201, 2);
+    bytes.set32(204, 123456);
+    bytes.set16(212, 95);
+    bytes.set16(214, 140);
+    for (int i = 0; i < 5; ++i) bytes.set16(216 + 2 * i, static_cast<std::uint16_t>(i * 7));
     for (int skill = 0; skill < 35; ++skill) {
-      putU16At(bytes, 228 + 6 * skill, static_cast<std::uint16_t>(10 + random_.below(80)));
-      putU16At(bytes, 230 + 6 * skill, static_cast<std::uint16_t>(random_.below(400)));
+      bytes.set16(228 + 6 * skill, static_cast<std::uint16_t>(10 + random_.below(80)));
+      bytes.set16(230 + 6 * skill, static_cast<std::uint16_t>(random_.below(400)));
     }
     for (std::size_t i = 0; i < 27 && i < equipped.size(); ++i) {
-      putU32At(bytes, 438 + 4 * i, equipped[i]);
+      bytes.set32(438 + 4 * i, equipped[i]);
     }
-    putU8At(bytes, 569, 3);
-    putU8At(bytes, 631, 0x05);
-    putU8At(bytes, 633, 0x10);
-    putU16At(bytes, 635, 0x0402);
-    putU16At(bytes, 642, 0x0003);
-    putU8At(bytes, 644, 0x21);
-    const std::uint8_t skills[12] = {20, 1, 17, 22, 14, 26, 7, 8, 29, 30, 31, 33};
-    putBytesAt(bytes, 647, skills, sizeof skills);
-    putText(bytes, 659, "Spellsword");
+    bytes.set8(569, 3);
+    bytes.set8(631, 0x05);
+    bytes.set8(633, 0x10);
+    bytes.set16(635, 0x0402);
+    bytes.set16(642, 0x0003);
+    bytes.set8(644, 0x21);
+    bytes.setBytes(647, {20, 1, 17, 22, 14, 26, 7, 8, 29, 30, 31, 33});
+    bytes.setText(659, "Spellsword");
     keptEntry(bytes);
   }
 
   void container(std::uint8_t type, std::uint32_t id, std::uint32_t parent) {
     const bool withText = type == 44;  // corpses carry a name at 659 like creatures
-    Bytes bytes = record(type, withText ? 700 : 52 + random_.below(60), id, parent);
-    if (withText) putText(bytes, 659, random_.pick(kClasses));
+    Record bytes = record(type, withText ? 700 : 52 + random_.below(60), id, parent);
+    if (withText) bytes.setText(659, random_.pick(kClasses));
     if (type == 40) {
-      for (int i = 0; i < 3; ++i) putU32At(bytes, 7 + 4 * i, random_.below(200000));
+      for (int i = 0; i < 3; ++i) bytes.set32(7 + 4 * i, random_.below(200000));
     }
     entry(bytes);
   }
@@ -214,7 +198,7 @@ class SaveTreeWriter {
     const std::uint32_t kind = random_.below(100);
     const std::int8_t quest =
         random_.percent(2) ? static_cast<std::int8_t>(1 + random_.below(5)) : 0;
-    Bytes bytes = record(2, 178, id, parent, quest);
+    Record bytes = record(2, 178, id, parent, quest);
     std::uint16_t group = 0;
     std::int16_t index = 0;
     std::string name;
@@ -231,43 +215,42 @@ class SaveTreeWriter {
       index = static_cast<std::int16_t>(random_.below(30));
       name = random_.pick(kThings);
     }
-    putText(bytes, 71, name);
-    if (quest != 0) putText(bytes, 71 + name.size() + 1, "S0000977");
-    putU16At(bytes, 103, group);
-    putU16At(bytes, 105, static_cast<std::uint16_t>(index));
-    putU16At(bytes, 107, static_cast<std::uint16_t>(random_.percent(20) ? 0 : random_.below(6000)));
-    putU8At(bytes, 111, random_.percent(2) ? 1 : 0);
+    bytes.setText(71, name);
+    if (quest != 0) bytes.setText(71 + name.size() + 1, "S0000977");
+    bytes.set16(103, group);
+    bytes.set16(105, static_cast<std::uint16_t>(index));
+    bytes.set16(107, static_cast<std::uint16_t>(random_.percent(20) ? 0 : random_.below(6000)));
+    bytes.set8(111, random_.percent(2) ? 1 : 0);
     if (group == 2 || group == 3) {
       const std::uint16_t max = static_cast<std::uint16_t>(200 + random_.below(2000));
       const std::uint16_t uses =
           random_.percent(40) ? max : static_cast<std::uint16_t>(random_.below(max));
-      putU16At(bytes, 115, uses);
-      putU16At(bytes, 117, max);
+      bytes.set16(115, uses);
+      bytes.set16(117, max);
       if (random_.percent(50)) {
-        putU8At(bytes, 125, static_cast<std::uint8_t>(random_.below(10)));
+        bytes.set8(125, static_cast<std::uint8_t>(random_.below(10)));
       } else {
-        putU8At(bytes, 126, static_cast<std::uint8_t>(random_.below(3)));
+        bytes.set8(126, static_cast<std::uint8_t>(random_.below(3)));
       }
     }
-    putU16At(bytes, 134, random_.percent(3) ? 1 : 0);
-    putU16At(bytes, 138,
-             random_.percent(12) ? static_cast<std::uint16_t>(random_.below(40)) : 0xFFFF);
+    bytes.set16(134, random_.percent(3) ? 1 : 0);
+    bytes.set16(138, random_.percent(12) ? static_cast<std::uint16_t>(random_.below(40)) : 0xFFFF);
     entry(bytes);
   }
 
   void potion(std::uint32_t id, std::uint32_t parent) {
-    Bytes bytes = record(31, 170, id, parent);
-    putU16At(bytes, 79, static_cast<std::uint16_t>(random_.below(400)));
-    putU16At(bytes, 91, random_.percent(10) ? 0x0BAD : random_.pick(kEffects));
-    putU16At(bytes, 93, random_.percent(30) ? random_.pick(kEffects) : 0xFFFF);
-    putU16At(bytes, 95, random_.percent(10) ? random_.pick(kEffects) : 0xFFFF);
-    putText(bytes, 138, random_.pick(kPotionNames));
+    Record bytes = record(31, 170, id, parent);
+    bytes.set16(79, static_cast<std::uint16_t>(random_.below(400)));
+    bytes.set16(91, random_.percent(10) ? 0x0BAD : random_.pick(kEffects));
+    bytes.set16(93, random_.percent(30) ? random_.pick(kEffects) : 0xFFFF);
+    bytes.set16(95, random_.percent(10) ? random_.pick(kEffects) : 0xFFFF);
+    bytes.setText(138, random_.pick(kPotionNames));
     entry(bytes);
   }
 
   void spell(std::uint32_t id, std::uint32_t parent) {
-    Bytes bytes = record(9, 150, id, parent);
-    putText(bytes, 118, random_.pick(kSpells));
+    Record bytes = record(9, 150, id, parent);
+    bytes.setText(118, random_.pick(kSpells));
     entry(bytes);
   }
 
@@ -285,34 +268,36 @@ class SaveTreeWriter {
   }
 
   void guild(const Membership& membership) {
-    Bytes bytes = record(10, 80, newId(), kPlayerId);
-    putU16At(bytes, 71, static_cast<std::uint16_t>(random_.below(10)));
-    putU16At(bytes, 74, membership.factionId);
+    Record bytes = record(10, 80, newId(), kPlayerId);
+    bytes.set16(71, static_cast<std::uint16_t>(random_.below(10)));
+    bytes.set16(74, membership.factionId);
     keptEntry(bytes);
   }
 
   void qbnImage(std::int8_t quest) {
-    Bytes bytes = record(14, 1200 + random_.below(3000), newId(), 0x00012800);
-    putU8At(bytes, 71, static_cast<std::uint8_t>(quest));
-    putText(bytes, 77, "S0000977");
-    for (std::size_t i = 87; i < bytes.size(); ++i) {
-      bytes[i] = static_cast<std::uint8_t>(random_.next());
-    }
+    Record bytes = record(14, 1200 + random_.below(3000), newId(), 0x00012800);
+    bytes.set8(71, static_cast<std::uint8_t>(quest));
+    bytes.setText(77, "S0000977");
+    for (std::size_t i = 87; i < bytes.size(); ++i) bytes.set8(i, random_.below(256));
     keptEntry(bytes);
   }
 
   void bankAccounts() {
-    Bytes bytes = record(25, 900, newId(), kPlayerId);
-    for (std::size_t i = 71; i < bytes.size(); i += 14) {
-      putU32At(bytes, i, random_.percent(10) ? random_.below(100000) : 0);
+    Record bytes = record(25, 900, newId(), kPlayerId);
+    for (int region = 0; region < 62; ++region) {
+      if (random_.percent(10)) {
+        fixture::bankAccount(
+            bytes, region, static_cast<std::int32_t>(random_.below(100000)),
+            random_.percent(30) ? static_cast<std::int32_t>(random_.below(5000)) : 0);
+      }
     }
     kept_ += 881;  // the collector keeps a copy of its own
     entry(bytes);
   }
 
   void controlPanel() {
-    Bytes bytes = record(23, 90, newId(), kPlayerId);
-    putU8At(bytes, 71, 0x30);
+    Record bytes = record(23, 90, newId(), kPlayerId);
+    bytes.set8(71, 0x30);
     keptEntry(bytes);
   }
 
@@ -321,30 +306,30 @@ class SaveTreeWriter {
   void scenery() {
     const std::uint32_t kind = random_.below(100);
     if (kind < 25) {
-      Bytes bytes = record(0x20, 200 + random_.below(1800), newId(), kFirstWorldId);
-      putText(bytes, 71, random_.pick(kPlaces));
+      Record bytes = record(0x20, 200 + random_.below(1800), newId(), kFirstWorldId);
+      bytes.setText(71, random_.pick(kPlaces));
       entry(bytes);
     } else if (kind < 45) {
       const std::uint8_t types[] = {34, 45, 46, 18};
-      Bytes bytes = record(types[random_.below(4)], 700, newId(), kFirstWorldId);
-      putText(bytes, 659, random_.pick(kClasses));
+      Record bytes = record(types[random_.below(4)], 700, newId(), kFirstWorldId);
+      bytes.setText(659, random_.pick(kClasses));
       entry(bytes);
     } else if (kind < 70) {
-      Bytes bytes = record(64, 100, newId(), kFirstWorldId);
-      putU16At(bytes, 75, static_cast<std::uint16_t>(random_.below(0x10000)));
-      putU16At(bytes, 93, static_cast<std::uint16_t>(random_.below(5000)));
-      putU16At(bytes, 95, static_cast<std::uint16_t>(random_.below(0x10000)));
+      Record bytes = record(64, 100, newId(), kFirstWorldId);
+      bytes.set16(75, static_cast<std::uint16_t>(random_.below(0x10000)));
+      bytes.set16(93, static_cast<std::uint16_t>(random_.below(5000)));
+      bytes.set16(95, static_cast<std::uint16_t>(random_.below(0x10000)));
       entry(bytes);
     } else if (kind < 80) {
-      Bytes bytes = record(41, 120, newId(), kFirstWorldId);
-      for (int i = 0; i < 3; ++i) putU32At(bytes, 7 + 4 * i, random_.below(200000));
-      putU16At(bytes, 89, static_cast<std::uint16_t>(random_.below(300)));
-      putU16At(bytes, 95, static_cast<std::uint16_t>(random_.below(0x10000)));
-      putText(bytes, 97, random_.pick(kPlaces));
+      Record bytes = record(41, 120, newId(), kFirstWorldId);
+      for (int i = 0; i < 3; ++i) bytes.set32(7 + 4 * i, random_.below(200000));
+      bytes.set16(89, static_cast<std::uint16_t>(random_.below(300)));
+      bytes.set16(95, static_cast<std::uint16_t>(random_.below(0x10000)));
+      bytes.setText(97, random_.pick(kPlaces));
       entry(bytes);
     } else {
       const std::uint8_t types[] = {0x06, 0x07, 0x08, 0x0C, 0x24, 0x27, 0x2A, 0x33, 0x3A};
-      entry(record(types[random_.below(9)], 40 + random_.below(300), newId(), kFirstWorldId));
+      entry(record(types[random_.below(9)], 43 + random_.below(300), newId(), kFirstWorldId));
     }
   }
 
@@ -368,13 +353,14 @@ class SaveTreeWriter {
 
  private:
   Random random_;
-  Bytes file_;
+  fixture::SaveTree tree_;
+  std::uint64_t bytes_ = 0;
   std::uint32_t chunks_ = 0;
   std::uint64_t kept_ = 0;
   std::uint32_t nextId_ = kFirstWorldId + 1;
 };
 
-Bytes saveTree(std::uint64_t targetBytes, std::uint32_t targetChunks) {
+fixture::SaveTree saveTree(std::uint64_t targetBytes, std::uint32_t targetChunks) {
   SaveTreeWriter writer(0x5EED5A7E);
   // Player parent, player, and the player's seven containers with their contents. The
   // equipped table points at the first weapons and armour of the inventory.
@@ -405,19 +391,19 @@ Bytes saveTree(std::uint64_t targetBytes, std::uint32_t targetChunks) {
   for (std::int8_t quest = 1; quest <= 5; ++quest) writer.qbnImage(quest);
   while (writer.bytes() < targetBytes && writer.chunks() < targetChunks) writer.worldBlock();
   // The end: two zero-length entries.
-  Bytes file = writer.file();
-  for (int i = 0; i < 8; ++i) file.push_back(0);
-  std::cout << "chunks " << writer.chunks() << " bytes " << file.size() << " kept " << writer.kept()
-            << '\n';
-  return file;
+  writer.tree().separator().separator();
+  std::cout << "chunks " << writer.chunks() << " bytes " << writer.bytes() + 8 << " kept "
+            << writer.kept() << '\n';
+  return writer.tree();
 }
 
-Bytes saveVars() {
+fixture::SaveVars saveVars() {
   Random random(0xFAC7105);
-  Bytes bytes(6096);
-  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random.next());
-  for (std::uint16_t id = 1; id <= 400; ++id) {
-    Bytes record(92);
+  Bytes other(fixture::kSaveVarsOtherStateBytes);
+  for (auto& byte : other) byte = static_cast<std::uint8_t>(random.next());
+  fixture::SaveVars vars;
+  vars.otherState(other);
+  for (std::int16_t id = 1; id <= 400; ++id) {
     std::string name = "Faction " + std::to_string(id);
     std::int8_t guildType = static_cast<std::int8_t>(random.below(9) + 1);
     if (id >= 2 && id <= 16) {
@@ -430,44 +416,22 @@ Bytes saveVars() {
         guildType = membership.guildType;
       }
     }
-    putU8At(record, 0, 2);
-    putText(record, 3, name);
-    putU16At(record, 29, 1);
-    putU16At(record, 33, id);
-    putU16At(record, 37, 0);
-    putU8At(record, 55, static_cast<std::uint8_t>(guildType));
-    bytes.insert(bytes.end(), record.begin(), record.end());
+    vars.add(fixture::factionRecord(id, name, guildType).set8(0, 2).set16(29, 1));
   }
-  return bytes;
+  return vars;
 }
 
-Bytes spells() {
-  Bytes bytes;
+fixture::SpellList spells() {
+  fixture::SpellList list;
+  constexpr std::size_t kEffectCount = sizeof kEffects / sizeof kEffects[0];
+  constexpr std::size_t kSpellCount = sizeof kSpells / sizeof kSpells[0];
   for (std::size_t i = 0; i < 64; ++i) {
-    Bytes entry(89, 0xFF);
-    const std::uint16_t effect = kEffects[i % (sizeof kEffects / sizeof kEffects[0])];
-    putU16At(entry, 0, effect);
-    if (i % 3 == 0) putU16At(entry, 2, static_cast<std::uint16_t>(effect | 0xFF00));
-    std::string name = std::string(kSpells[i % (sizeof kSpells / sizeof kSpells[0])]);
-    name += ' ';
-    name += std::to_string(i);
-    putText(entry, 47, name);
-    putU8At(entry, 47 + name.size(), 0);
-    bytes.insert(bytes.end(), entry.begin(), entry.end());
+    const std::uint16_t effect = kEffects[i % kEffectCount];
+    const std::uint16_t second = i % 3 == 0 ? static_cast<std::uint16_t>(effect | 0xFF00) : 0xFFFF;
+    list.add(fixture::spellEntry(std::string(kSpells[i % kSpellCount]) + ' ' + std::to_string(i),
+                                 effect, second));
   }
-  return bytes;
-}
-
-bool writeFile(const std::filesystem::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    std::cerr << "bench_gen: cannot write " << path.string() << '\n';
-    return false;
-  }
-  return true;
+  return list;
 }
 
 int usage() {
@@ -479,7 +443,6 @@ int usage() {
 
 int main(int argc, char** argv) {
   if (argc != 4) return usage();
-  const std::filesystem::path dir = argv[1];
   const std::string how = argv[2];
   const double amount = std::strtod(argv[3], nullptr);
   if (amount <= 0) return usage();
@@ -492,16 +455,14 @@ int main(int argc, char** argv) {
   } else {
     return usage();
   }
-  std::error_code error;
-  std::filesystem::create_directories(dir / "SAVE0", error);
-  std::filesystem::create_directories(dir / "ARENA2", error);
-  if (error) {
-    std::cerr << "bench_gen: cannot make " << dir.string() << ": " << error.message() << '\n';
+  try {
+    fixture::GameDirectory game(argv[1]);
+    game.writeSaveTree(0, saveTree(targetBytes, targetChunks))
+        .writeSaveVars(0, saveVars())
+        .writeSpells(spells());
+  } catch (const std::exception& error) {
+    std::cerr << "bench_gen: " << error.what() << '\n';
     return 1;
   }
-  const bool written =
-      writeFile(dir / "SAVE0" / "SAVETREE.DAT", saveTree(targetBytes, targetChunks)) &&
-      writeFile(dir / "SAVE0" / "SAVEVARS.DAT", saveVars()) &&
-      writeFile(dir / "ARENA2" / "SPELLS.STD", spells());
-  return written ? 0 : 1;
+  return 0;
 }
