@@ -4,12 +4,20 @@
 #include <cstring>
 #include <ostream>
 
+#include "platform/Win32Errors.h"
 #include "savetree/TextFormat.h"
 
 namespace platform {
 
 const char* errorMessage(int errorNumber) {
   return std::strerror(errorNumber);
+}
+
+int errnoFromWin32(unsigned long code) {
+  for (const Win32ErrorMapping& mapping : kWin32Errors) {
+    if (mapping.code == code) return mapping.errorNumber;
+  }
+  return EIO;
 }
 
 void ErrorReporter::reportError(std::string_view name) const {

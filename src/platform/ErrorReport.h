@@ -27,4 +27,9 @@ class ErrorReporter {
 /// The platform's message text for an error number.
 const char* errorMessage(int errorNumber);
 
+/// The errno that stands for a Win32 error code (GetLastError()), so that failures of Win32
+/// calls are reported like those of the C runtime. Never 0: unknown codes, and 0 itself, give
+/// EIO.
+int errnoFromWin32(unsigned long code);
+
 }  // namespace platform

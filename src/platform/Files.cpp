@@ -4,16 +4,22 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
 
+#include "platform/ErrorReport.h"
 #include "platform/FaultInjection.h"
 
 namespace platform {
@@ -201,14 +207,17 @@ bool copyFileDurably(const std::string& from, const std::string& to) {
 
 bool renameReplacing(const std::string& from, const std::string& to) {
   if (faultAt(FaultKind::Rename, from)) return false;
-  // std::filesystem::rename replaces an existing target, on Windows too.
-  std::error_code error;
-  std::filesystem::rename(from, to, error);
-  if (error) {
-    errno = error.value() != 0 ? error.value() : EIO;
-    return false;
+#ifdef _WIN32
+  // The C runtime's rename refuses an existing target. Neither name may be open: Windows
+  // refuses to rename a file that a stream holds, and to replace one.
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
   }
-  return true;
+  errno = errnoFromWin32(GetLastError());
+  return false;
+#else
+  return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
 }
 
 bool removeFile(const std::string& path) {

@@ -59,7 +59,8 @@ class BinaryFile {
 /// always either its old content or the whole copy. errno is set on failure.
 bool copyFileDurably(const std::string& from, const std::string& to);
 
-/// Renames from to to, replacing an existing to.
+/// Renames from to to, replacing an existing to; false with errno set on failure. On Windows
+/// neither file may be open in this process or another: close every stream on them first.
 bool renameReplacing(const std::string& from, const std::string& to);
 
 /// Removes the file; false (errno set) when it cannot be removed.

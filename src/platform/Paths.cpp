@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -31,6 +30,7 @@ bool pathExists(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0;
 }
 
+#ifndef _WIN32
 namespace {
 
 bool sameIgnoringAsciiCase(const std::string& a, const std::string& b) {
@@ -66,6 +66,7 @@ bool findEntry(const std::string& directory, const std::string& name, std::strin
 }
 
 }  // namespace
+#endif
 
 std::string resolveCaseInsensitive(const std::string& path) {
 #ifdef _WIN32
