@@ -180,6 +180,14 @@ bool BinaryFile::close() {
   return std::fclose(file) == 0 && !failedBefore;
 }
 
+const char* textLineEnd() {
+#ifdef _WIN32
+  return "\r\n";
+#else
+  return "\n";
+#endif
+}
+
 bool copyFileDurably(const std::string& from, const std::string& to) {
   BinaryFile source;
   if (!source.open(from, BinaryFile::Mode::Read)) return false;

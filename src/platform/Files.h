@@ -55,6 +55,10 @@ class BinaryFile {
   bool positionKnown_ = false;
 };
 
+/// The line end of text files and of standard output as the C runtime writes "\n" in text
+/// mode: "\r\n" on Windows, as on DOS; "\n" elsewhere.
+const char* textLineEnd();
+
 /// Copies from to a temporary name beside to, syncs it and renames it over to, so that to is
 /// always either its old content or the whole copy. errno is set on failure.
 bool copyFileDurably(const std::string& from, const std::string& to);

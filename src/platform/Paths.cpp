@@ -16,12 +16,18 @@ char pathSeparator() {
 bool isPathSeparator(char c) {
   return c == '\\' || c == '/';
 }
+bool fileNamesIgnoreCase() {
+  return true;
+}
 #else
 char pathSeparator() {
   return '/';
 }
 bool isPathSeparator(char c) {
   return c == '/';
+}
+bool fileNamesIgnoreCase() {
+  return false;
 }
 #endif
 

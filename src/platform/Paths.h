@@ -9,6 +9,10 @@ char pathSeparator();
 /// True when c separates directories on this platform (Windows takes both kinds).
 bool isPathSeparator(char c);
 
+/// True where the file system ignores letter case (Windows): resolveCaseInsensitive then
+/// returns every path as given.
+bool fileNamesIgnoreCase();
+
 /// The path with every component that does not exist as spelled replaced by the first
 /// directory entry (in byte order) that matches it without regard to ASCII letter case.
 /// When the whole path cannot be found that way, the path is returned as it was given.

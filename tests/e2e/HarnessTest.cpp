@@ -1,6 +1,7 @@
 // A small example of the slot builder and the run harness that the end-to-end tests share.
 #include <gtest/gtest.h>
 
+#include "support/PlatformText.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
 
@@ -21,7 +22,7 @@ TEST(HarnessTest, DiagnosesAGuildRecordAndLeavesTheFilesAlone) {
   // Header 19, first entry 4 + 6: the guild record's length field is at 29 (0x1d), the
   // record at 33 (0x21).
   ASSERT_EQ(33u, tree.recordOffset(0));
-  const std::string expected = "-- Using slot 0 `" + game.saveTreePath(0).string() +
+  const std::string expected = "-- Using slot 0 `" + shownSaveTreePath(game, 0) +
                                "' for input.\n"
                                "-- Chunk legend:\n"
                                "-- All base 16, except size, q # (base 10)\n"

@@ -53,6 +53,7 @@ class FactionSetTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::disarmFaults();
+    set.reset();  // Windows removes no file that is still open
     fs::remove_all(directory);
   }
 

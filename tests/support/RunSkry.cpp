@@ -1,10 +1,12 @@
 #include "support/RunSkry.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -20,6 +22,8 @@
 
 namespace fixture {
 
+// Windows has a runSkry of its own (RunSkryWindows.cpp).
+#ifndef _WIN32
 namespace {
 
 // Variables of the test process that the child keeps, so that sanitizer builds behave alike.
@@ -125,6 +129,8 @@ SkryResult runSkry(const SkryInvocation& invocation) {
   }
   return result;
 }
+
+#endif
 
 SkryResult runSkry(const std::vector<std::string>& arguments,
                    const std::optional<std::string>& skry,

@@ -1,0 +1,56 @@
+// A run as each platform shows it: the slot line's separator, SKRY with either separator on
+// Windows, and the system's error number when the slot cannot be accessed.
+#include <gtest/gtest.h>
+
+#include "platform/Paths.h"
+#include "support/PlatformText.h"
+#include "support/RunSkry.h"
+#include "support/SlotBuilder.h"
+
+namespace {
+
+using namespace fixture;
+
+TEST(PlatformRunTest, SlotLineJoinsThePathWithThePlatformSeparator) {
+  TempDir temp;
+  GameDirectory game(temp.path() / "game");
+  game.writeSaveTree(2, SaveTree());
+  const SkryResult result = runSkry({"-X", "2"}, game.skry(), temp.path());
+  const char s = platform::pathSeparator();
+  const std::string expectedTail = platform::fileNamesIgnoreCase()
+                                       ? std::string(1, s) + "save2" + s + "savetree.dat"
+                                       : std::string(1, s) + "SAVE2" + s + "SAVETREE.DAT";
+  EXPECT_EQ("-- Using slot 2 `" + game.skry() + expectedTail + "' for input.\n",
+            result.out.substr(0, result.out.find('\n') + 1));
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("", result.err);
+}
+
+// A SKRY value written with "/" (as players often do on Windows, and as POSIX has it).
+TEST(PlatformRunTest, SkryWithForwardSlashesFindsTheSlot) {
+  TempDir temp;
+  GameDirectory game(std::filesystem::path(temp.path().generic_string() + "/game"));
+  game.writeSaveTree(0, SaveTree());
+  const SkryResult result = runSkry({"-X", "0"}, game.skry(), temp.path());
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("-- Using slot 0 `" + shownSaveTreePath(game, 0) + "' for input.\n",
+            result.out.substr(0, result.out.find('\n') + 1));
+  EXPECT_NE(std::string::npos, result.out.find("-- Done.\n"));
+  EXPECT_EQ("", result.err);
+}
+
+TEST(PlatformRunTest, MissingSlotReportsTheSystemErrorNumber) {
+  TempDir temp;
+  GameDirectory game(temp.path() / "game");
+  game.writeSaveTree(0, SaveTree());
+  const SkryResult result = runSkry({"-l", "4"}, game.skry(), temp.path());
+  EXPECT_EQ(2, result.status);
+  EXPECT_EQ("-- Using slot 4 `" + shownSaveTreePath(game, 4) +
+                "' for input.\n"
+                "skry: cannot access " +
+                shownSaveTreePath(game, 4) + ".\n",
+            result.out);
+  EXPECT_EQ("skry(2) No such file or directory\n", result.err);
+}
+
+}  // namespace

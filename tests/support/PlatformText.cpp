@@ -1,0 +1,70 @@
+#include "support/PlatformText.h"
+
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+namespace fixture {
+
+std::string platformText(std::string_view text) {
+  const std::string_view lineEnd = platform::textLineEnd();
+  std::string bytes;
+  for (const char c : text) {
+    if (c == '\n') {
+      bytes += lineEnd;
+    } else {
+      bytes += c;
+    }
+  }
+  return bytes;
+}
+
+std::string fromPlatformText(std::string_view bytes) {
+  const std::string_view lineEnd = platform::textLineEnd();
+  if (lineEnd == "\n") return std::string(bytes);
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (bytes.compare(i, lineEnd.size(), lineEnd) == 0) {
+      text += '\n';
+      i += lineEnd.size();
+    } else if (bytes[i] == '\n') {
+      text += "<LF>\n";
+      ++i;
+    } else {
+      text += bytes[i++];
+    }
+  }
+  return text;
+}
+
+namespace {
+
+// relative: lower-case names joined by "/".
+std::string composed(const GameDirectory& game, std::string_view relative) {
+  std::string path = game.skry() + platform::pathSeparator();
+  for (const char c : relative) path += c == '/' ? platform::pathSeparator() : c;
+  return path;
+}
+
+// skry names a file as it is spelled on disk where it resolves letter case and the file is there.
+bool onDisk(const std::filesystem::path& path) {
+  return !platform::fileNamesIgnoreCase() && std::filesystem::exists(path);
+}
+
+}  // namespace
+
+std::string shownSaveTreePath(const GameDirectory& game, int slot) {
+  if (onDisk(game.saveTreePath(slot))) return game.saveTreePath(slot).string();
+  return composed(game, "save" + std::to_string(slot) + "/savetree.dat");
+}
+
+std::string shownSaveVarsPath(const GameDirectory& game, int slot) {
+  if (onDisk(game.saveVarsPath(slot))) return game.saveVarsPath(slot).string();
+  return composed(game, "save" + std::to_string(slot) + "/savevars.dat");
+}
+
+std::string shownSpellsPath(const GameDirectory& game) {
+  if (onDisk(game.spellsPath())) return game.spellsPath().string();
+  return composed(game, "arena2/spells.std");
+}
+
+}  // namespace fixture

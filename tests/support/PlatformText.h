@@ -1,0 +1,34 @@
+#pragma once
+// What the end-to-end tests expect where the platforms differ, so that one expected text
+// serves Linux and Windows alike:
+//
+//   EXPECT_EQ(platformText("{\n...}\n"), readText(temp.path() / "sheet.tcl"));
+//   const std::string slotLine = "-- Using slot 0 `" + shownSaveTreePath(game, 0) + "' for
+//   input.\n";
+//
+// runSkry already gives standard output and the error stream with the platform's line ends
+// turned back into "\n" (a line end that is not the platform's shows as "<LF>"), so texts
+// compared with SkryResult::out and ::err are written with "\n" everywhere.
+#include <string>
+#include <string_view>
+
+#include "support/SlotBuilder.h"
+
+namespace fixture {
+
+/// text with every "\n" as the platform's line end: the bytes of a text file skry writes
+/// ("\r\n" on Windows).
+std::string platformText(std::string_view text);
+
+/// bytes with the platform's line ends as "\n", and any other "\n" as "<LF>\n".
+std::string fromPlatformText(std::string_view bytes);
+
+// The paths that skry composes for the files of a game directory and names in its messages
+// (the slot line, error lines): the files' own spelling where skry resolves letter case
+// (POSIX) and the file exists; otherwise the lower-case names joined by the platform's
+// separator ("\\" on Windows, where the file system ignores case).
+std::string shownSaveTreePath(const GameDirectory& game, int slot);
+std::string shownSaveVarsPath(const GameDirectory& game, int slot);
+std::string shownSpellsPath(const GameDirectory& game);
+
+}  // namespace fixture

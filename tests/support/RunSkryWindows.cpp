@@ -1,0 +1,184 @@
+// runSkry for Windows (and Wine): CreateProcess with the child's standard output and error
+// stream in temporary files, which are read once it has ended. The POSIX version is in
+// RunSkry.cpp.
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "support/PlatformText.h"
+#include "support/RunSkry.h"
+
+#ifndef SKRY_PATH
+#error "SKRY_PATH names the built skry binary"
+#endif
+
+namespace fixture {
+
+namespace {
+
+// Variables of the test process that the child keeps: where temporary files go, and where
+// Windows itself lives.
+constexpr const char* kPassedThrough[] = {"SYSTEMROOT", "WINDIR", "TEMP", "TMP"};
+
+[[noreturn]] void fail(const std::string& what) {
+  throw std::runtime_error("runSkry: " + what + " failed (Win32 error " +
+                           std::to_string(GetLastError()) + ")");
+}
+
+// One argument as the C runtime's command-line parser reads it back.
+std::string quoted(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
+    return argument;
+  }
+  std::string text = "\"";
+  for (std::size_t i = 0;; ++i) {
+    std::size_t backslashes = 0;
+    while (i < argument.size() && argument[i] == '\\') {
+      ++backslashes;
+      ++i;
+    }
+    if (i == argument.size()) {
+      text.append(backslashes * 2, '\\');
+      break;
+    }
+    if (argument[i] == '"') {
+      text.append(backslashes * 2 + 1, '\\');
+    } else {
+      text.append(backslashes, '\\');
+    }
+    text += argument[i];
+  }
+  return text + "\"";
+}
+
+// A handle that the child inherits, closed with the object.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr) CloseHandle(handle_);
+  }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+SECURITY_ATTRIBUTES inherited() {
+  SECURITY_ATTRIBUTES attributes{};
+  attributes.nLength = sizeof attributes;
+  attributes.bInheritHandle = TRUE;
+  return attributes;
+}
+
+// An empty temporary file that goes away when its last handle is closed.
+HANDLE temporaryFile() {
+  char directory[MAX_PATH + 1];
+  char name[MAX_PATH + 1];
+  if (GetTempPathA(sizeof directory, directory) == 0) fail("GetTempPath");
+  if (GetTempFileNameA(directory, "skr", 0, name) == 0) fail("GetTempFileName");
+  SECURITY_ATTRIBUTES attributes = inherited();
+  const HANDLE file = CreateFileA(
+      name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      &attributes, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) fail("CreateFile " + std::string(name));
+  return file;
+}
+
+std::string readBack(HANDLE file) {
+  if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+    fail("SetFilePointer");
+  }
+  std::string bytes;
+  char block[65536];
+  DWORD got = 0;
+  while (ReadFile(file, block, sizeof block, &got, nullptr) && got > 0) bytes.append(block, got);
+  return bytes;
+}
+
+// The environment block: NAME=value entries sorted by name without regard to case, each ended
+// by a zero, and one more zero at the end.
+std::string environmentBlock(const SkryInvocation& invocation) {
+  std::vector<std::string> entries;
+  for (const char* name : kPassedThrough) {
+    if (const char* value = std::getenv(name)) entries.push_back(std::string(name) + "=" + value);
+  }
+  if (invocation.skry) entries.push_back("SKRY=" + *invocation.skry);
+  for (const auto& [name, value] : invocation.environment) entries.push_back(name + "=" + value);
+  std::sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
+           CSTR_LESS_THAN;
+  });
+  std::string block;
+  for (const std::string& entry : entries) block += entry + '\0';
+  block += '\0';
+  if (entries.empty()) block += '\0';
+  return block;
+}
+
+}  // namespace
+
+SkryResult runSkry(const SkryInvocation& invocation) {
+  const std::string program = std::string(SKRY_PATH);
+  std::string commandLine = quoted(program);
+  for (const std::string& argument : invocation.arguments) commandLine += " " + quoted(argument);
+  std::string environment = environmentBlock(invocation);
+  const std::string directory = invocation.workingDirectory.string();
+
+  SECURITY_ATTRIBUTES attributes = inherited();
+  const Handle input(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 &attributes, OPEN_EXISTING, 0, nullptr));
+  if (input.get() == INVALID_HANDLE_VALUE) fail("opening NUL");
+  const Handle output(invocation.outputFile
+                          ? CreateFileA(invocation.outputFile->string().c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)
+                          : temporaryFile());
+  if (output.get() == INVALID_HANDLE_VALUE) fail("opening the output file");
+  const Handle errors(invocation.combineStreams ? INVALID_HANDLE_VALUE : temporaryFile());
+
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input.get();
+  startup.hStdOutput = output.get();
+  startup.hStdError = invocation.combineStreams ? output.get() : errors.get();
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                      environment.data(), directory.empty() ? nullptr : directory.c_str(), &startup,
+                      &process)) {
+    fail("CreateProcess " + program);
+  }
+  CloseHandle(process.hThread);
+  const Handle child(process.hProcess);
+  WaitForSingleObject(child.get(), INFINITE);
+  DWORD code = 0;
+  if (!GetExitCodeProcess(child.get(), &code)) fail("GetExitCodeProcess");
+
+  SkryResult result;
+  // Exception codes (0xC0000005 an access violation) stand for the signals of POSIX.
+  if ((code & 0xC0000000u) == 0xC0000000u) {
+    result.signal = code == 0xC0000005u || code == 0xC00000FDu ? SIGSEGV : SIGABRT;
+  } else {
+    result.status = static_cast<int>(code);
+  }
+  if (!invocation.outputFile) result.out = fromPlatformText(readBack(output.get()));
+  if (!invocation.combineStreams) result.err = fromPlatformText(readBack(errors.get()));
+  return result;
+}
+
+}  // namespace fixture
+
+#endif
