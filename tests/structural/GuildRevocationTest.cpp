@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "support/RunSkry.h"
-#include "support/SlotBuilder.h"
+#include "structural/StructuralSlot.h"
 
 namespace {
 
 using namespace fixture;
+using structural::asText;
+using structural::Slot;
 
 // Faction ids and guild types of the fixtures.
 constexpr std::int16_t kFighters = 40;
@@ -21,82 +22,15 @@ constexpr std::int8_t kFightersType = 11;
 constexpr std::int8_t kTempleType = 0;
 constexpr std::int8_t kMagesType = 10;
 
-std::string asText(const Bytes& bytes) {
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // A faction record with a nonzero membership field, so that the revocation shows.
 Record faction(std::int16_t id, const std::string& name, std::int8_t type) {
   return factionRecord(id, name, type).set16(29, 0x0203).set16(37, 7).set8(80, 0x5C);
 }
 
-/// One slot: its records in file order; the tree is the records, then a zero-length entry.
-class Slot {
- public:
-  explicit Slot(Letters letters = Letters::Upper) : game_(temp_.path() / "game", letters) {}
-
-  Slot& add(const Record& record) {
-    records_.push_back(record);
-    return *this;
-  }
-  Slot& faction(const Record& record) {
-    factions_.push_back(record);
-    return *this;
-  }
-  /// The tree without the records at the given places.
-  SaveTree tree(const std::set<std::size_t>& dropped = {}) const {
-    SaveTree tree;
-    for (std::size_t i = 0; i < records_.size(); ++i) {
-      if (dropped.count(i) == 0) tree.add(records_[i]);
-    }
-    tree.separator();
-    return tree;
-  }
-  /// The faction data with the membership field of the given factions set to 0.
-  SaveVars vars(const std::set<std::int16_t>& revoked = {}) const {
-    SaveVars vars;
-    for (Record record : factions_) {
-      const std::int16_t id = static_cast<std::int16_t>(record[33] | record[34] << 8);
-      if (revoked.count(id) != 0) record.set16(29, 0);
-      vars.add(record);
-    }
-    return vars;
-  }
-  void write() {
-    game_.writeSaveTree(0, tree());
-    game_.writeSaveVars(0, vars());
-  }
-
-  SkryResult run(const std::string& option, SkryInvocation invocation = {}) {
-    invocation.arguments = {option, "0"};
-    invocation.skry = game_.skry();
-    invocation.workingDirectory = temp_.path();
-    return runSkry(invocation);
-  }
-
-  /// The snapshot key of a file of the slot directory.
-  std::string key(const std::string& name) const {
-    return (game_.slotDirectory(0) / name).lexically_relative(temp_.path()).generic_string();
-  }
-  std::filesystem::path path(const std::string& name) const {
-    return game_.slotDirectory(0) / name;
-  }
-  FileSnapshot snapshot() const { return snapshotFiles(temp_.path()); }
-  const GameDirectory& game() const { return game_; }
-
-  /// The first lines of every "-g" run on a slot whose player record comes first.
-  std::string opening() const {
-    return "-- Using slot 0 `" + game_.saveTreePath(0).string() +
-           "' for input.  Updating it in place.\n"
-           "-- SaveTree player record is 1 at 0x21\n";
-  }
-
- private:
-  TempDir temp_;
-  GameDirectory game_;
-  std::vector<Record> records_;
-  std::vector<Record> factions_;
-};
+/// The first lines of every "-g" run on a slot whose player record comes first.
+std::string opening(const Slot& slot) {
+  return slot.slotLine(true) + "-- SaveTree player record is 1 at 0x21\n";
+}
 
 // Player, an item, the Fighters guild (older), a container, the temple (newer).
 void fightersAndTemple(Slot& slot) {
@@ -134,8 +68,8 @@ TEST(GuildRevocationTest, CutsOnlyTheSelectedGroup) {
   Slot slot;
   fightersAndTemple(slot);
   const FileSnapshot before = slot.snapshot();
-  const SkryResult result = slot.run("-gf");
-  EXPECT_EQ(slot.opening() + "-- Removing affiliation for The Fighters Guild.\n-- Done.\n",
+  const SkryResult result = slot.run({"-gf", "0"});
+  EXPECT_EQ(opening(slot) + "-- Removing affiliation for The Fighters Guild.\n-- Done.\n",
             result.out);
   EXPECT_EQ("", result.err);
   EXPECT_EQ(0, result.status);
@@ -150,8 +84,8 @@ TEST(GuildRevocationTest, RevokesSeveralGroupsNewestFirst) {
   Slot slot;
   fightersAndTemple(slot);
   const FileSnapshot before = slot.snapshot();
-  const SkryResult result = slot.run("-gft");
-  EXPECT_EQ(slot.opening() +
+  const SkryResult result = slot.run({"-gft", "0"});
+  EXPECT_EQ(opening(slot) +
                 "-- Removing affiliation for Temple of Kynareth.\n"
                 "-- Removing affiliation for The Fighters Guild.\n"
                 "-- Done.\n",
@@ -166,8 +100,8 @@ TEST(GuildRevocationTest, LettersMatchingNoMembershipStillRewriteTheFiles) {
   Slot slot;
   fightersAndTemple(slot);
   const FileSnapshot before = slot.snapshot();
-  const SkryResult result = slot.run("-gkmdu");
-  EXPECT_EQ(slot.opening() + "-- Done.\n", result.out);
+  const SkryResult result = slot.run({"-gkmdu", "0"});
+  EXPECT_EQ(opening(slot) + "-- Done.\n", result.out);
   EXPECT_EQ("", result.err);
   EXPECT_EQ(0, result.status);
   // A byte-for-byte copy, the backups holding the old files, the factions written unchanged.
@@ -196,7 +130,7 @@ TEST(GuildRevocationTest, EveryLetterSelectsItsGuildTypes) {
     }
     slot.write();
     const FileSnapshot before = slot.snapshot();
-    const SkryResult result = slot.run(c.option);
+    const SkryResult result = slot.run({c.option, "0"});
 
     std::set<std::size_t> cut;
     std::set<std::int16_t> revoked;
@@ -209,7 +143,7 @@ TEST(GuildRevocationTest, EveryLetterSelectsItsGuildTypes) {
         lines += "-- Removing affiliation for Faction of type " + std::to_string(type) + ".\n";
       }
     }
-    EXPECT_EQ(slot.opening() + lines + "-- Done.\n", result.out);
+    EXPECT_EQ(opening(slot) + lines + "-- Done.\n", result.out);
     EXPECT_EQ(0, result.status);
     EXPECT_EQ(afterRevocation(slot, before, cut, revoked), slot.snapshot());
   }
@@ -225,8 +159,8 @@ TEST(GuildRevocationTest, TwoMembershipsOfOneGroupAreBothCut) {
       .faction(faction(61, "Temple of Zenithar", 0));
   slot.write();
   const FileSnapshot before = slot.snapshot();
-  const SkryResult result = slot.run("-gt");
-  EXPECT_EQ(slot.opening() +
+  const SkryResult result = slot.run({"-gt", "0"});
+  EXPECT_EQ(opening(slot) +
                 "-- Removing affiliation for Temple of Zenithar.\n"
                 "-- Removing affiliation for Temple of Arkay.\n"
                 "-- Done.\n",
@@ -243,8 +177,8 @@ TEST(GuildRevocationTest, MembershipOfAMissingFactionIsLeftAlone) {
       .faction(faction(kFighters, "The Fighters Guild", kFightersType));
   slot.write();
   const FileSnapshot before = slot.snapshot();
-  const SkryResult result = slot.run("-gfdkmtu");
-  EXPECT_EQ(slot.opening() +
+  const SkryResult result = slot.run({"-gfdkmtu", "0"});
+  EXPECT_EQ(opening(slot) +
                 "-- Missing faction.\n"
                 "-- Removing affiliation for The Fighters Guild.\n"
                 "-- Done.\n",
@@ -262,7 +196,7 @@ TEST(GuildRevocationTest, LeftoverNewAndBackupFilesAreReplaced) {
   writeFile(slot.path("savetree.bak"), Bytes(10, 0x11));
   writeFile(slot.path("savevars.bak"), Bytes(10, 0x22));
   const FileSnapshot before = slot.snapshot();
-  const SkryResult result = slot.run("-gt");
+  const SkryResult result = slot.run({"-gt", "0"});
   EXPECT_EQ(0, result.status);
   EXPECT_EQ("", result.err);
   FileSnapshot expected =
@@ -278,8 +212,8 @@ TEST(GuildRevocationTest, NoMembershipsWritesNothing) {
   slot.faction(faction(kFighters, "The Fighters Guild", kFightersType));
   slot.write();
   const FileSnapshot before = slot.snapshot();
-  const SkryResult result = slot.run("-gf");
-  EXPECT_EQ(slot.opening() + "-- There are no affiliations for this player.\n-- Done.\n",
+  const SkryResult result = slot.run({"-gf", "0"});
+  EXPECT_EQ(opening(slot) + "-- There are no affiliations for this player.\n-- Done.\n",
             result.out);
   EXPECT_EQ("", result.err);
   EXPECT_EQ(0, result.status);
@@ -296,8 +230,8 @@ TEST(GuildRevocationTest, NewFileTooLargeForTheDiskChangesNothing) {
   const FileSnapshot before = slot.snapshot();
   SkryInvocation invocation;
   invocation.fileSizeLimit = 8192;
-  const SkryResult result = slot.run("-gf", invocation);
-  EXPECT_EQ(slot.opening() + "-- Removing affiliation for The Fighters Guild.\n", result.out);
+  const SkryResult result = slot.run({"-gf", "0"}, invocation);
+  EXPECT_EQ(opening(slot) + "-- Removing affiliation for The Fighters Guild.\n", result.out);
   EXPECT_EQ(slot.path("SAVETREE.NEW").string() + "(27) File too large\n", result.err);
   EXPECT_EQ(4, result.status);
   EXPECT_EQ(before, slot.snapshot());
@@ -326,8 +260,8 @@ TEST(GuildRevocationTest, FailureBeforeTheReplaceLeavesBothFilesAsTheyWere) {
     SkryInvocation invocation;
     invocation.program = SKRY_FAULTS_PATH;
     invocation.environment["SKRY_FAULT"] = c.fault;
-    const SkryResult result = slot.run("-gf", invocation);
-    EXPECT_EQ(slot.opening() + "-- Removing affiliation for The Fighters Guild.\n", result.out);
+    const SkryResult result = slot.run({"-gf", "0"}, invocation);
+    EXPECT_EQ(opening(slot) + "-- Removing affiliation for The Fighters Guild.\n", result.out);
     EXPECT_EQ(slot.path(c.reported).string() + "(28) No space left on device\n", result.err);
     EXPECT_EQ(4, result.status);
     // The slot's files as they were, no new file; a backup made before the failure stays.
@@ -348,8 +282,8 @@ TEST(GuildRevocationTest, FailedFactionWritePutsBothFilesBack) {
   invocation.program = SKRY_FAULTS_PATH;
   // The temple's record is written first (newest first), the Fighters guild's write fails.
   invocation.environment["SKRY_FAULT"] = "write:SAVEVARS.DAT:2";
-  const SkryResult result = slot.run("-gft", invocation);
-  EXPECT_EQ(slot.opening() +
+  const SkryResult result = slot.run({"-gft", "0"}, invocation);
+  EXPECT_EQ(opening(slot) +
                 "-- Removing affiliation for Temple of Kynareth.\n"
                 "-- Removing affiliation for The Fighters Guild.\n",
             result.out);

@@ -1,0 +1,92 @@
+#pragma once
+// One slot for the structural edits' end-to-end tests: its records in file order, so that a
+// test can build the file it expects with records dropped or replaced.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/RunSkry.h"
+#include "support/SlotBuilder.h"
+
+namespace structural {
+
+inline std::string asText(const fixture::Bytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class Slot {
+ public:
+  explicit Slot(fixture::Letters letters = fixture::Letters::Upper)
+      : game_(temp_.path() / "game", letters) {}
+
+  Slot& add(const fixture::Record& record) {
+    records_.push_back(record);
+    return *this;
+  }
+  Slot& faction(const fixture::Record& record) {
+    factions_.push_back(record);
+    return *this;
+  }
+  const fixture::Record& record(std::size_t place) const { return records_.at(place); }
+
+  /// The tree: the records but the dropped ones, the replaced ones changed, then a
+  /// zero-length entry.
+  fixture::SaveTree tree(const std::set<std::size_t>& dropped = {},
+                         const std::map<std::size_t, fixture::Record>& replaced = {}) const {
+    fixture::SaveTree tree;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+      if (dropped.count(i) != 0) continue;
+      const auto it = replaced.find(i);
+      tree.add(it != replaced.end() ? it->second : records_[i]);
+    }
+    tree.separator();
+    return tree;
+  }
+  /// The faction data with the membership field (byte 29) of the given factions set to 0.
+  fixture::SaveVars vars(const std::set<std::int16_t>& revoked = {}) const {
+    fixture::SaveVars vars;
+    for (fixture::Record record : factions_) {
+      const std::int16_t id = static_cast<std::int16_t>(record[33] | record[34] << 8);
+      if (revoked.count(id) != 0) record.set16(29, 0);
+      vars.add(record);
+    }
+    return vars;
+  }
+  void write() {
+    game_.writeSaveTree(0, tree());
+    if (!factions_.empty()) game_.writeSaveVars(0, vars());
+  }
+
+  fixture::SkryResult run(std::vector<std::string> arguments,
+                          fixture::SkryInvocation invocation = {}) const {
+    invocation.arguments = std::move(arguments);
+    invocation.skry = game_.skry();
+    invocation.workingDirectory = temp_.path();
+    return fixture::runSkry(invocation);
+  }
+
+  /// The snapshot key of a file of the slot directory.
+  std::string key(const std::string& name) const {
+    return (game_.slotDirectory(0) / name).lexically_relative(temp_.path()).generic_string();
+  }
+  std::filesystem::path path(const std::string& name) const {
+    return game_.slotDirectory(0) / name;
+  }
+  fixture::FileSnapshot snapshot() const { return fixture::snapshotFiles(temp_.path()); }
+  const fixture::GameDirectory& game() const { return game_; }
+
+  /// The slot line of a run on slot 0.
+  std::string slotLine(bool updating) const {
+    return "-- Using slot 0 `" + game_.saveTreePath(0).string() + "' for input" +
+           (updating ? ".  Updating it in place" : "") + ".\n";
+  }
+
+ private:
+  fixture::TempDir temp_;
+  fixture::GameDirectory game_;
+  std::vector<fixture::Record> records_;
+  std::vector<fixture::Record> factions_;
+};
+
+}  // namespace structural
