@@ -163,18 +163,50 @@ TEST(ItemListingTest, NoPlayerRecordNoLinesAfterTheWalk) {
 TEST(ItemListingTest, PotionEffectsFromTheSpellList) {
   Slot slot({containerRecord(kInventory), potionRecord(0x10, kInventory, "Unknown Powers", 0x0027),
              potionRecord(0x11, kInventory, "Healing", 0x0101, 0x0000, 0x0203),
-             potionRecord(0x12, kInventory, "Murk", 0x0408, 0x12FF).set16(79, 44)});
-  // The game keeps ARENA2/SPELLS.STD in capitals; an entry without sub-type (0xFF27) names
-  // the plain effect 0x0027 before the built-in name does.
+             potionRecord(0x12, kInventory, "Murk", 0x0408, 0x12FF).set16(79, 44),
+             potionRecord(0x13, kInventory, "Nothing", 0x00FF),
+             potionRecord(0x14, kInventory, "Triple", 0x0050),
+             potionRecord(0x15, kInventory, "Triple", 0x0052)});
+  // The game keeps ARENA2/SPELLS.STD in capitals. An entry without sub-type (0xFF27) names the
+  // plain effect 0x0027, and the earlier entry wins; 0x00FF is never looked up in the list;
+  // an entry with three codes answers for its third only.
   slot.game.writeSpells(SpellList()
                             .add(spellEntry("Sense the Arcane", 0xFF27))
-                            .add(spellEntry("Detect Magic Plain", 0x0027)));
+                            .add(spellEntry("Detect Magic Plain", 0x0027))
+                            .add(spellEntry("Void Draught", 0x00FF))
+                            .add(spellEntry("Threefold", 0x0050, 0x0051, 0x0052)));
   const std::string expected =
       usingLine(slot.game) + header("Inventory") +
       itemLine(2, "", "Potion of Unknown Powers", " (Sense the Arcane) (--)") +
       itemLine(3, "", "Potion of Healing", " (1: 0x0101**) (--)") +
-      itemLine(4, "", "Potion of Murk", " (Resist magic) (--) [44]") + "-- Done.\n";
+      itemLine(4, "", "Potion of Murk", " (Resist magic) (--) [44]") +
+      itemLine(5, "", "Potion of Nothing", " (-no effect-) (--)") +
+      itemLine(6, "", "Potion of Triple", " (1: 0x0050) (--)") +
+      itemLine(7, "", "Potion of Triple", " (Threefold) (--)") + "-- Done.\n";
   EXPECT_EQ(expected, slot.run("-i").out);
+}
+
+TEST(ItemListingTest, SpellListInLowerCaseOrMissing) {
+  TempDir temp;
+  GameDirectory game(temp.path() / "game", Letters::Lower);
+  game.writeSaveTree(0, SaveTree()
+                            .add(containerRecord(kInventory))
+                            .add(potionRecord(0x10, kInventory, "Unknown Powers", 0x0027))
+                            .add(potionRecord(0x11, kInventory, "Gloom", 0x0101)));
+  const std::string noList = usingLine(game) + header("Inventory") +
+                             itemLine(2, "", "Potion of Unknown Powers", " (Detect magic) (--)") +
+                             itemLine(3, "", "Potion of Gloom", " (1: 0x0101) (--)") + "-- Done.\n";
+  EXPECT_EQ(noList, runSkry({"-i", "0"}, game.skry(), temp.path()).out);
+  // 100 bytes hold one entry; the 11 left over, which would name 0x0027 (as 0xFF27), are not one.
+  Bytes list = SpellList().add(spellEntry("Drain Stamina", 0x0101)).bytes();
+  list.resize(100, 0xFF);
+  list[89] = 0x27;
+  game.writeFile("arena2/spells.std", list);
+  const std::string withList = usingLine(game) + header("Inventory") +
+                               itemLine(2, "", "Potion of Unknown Powers", " (Detect magic) (--)") +
+                               itemLine(3, "", "Potion of Gloom", " (Drain Stamina) (--)") +
+                               "-- Done.\n";
+  EXPECT_EQ(withList, runSkry({"-i", "0"}, game.skry(), temp.path()).out);
 }
 
 }  // namespace
