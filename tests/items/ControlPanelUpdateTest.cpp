@@ -85,13 +85,13 @@ TEST(ControlPanelUpdateTest, NoRecordNoChange) {
 TEST(ControlPanelUpdateTest, FailedWriteEndsTheRunWithTheFileAsItWas) {
   Slot slot({playerRecord("Aldric Vane"), controlPanelRecord(0x20, 0x12)});
   const SkryResult result = runWithFailingWrite(slot.game, {"-d", "0"});
-  const std::string path = slot.game.saveTreePath(0).string();
+  const std::string path = shownSaveTreePath(slot.game, 0);
   EXPECT_EQ(4, result.status);
   EXPECT_EQ(usingLine(slot.game, true), result.out);
   EXPECT_EQ(path + "(28) No space left on device\n" + path + ": put back as it was from " +
-                slot.backup().string() + "\n",
+                shownBackupPath(slot.game) + "\n",
             result.err);
-  EXPECT_EQ(slot.original, readFile(path));
+  EXPECT_EQ(slot.original, readFile(slot.game.saveTreePath(0)));
   EXPECT_EQ(slot.original, readFile(slot.backup()));
 }
 

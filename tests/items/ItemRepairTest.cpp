@@ -112,8 +112,8 @@ TEST(ItemRepairTest, FailedWriteEndsTheRunWithTheFileAsItWas) {
              used(0x3A, kInventory, "Axe", 1, 2)});
   const SkryResult result = runWithFailingWrite(slot.game, {"-r", "0"});
 
-  const std::string path = slot.game.saveTreePath(0).string();
-  const std::string backup = (slot.game.slotDirectory(0) / "SAVETREE.BAK").string();
+  const std::string path = shownSaveTreePath(slot.game, 0);
+  const std::string backup = shownBackupPath(slot.game);
   EXPECT_EQ(4, result.status);
   // The walk ends at the failed write: the axe is never reached, and no "-- Done." follows.
   EXPECT_EQ(
@@ -122,8 +122,8 @@ TEST(ItemRepairTest, FailedWriteEndsTheRunWithTheFileAsItWas) {
   EXPECT_EQ(
       path + "(28) No space left on device\n" + path + ": put back as it was from " + backup + "\n",
       result.err);
-  EXPECT_EQ(slot.original, readFile(path));
-  EXPECT_EQ(slot.original, readFile(backup));
+  EXPECT_EQ(slot.original, readFile(slot.game.saveTreePath(0)));
+  EXPECT_EQ(slot.original, readFile(slot.game.slotDirectory(0) / "SAVETREE.BAK"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "cli/Run.h"
 #include "platform/Environment.h"
 #include "platform/FaultInjection.h"
+#include "support/PlatformText.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
 
@@ -30,7 +31,7 @@ inline std::string hex(std::uint64_t value, int width = 0) {
 }
 
 inline std::string usingLine(const fixture::GameDirectory& game, bool updating = false) {
-  return "-- Using slot 0 `" + game.saveTreePath(0).string() + "' for input" +
+  return "-- Using slot 0 `" + fixture::shownSaveTreePath(game, 0) + "' for input" +
          (updating ? ".  Updating it in place" : "") + ".\n";
 }
 
@@ -73,6 +74,18 @@ inline std::string diagnostic(const fixture::SaveTree& tree, std::size_t entry,
          right(std::to_string(record.size()), 4) + ") 0x" + hex(parent, 8) + " -> 0x" + hex(id, 8) +
          " [" + std::to_string(static_cast<std::int8_t>(record[38])) + "]  " + std::string(name) +
          ".\n";
+}
+
+/// The path of the backup as skry names it: the slot file's last three letters made "bak",
+/// each in the case of the letter it replaces.
+inline std::string shownBackupPath(const fixture::GameDirectory& game) {
+  std::string path = fixture::shownSaveTreePath(game, 0);
+  const char* bak = "bak";
+  for (std::size_t i = 0; i < 3; ++i) {
+    char& c = path[path.size() - 3 + i];
+    c = c >= 'A' && c <= 'Z' ? static_cast<char>(bak[i] - 'a' + 'A') : bak[i];
+  }
+  return path;
 }
 
 /// A run made in this process whose first write to SAVETREE.DAT fails with a full disk.
