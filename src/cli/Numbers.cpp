@@ -16,8 +16,12 @@ int digitValue(char c) {
 ParsedNumber parseDigits(std::string_view text, std::size_t pos, int base, ParsedNumber number) {
   constexpr std::uint64_t kHugeBound = std::uint64_t(1) << 62;
   while (pos < text.size() && digitValue(text[pos]) < base) {
-    number.magnitude = number.magnitude * base + static_cast<std::uint64_t>(digitValue(text[pos]));
-    if (number.magnitude >= kHugeBound) number.huge = true;
+    const auto digit = static_cast<std::uint64_t>(digitValue(text[pos]));
+    // Checked before the step, which may wrap around: the low 64 bits go on regardless.
+    if (number.magnitude > (kHugeBound - 1 - digit) / static_cast<std::uint64_t>(base)) {
+      number.huge = true;
+    }
+    number.magnitude = number.magnitude * base + digit;
     ++pos;
   }
   number.end = pos;

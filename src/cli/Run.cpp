@@ -8,6 +8,7 @@
 #include "cli/SlotContext.h"
 #include "items/ItemListing.h"
 #include "platform/ErrorReport.h"
+#include "platform/OutputBuffer.h"
 #include "savetree/Walk.h"
 #include "sheet/CharacterSheet.h"
 
@@ -23,7 +24,7 @@ int Run::execute(const std::vector<std::string>& arguments) {
   errno = 0;
   out_.flush();
   if (!out_) {
-    const int error = errno;
+    const int error = platform::outputError(out_, errno);
     out_.clear();
     platform::ErrorReporter(out_, err_).reportError("skry", error);
     if (status == 0) status = 4;
@@ -60,6 +61,7 @@ int Run::runSlot(const std::vector<std::string>& arguments) {
   platform::BinaryFile& saveTree = context.reader.stream();
   if (config.updateMode != 2 && !saveTree.close()) {
     errors.reportError(line.slot.saveTreePath);
+    context.saveTreeBackup.restore(errors);
     return 4;
   }
   if (context.player) printItemLegend(context, out_);
@@ -97,6 +99,11 @@ int Run::runSlot(const std::vector<std::string>& arguments) {
       errors.reportError(config.tclPath);
       return 4;
     }
+  }
+  // The Qbn images went out with a flush each; the close is checked all the same.
+  if (qbnOutput.isOpen() && !qbnOutput.close()) {
+    errors.reportError("player.qbn");
+    return 4;
   }
   out_ << "-- Done.\n";
   return 0;

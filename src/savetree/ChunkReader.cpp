@@ -94,6 +94,7 @@ bool ChunkReader::writeBack(std::uint64_t offset, const std::uint8_t* bytes, std
   if (stream_.seek(offset) && stream_.write(bytes, count) && stream_.flush()) return true;
   owner_.errors.reportError(path_);
   stream_.close();
+  over_ = true;  // the walk reads no further from the closed file
   owner_.saveTreeBackup.restore(owner_.errors);
   owner_.endRun(4);
   return false;
