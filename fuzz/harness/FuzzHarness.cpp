@@ -1,0 +1,392 @@
+#include "harness/FuzzHarness.h"
+
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "cli/Run.h"
+#include "harness/Sandbox.h"
+#include "harness/Seeds.h"
+#include "harness/SlotCheck.h"
+#include "platform/Environment.h"
+
+namespace fuzzing {
+
+namespace {
+
+constexpr std::uint8_t kPlayerType = 3;
+constexpr std::uint8_t kControlPanelType = 23;
+constexpr std::uint8_t kItemType = 2;
+constexpr std::uint8_t kSpellType = 9;
+constexpr std::uint8_t kPotionType = 31;
+constexpr std::uint8_t kQbnImageType = 14;
+constexpr const char* kPairFile = "pairs";
+constexpr const char* kTclFile = "out.tcl";
+
+/// What an option may change in the slot files.
+enum class Edit { None, Player, ControlPanel, Repair, Daedra, Guilds, Quest };
+
+struct Plan {
+  std::vector<std::string> arguments;
+  std::optional<std::string> saveTree, saveVars, spells, pairFile;
+};
+
+struct SlotState {
+  std::optional<std::string> saveTree, saveVars, spells;
+  std::map<std::string, std::string> slotFiles;
+};
+
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> found;
+  std::istringstream in(text);
+  std::string word;
+  while (in >> word) found.push_back(word);
+  return found;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
+}
+
+// The names of the arguments that name files, kept inside the sandbox.
+void keepNamesInside(std::vector<std::string>& arguments) {
+  if (!arguments.empty() && arguments[0].compare(0, 2, "-t") == 0) {
+    arguments[0] = "-t" + keepInside(arguments[0].substr(2));
+  }
+  for (std::string& argument : arguments) {
+    if (!argument.empty() && argument[0] == '@') argument = "@" + keepInside(argument.substr(1));
+  }
+}
+
+// A small decimal number, or -1.
+int smallNumber(const std::string& text) {
+  if (text.empty() || text.size() > 4) return -1;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+struct EditOf {
+  Edit edit = Edit::None;
+  int item1 = -1, item2 = -1;  // the "-q" pair when it is plain decimal
+};
+
+// What the command line lets the run change, read the way the command line is read.
+EditOf editOf(const std::vector<std::string>& arguments) {
+  EditOf found;
+  if (arguments.size() < 2 || arguments[0].size() < 2 || arguments[0][0] != '-') return found;
+  switch (arguments[0][1]) {
+    case 'p':
+    case 'P':
+    case 'u':
+      found.edit = Edit::Player;
+      break;
+    case 'd':
+      found.edit = Edit::ControlPanel;
+      break;
+    case 'r':
+      found.edit = Edit::Repair;
+      break;
+    case 'R':
+      found.edit = Edit::Daedra;
+      break;
+    case 'g':
+      found.edit = Edit::Guilds;
+      break;
+    case 'q':
+      if (arguments.size() >= 3) {
+        found.edit = Edit::Quest;
+        const std::string& pair = arguments[2];
+        const std::size_t equals = pair.find('=');
+        if (equals != std::string::npos) {
+          found.item1 = smallNumber(pair.substr(0, equals));
+          found.item2 = smallNumber(pair.substr(equals + 1));
+          if (found.item1 < 0 || found.item2 < 0) found.item1 = found.item2 = -1;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  return found;
+}
+
+std::string upper(std::string name) {
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return name;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string describe(const Plan& plan, int status, const std::string& out, const std::string& err,
+                     const std::string& finding) {
+  std::string text = finding + "\n  arguments:";
+  for (const std::string& argument : plan.arguments) text += " [" + argument + "]";
+  text += "\n  status " + std::to_string(status) + "\n  stdout:\n" + out + "\n  stderr:\n" + err;
+  return text;
+}
+
+// The checks on one run's outcome; empty when they all held.
+std::string check(const Plan& plan, int status, const std::string& out, const SlotState& after) {
+  const bool done = endsWith(out, "-- Done.\n");
+  if (done != (status == 0)) return "the \"-- Done.\" line does not match the exit status";
+  if (after.spells != plan.spells) return "SPELLS.STD changed";
+
+  // The slot directory holds the slot files and their backups, nothing else; a backup holds
+  // the file as it was before the run (the sandbox is fresh, so no older backup exists).
+  for (const auto& [name, bytes] : after.slotFiles) {
+    const std::string name8 = upper(name);
+    const std::optional<std::string>* original = nullptr;
+    if (name8 == "SAVETREE.DAT" || name8 == "SAVETREE.BAK") original = &plan.saveTree;
+    if (name8 == "SAVEVARS.DAT" || name8 == "SAVEVARS.BAK") original = &plan.saveVars;
+    if (original == nullptr) return "the slot directory holds a stray file " + name;
+    if (!*original) return name + " appeared";
+    if (endsWith(name8, ".BAK") && bytes != **original) return name + " is not the file as it was";
+  }
+  if (plan.saveTree && !after.saveTree) return "SAVETREE.DAT is gone";
+  if (plan.saveVars && !after.saveVars) return "SAVEVARS.DAT is gone";
+
+  const EditOf edit = editOf(plan.arguments);
+  const bool treeChanged = after.saveTree != plan.saveTree;
+  const bool varsChanged = after.saveVars != plan.saveVars;
+  if (status != 0 || edit.edit == Edit::None) {
+    if (treeChanged)
+      return "SAVETREE.DAT changed by a run that " +
+             std::string(status != 0 ? "failed" : "only reads");
+    if (varsChanged)
+      return "SAVEVARS.DAT changed by a run that " +
+             std::string(status != 0 ? "failed" : "only reads");
+    return std::string();
+  }
+  if (treeChanged && after.slotFiles.count("SAVETREE.BAK") == 0) {
+    return "SAVETREE.DAT changed without a backup";
+  }
+  if (varsChanged && after.slotFiles.count("SAVEVARS.BAK") == 0) {
+    return "SAVEVARS.DAT changed without a backup";
+  }
+
+  const std::string& before = *plan.saveTree;
+  const std::string& now = *after.saveTree;
+  std::string finding;
+  bool factionsMayChange = false;
+  std::vector<std::size_t> factionBytes;
+  bool firstPlayer = true;
+  switch (edit.edit) {
+    case Edit::Player:
+      finding = checkInPlaceEdit(before, now, [&](const FramedRecord& record) {
+        if (record.type != kPlayerType || !firstPlayer) return false;
+        firstPlayer = false;
+        return true;
+      });
+      break;
+    case Edit::ControlPanel:
+      finding = checkInPlaceEdit(
+          before, now, [](const FramedRecord& record) { return record.type == kControlPanelType; });
+      break;
+    case Edit::Repair:
+      finding = checkInPlaceEdit(before, now, [](const FramedRecord& record) {
+        return record.type == kItemType || record.type == kPotionType;
+      });
+      break;
+    case Edit::Quest:
+      finding = checkInPlaceEdit(before, now, [&](const FramedRecord& record) {
+        if (record.type == kQbnImageType) return true;
+        if (record.type != kItemType && record.type != kSpellType && record.type != kPotionType) {
+          return false;
+        }
+        const int number = static_cast<int>(record.chunkNumber);
+        return edit.item1 < 0 || number == edit.item1 || number == edit.item2;
+      });
+      break;
+    case Edit::Daedra:
+      if (treeChanged) finding = "SAVETREE.DAT changed by the daedra reset";
+      factionsMayChange = true;
+      factionBytes = {37};
+      break;
+    case Edit::Guilds:
+      finding = checkGuildCut(before, now);
+      factionsMayChange = true;
+      factionBytes = {29, 30};
+      break;
+    case Edit::None:
+      break;
+  }
+  if (!finding.empty()) return "SAVETREE.DAT: " + finding;
+  if (varsChanged && !factionsMayChange) return "SAVEVARS.DAT changed";
+  if (varsChanged) {
+    finding = checkFactionEdit(*plan.saveVars, *after.saveVars, factionBytes);
+    if (!finding.empty()) return "SAVEVARS.DAT: " + finding;
+  }
+  return std::string();
+}
+
+std::string execute(Plan plan) {
+  keepNamesInside(plan.arguments);
+  Sandbox sandbox;
+  Sandbox::put(Sandbox::kSaveTree, plan.saveTree);
+  Sandbox::put(Sandbox::kSaveVars, plan.saveVars);
+  Sandbox::put(Sandbox::kSpells, plan.spells);
+  Sandbox::put(kPairFile, plan.pairFile);
+
+  std::ostringstream out, err;
+  const platform::FixedEnvironment environment(
+      std::map<std::string, std::string>{{"SKRY", Sandbox::kGameDirectory}});
+  const int status = Run(out, err, environment).execute(plan.arguments);
+
+  SlotState after;
+  after.saveTree = Sandbox::get(Sandbox::kSaveTree);
+  after.saveVars = Sandbox::get(Sandbox::kSaveVars);
+  after.spells = Sandbox::get(Sandbox::kSpells);
+  after.slotFiles = Sandbox::files(Sandbox::kSlotDirectory);
+  const std::string finding = check(plan, status, out.str(), after);
+  return finding.empty() ? finding : describe(plan, status, out.str(), err.str(), finding);
+}
+
+// The selector byte, the words up to the first line break, and the bytes after it.
+struct Framed {
+  std::uint8_t selector = 0;
+  std::string words;
+  std::string bytes;
+};
+
+Framed frameInput(const std::uint8_t* data, std::size_t size) {
+  Framed framed;
+  if (size == 0) return framed;
+  framed.selector = data[0];
+  const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::size_t lineEnd = rest.find('\n');
+  if (lineEnd == std::string::npos) {
+    framed.bytes = rest;
+  } else {
+    framed.words = rest.substr(0, lineEnd);
+    framed.bytes = rest.substr(lineEnd + 1);
+  }
+  return framed;
+}
+
+const char* const kReadOptions[] = {"", "-l", "-i", "-I", "-X", "-q", "-x", "-Q", "-t"};
+const char* const kEditOptions[] = {"-p", "-P", "-u", "-d", "-r", "-R", "-g", "-q"};
+const char* const kSlotFileOptions[] = {"", "-l", "-i", "-I", "-X", "-r", "-R", "-g", "-t", "-q"};
+
+// The command line of an option with the input's words: "-x" takes them as chunk numbers,
+// "-p", "-P" and "-u" as pairs, "-g" its first word as letters, "-q" its first word as a pair.
+std::vector<std::string> commandLine(const std::string& option, const std::string& text) {
+  const std::vector<std::string> given = words(text);
+  if (option.empty()) return {"0"};
+  if (option == "-t") return {std::string("-t") + kTclFile, "0"};
+  if (option == "-g") return {"-g" + (given.empty() ? std::string() : given[0]), "0"};
+  std::vector<std::string> arguments{option, "0"};
+  if (option == "-x" || option == "-p" || option == "-P" || option == "-u") {
+    arguments.insert(arguments.end(), given.begin(), given.end());
+  } else if (option == "-q" && !given.empty()) {
+    arguments.push_back(given[0]);
+  }
+  return arguments;
+}
+
+template <std::size_t N>
+const char* pick(const char* const (&options)[N], std::uint8_t selector) {
+  return options[selector % N];
+}
+
+}  // namespace
+
+const char* targetName(Target target) {
+  switch (target) {
+    case Target::ReadOnly:
+      return "read_only";
+    case Target::Editing:
+      return "editing";
+    case Target::SlotFiles:
+      return "slot_files";
+    case Target::CommandLine:
+      return "command_line";
+  }
+  return "";
+}
+
+std::optional<Target> targetNamed(const std::string& name) {
+  for (Target target :
+       {Target::ReadOnly, Target::Editing, Target::SlotFiles, Target::CommandLine}) {
+    if (name == targetName(target)) return target;
+  }
+  return std::nullopt;
+}
+
+const std::string& soundSaveTree() {
+  static const std::string bytes = soundSlotFiles().saveTree;
+  return bytes;
+}
+
+const std::string& soundSaveVars() {
+  static const std::string bytes = soundSlotFiles().saveVars;
+  return bytes;
+}
+
+const std::string& soundSpells() {
+  static const std::string bytes = soundSlotFiles().spells;
+  return bytes;
+}
+
+std::string runInput(Target target, const std::uint8_t* data, std::size_t size) {
+  Plan plan;
+  if (target == Target::CommandLine) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::size_t nul = text.find('\0');
+    plan.arguments = split(text.substr(0, nul), '\n');
+    if (nul != std::string::npos) plan.pairFile = text.substr(nul + 1);
+    plan.saveTree = soundSaveTree();
+    plan.saveVars = soundSaveVars();
+    plan.spells = soundSpells();
+    return execute(std::move(plan));
+  }
+  const Framed input = frameInput(data, size);
+  switch (target) {
+    case Target::ReadOnly:
+      plan.arguments = commandLine(pick(kReadOptions, input.selector), input.words);
+      plan.saveTree = input.bytes;
+      plan.saveVars = soundSaveVars();
+      plan.spells = soundSpells();
+      break;
+    case Target::Editing:
+      plan.arguments = commandLine(pick(kEditOptions, input.selector), input.words);
+      plan.saveTree = input.bytes;
+      plan.saveVars = soundSaveVars();
+      plan.spells = soundSpells();
+      break;
+    case Target::SlotFiles: {
+      plan.arguments = commandLine(pick(kSlotFileOptions, input.selector & 0x0F), input.words);
+      std::uint32_t length = 0;
+      for (std::size_t i = 0; i < 4 && i < input.bytes.size(); ++i) {
+        length |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(input.bytes[i])) << (8 * i);
+      }
+      const std::string files = input.bytes.size() > 4 ? input.bytes.substr(4) : std::string();
+      const std::size_t split = std::min<std::size_t>(length, files.size());
+      plan.saveTree = soundSaveTree();
+      if ((input.selector & 0x40) == 0) plan.saveVars = files.substr(0, split);
+      if ((input.selector & 0x80) == 0) plan.spells = files.substr(split);
+      break;
+    }
+    case Target::CommandLine:
+      break;
+  }
+  return execute(std::move(plan));
+}
+
+}  // namespace fuzzing
