@@ -217,12 +217,12 @@ std::string check(const Plan& plan, int status, const std::string& out, const Sl
     case Edit::Daedra:
       if (treeChanged) finding = "SAVETREE.DAT changed by the daedra reset";
       factionsMayChange = true;
-      factionBytes = {37};
+      factionBytes = {37, 38};  // the 16-bit summoned field
       break;
     case Edit::Guilds:
       finding = checkGuildCut(before, now);
       factionsMayChange = true;
-      factionBytes = {29, 30};
+      factionBytes = {29, 30};  // the 16-bit membership field
       break;
     case Edit::None:
       break;
