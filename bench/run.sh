@@ -27,7 +27,7 @@ done
 
 echo "== building (Release) in $build" >&2
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKRY_BUILD_TESTS=OFF >/dev/null
-ninja -C "$build" -j"$(( $(nproc) > 4 ? 4 : $(nproc) ))" >/dev/null
+ninja -C "$build" -j"$(( $(nproc) > 4 ? 4 : $(nproc) ))" skry bench_gen bench_time demo >/dev/null
 skry=$build/skry
 gen=$build/bench_gen
 timer=$build/bench_time
@@ -164,11 +164,8 @@ row "peak resident memory, worst option (\`$worst_option\`), $(mib 64) MiB" \
   "$(ratio "$worst_kib" "$limit_kib")" "≤ 1" "$( [ "$worst_kib" -le "$limit_kib" ] && echo yes || echo no)"
 
 echo "== instructions of skry 0 on the demo directory" >&2
-demo=""
-for candidate in "$build/demo" "$root/demo"; do
-  if [ -d "$candidate" ]; then demo=$candidate; break; fi
-done
-if [ -n "$demo" ]; then
+demo=$build/demo
+if [ -d "$demo" ]; then
   instructions=$(cd "$work" && SKRY=$demo valgrind --tool=callgrind --callgrind-out-file=/dev/null \
     "$skry" 0 2>&1 >/dev/null | awk '/Collected/ { print $NF }')
   row "instructions of \`skry 0\` on the demo directory (callgrind)" \

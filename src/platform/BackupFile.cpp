@@ -42,6 +42,17 @@ bool BackupFile::ensure(const ErrorReporter& errors) {
   return true;
 }
 
+bool BackupFile::ensureBeforeReplace(const ErrorReporter& errors) {
+  if (made_) return true;
+  const std::string backup = backupPath();
+  if (!linkOrCopyDurably(path_, backup)) {
+    errors.reportError(backup);
+    return false;
+  }
+  made_ = true;
+  return true;
+}
+
 void BackupFile::restore(const ErrorReporter& errors) {
   if (!made_) return;
   const std::string backup = backupPath();

@@ -25,6 +25,11 @@ class BackupFile {
   /// failure naming the backup's path and returns false; nothing has been written then.
   bool ensure(const ErrorReporter& errors);
 
+  /// As ensure, for a file that is about to be replaced whole by a rename and is not written
+  /// in place before that: the file as it is becomes the backup under a second name, so none
+  /// of its bytes is copied (a copy where the file system has no hard links).
+  bool ensureBeforeReplace(const ErrorReporter& errors);
+
   /// After a failed write: puts the file back from its backup and says so on the error
   /// stream; when even that fails, names the backup to restore by hand. Nothing to do when
   /// no backup was made in this run.

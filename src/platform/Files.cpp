@@ -213,6 +213,20 @@ bool copyFileDurably(const std::string& from, const std::string& to) {
   return false;
 }
 
+bool linkOrCopyDurably(const std::string& from, const std::string& to) {
+  const std::string temporary = to + ".tmp";
+  std::error_code error;
+  std::filesystem::remove(temporary, error);  // left behind by a run that was killed
+  error.clear();
+  std::filesystem::create_hard_link(from, temporary, error);
+  if (error) return copyFileDurably(from, to);
+  if (renameReplacing(temporary, to)) return true;
+  const int saved = errno;
+  std::remove(temporary.c_str());
+  errno = saved;
+  return false;
+}
+
 bool renameReplacing(const std::string& from, const std::string& to) {
   if (faultAt(FaultKind::Rename, from)) return false;
 #ifdef _WIN32

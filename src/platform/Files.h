@@ -63,6 +63,11 @@ const char* textLineEnd();
 /// always either its old content or the whole copy. errno is set on failure.
 bool copyFileDurably(const std::string& from, const std::string& to);
 
+/// Gives the file at from the second name to, replacing an existing to: a hard link made under
+/// a temporary name beside to and renamed over it, so no byte is copied. Where the file system
+/// has no hard links, a durable copy as copyFileDurably makes. errno is set on failure.
+bool linkOrCopyDurably(const std::string& from, const std::string& to);
+
 /// Renames from to to, replacing an existing to; false with errno set on failure. On Windows
 /// neither file may be open in this process or another: close every stream on them first.
 bool renameReplacing(const std::string& from, const std::string& to);

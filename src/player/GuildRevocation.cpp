@@ -145,7 +145,7 @@ void SlotContext::GuildRevocation(std::ostream&) {
     abandon(treePath);
     return;
   }
-  if (!saveTreeBackup.ensure(errors)) {
+  if (!saveTreeBackup.ensureBeforeReplace(errors)) {
     platform::removeFile(newPath);
     endRun(4);
     return;

@@ -249,7 +249,8 @@ TEST(GuildRevocationTest, FailureBeforeTheReplaceLeavesBothFilesAsTheyWere) {
       {"flush:SAVETREE.NEW", "SAVETREE.NEW", {}},
       {"close:SAVETREE.NEW", "SAVETREE.NEW", {}},
       {"write:SAVEVARS.BAK.tmp", "SAVEVARS.BAK", {}},
-      {"write:SAVETREE.BAK.tmp", "SAVETREE.BAK", {"SAVEVARS.BAK"}},
+      // The backup of SAVETREE.DAT is the old file under a second name, made by a rename.
+      {"rename:SAVETREE.BAK.tmp", "SAVETREE.BAK", {"SAVEVARS.BAK"}},
       {"rename:SAVETREE.NEW", "SAVETREE.DAT", {"SAVEVARS.BAK", "SAVETREE.BAK"}},
   };
   for (const Case& c : cases) {
