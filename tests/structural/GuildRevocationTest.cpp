@@ -220,6 +220,42 @@ TEST(GuildRevocationTest, NoMembershipsWritesNothing) {
   EXPECT_EQ(before, slot.snapshot());
 }
 
+TEST(GuildRevocationTest, UnusableFactionDataEndsTheRunBeforeAnyWrite) {
+  struct Case {
+    const char* what;
+    bool present;
+    Bytes vars;
+    int status;
+  };
+  const Case cases[] = {
+      {"missing", false, {}, 3},
+      {"one byte over", true,
+       SaveVars().add(faction(kFighters, "F", kFightersType)).raw({0}).bytes(), 10},
+      {"short of the other state", true, Bytes(100, 0), 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Slot slot;
+    slot.add(playerRecord("Aldric Vane")).add(guildRecord(0x2001, kFighters));
+    slot.write();
+    if (c.present) writeFile(slot.path("SAVEVARS.DAT"), c.vars);
+    const FileSnapshot before = slot.snapshot();
+    const SkryResult result = slot.run({"-gf", "0"});
+    EXPECT_EQ(c.status, result.status);
+    if (c.status == 10) {
+      EXPECT_EQ(opening(slot) + "Faction data unavailable without at least patch .175.\n",
+                result.out);
+      EXPECT_EQ("", result.err);
+    } else {
+      EXPECT_EQ(opening(slot), result.out);
+      EXPECT_EQ((slot.game().root() / "save0" / "savevars.dat").string() +
+                    "(2) No such file or directory\n",
+                result.err);
+    }
+    EXPECT_EQ(before, slot.snapshot());
+  }
+}
+
 TEST(GuildRevocationTest, NewFileTooLargeForTheDiskChangesNothing) {
   Slot slot;
   slot.add(playerRecord("Aldric Vane"))
