@@ -215,11 +215,13 @@ bool copyFileDurably(const std::string& from, const std::string& to) {
 
 bool linkOrCopyDurably(const std::string& from, const std::string& to) {
   const std::string temporary = to + ".tmp";
-  std::error_code error;
-  std::filesystem::remove(temporary, error);  // left behind by a run that was killed
-  error.clear();
-  std::filesystem::create_hard_link(from, temporary, error);
-  if (error) return copyFileDurably(from, to);
+  std::remove(temporary.c_str());  // left behind by a run that was killed
+#ifdef _WIN32
+  const bool linked = CreateHardLinkA(temporary.c_str(), from.c_str(), nullptr) != 0;
+#else
+  const bool linked = ::link(from.c_str(), temporary.c_str()) == 0;
+#endif
+  if (!linked) return copyFileDurably(from, to);
   if (renameReplacing(temporary, to)) return true;
   const int saved = errno;
   std::remove(temporary.c_str());
