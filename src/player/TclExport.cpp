@@ -1,4 +1,42 @@
-#include "cli/SlotContext.h"
+#include <cerrno>
+#include <ostream>
 
-// FIXME: The TCL export.
-void SlotContext::TclExport(std::ostream&) {}
+#include "cli/SlotContext.h"
+#include "player/SheetTable.h"
+#include "savetree/TextFormat.h"
+
+namespace {
+
+void writeEntry(std::ostream& out, const SheetEntry& entry) {
+  const PlayerField* field = fieldOf(entry);
+  if (field == nullptr) return;
+  out << " { " << field->key << " { {offset ";
+  putDec(out, field->offset);
+  out << "} {size ";
+  putDec(out, field->size);
+  out << "} {label \"" << entry.label << "\"} {hard ";
+  putDec(out, entry.hard);
+  out << "} {mask ";
+  putDec(out, static_cast<std::int16_t>(entry.mask));
+  out << "} } }\n";
+}
+
+}  // namespace
+
+void SlotContext::TclExport(std::ostream& file) {
+  errno = 0;
+  file << "{\n";
+  for (std::size_t row = kFirstSkillRow; row < SheetTable.size(); ++row) {
+    writeEntry(file, SheetTable[row]);
+  }
+  for (std::size_t row = 0; row < kFirstSkillRow; ++row) {
+    const SheetEntry& entry = SheetTable[row];
+    if (!entry.label.empty() && entry.field >= 0) writeEntry(file, entry);
+  }
+  file << "}\n";
+  file.flush();
+  if (!file) {
+    errors.reportError(config.tclPath);
+    endRun(4);
+  }
+}

@@ -1,0 +1,108 @@
+// "-t": the description of every shown player field as one TCL list, in a file of its own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/RunSkry.h"
+#include "support/SlotBuilder.h"
+
+namespace {
+
+using namespace fixture;
+
+std::vector<std::string> linesOf(const Bytes& bytes) {
+  const std::string text(bytes.begin(), bytes.end());
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "every line ends with a line break";
+  return lines;
+}
+
+class TclExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SaveTree tree;
+    tree.add(guildRecord(0x00001234, 41)).add(playerRecord("Aldric Vane")).separator();
+    game_.writeSaveTree(0, tree);
+  }
+  SkryResult run(const std::vector<std::string>& arguments) {
+    return runSkry(arguments, game_.skry(), temp_.path());
+  }
+  std::string slotLine() const {
+    return "-- Using slot 0 `" + game_.saveTreePath(0).string() + "' for input.\n";
+  }
+
+  TempDir temp_;
+  GameDirectory game_{temp_.path() / "game"};
+};
+
+TEST_F(TclExportTest, WritesOneLinePerShownField) {
+  const SkryResult result = run({"-tsheet.tcl", "0"});
+  EXPECT_EQ(result.out, slotLine() + "-- SaveTree player record is 2 at 0x75\n-- Done.\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  const std::vector<std::string> lines = linesOf(readFile(temp_.path() / "sheet.tcl"));
+  ASSERT_EQ(lines.size(), 186u);
+  EXPECT_EQ(lines[0], "{");
+  EXPECT_EQ(lines[185], "}");
+  // The 35 skills first, then the general rows without the separators and the fatigue line.
+  const std::pair<std::size_t, const char*> expected[] = {
+      {1, " { medical { {offset 228} {size 2} {label \"Medical\"} {hard 0} {mask 0} } }"},
+      {10, " { deadric { {offset 282} {size 2} {label \"Daedric\"} {hard 0} {mask 0} } }"},
+      {35, " { criticalHit { {offset 432} {size 2} {label \"Critical Hit\"} {hard 0} {mask 0} } }"},
+      {36, " { name { {offset 71} {size 32} {label \"Name\"} {hard 0} {mask 0} } }"},
+      {53, " { gender { {offset 135} {size 1} {label \"Gender\"} {hard 0} {mask -1} } }"},
+      {54,
+       " { transporation { {offset 136} {size 2} {label \"Transporation\"} {hard 0} {mask 0} } "
+       "}"},
+      {56,
+       " { startingSkill { {offset 159} {size 2} {label \"Starting skill\"} {hard 0} {mask 0} } "
+       "}"},
+      {95, " { criticalFire { {offset 634} {size -8} {label \"Fire\"} {hard -45875} {mask 8} } }"},
+      {109,
+       " { 3.0xInt { {offset 635} {size -513} {label \"Mana 3.0x\"} {hard 32768} {mask 1} } }"},
+      {107,
+       " { noLightMana { {offset 635} {size -512} {label \"No mana in light\"} {hard -32768} "
+       "{mask 256} } }"},
+      {161,
+       " { forbidTower { {offset 645} {size -4096} {label \"Forbid tower shield\"} {hard -3277} "
+       "{mask 4096} } }"},
+      {170, " { className { {offset 659} {size 24} {label \"Class name\"} {hard 0} {mask 0} } }"},
+      {184, " { minor6 { {offset 658} {size 1} {label \"Minor Skill 6\"} {hard 0} {mask 0} } }"},
+  };
+  for (const auto& [index, line] : expected) EXPECT_EQ(lines[index], line) << index;
+  for (std::size_t i = 1; i < 185; ++i) {
+    EXPECT_EQ(lines[i].rfind(" { ", 0), 0u) << i;
+    EXPECT_EQ(lines[i].find("Fatigue"), std::string::npos) << i;
+    EXPECT_EQ(lines[i].find("{label \"\"}"), std::string::npos) << i;
+  }
+}
+
+TEST_F(TclExportTest, ASlotWithoutPlayerLeavesTheFileEmpty) {
+  TempDir other;
+  GameDirectory empty(other.path() / "game");
+  empty.writeSaveTree(0, SaveTree().add(guildRecord(0x00001234, 41)).separator());
+  const SkryResult result = runSkry({"-tsheet.tcl", "0"}, empty.skry(), other.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "-- Using slot 0 `" + empty.saveTreePath(0).string() + "' for input.\n-- Done.\n");
+  EXPECT_EQ(readFile(other.path() / "sheet.tcl"), Bytes());
+}
+
+TEST_F(TclExportTest, AFileThatCannotBeOpenedOrWritten) {
+  const SkryResult unnamed = run({"-t", "0"});
+  EXPECT_EQ(unnamed.status, 5);
+  EXPECT_EQ(unnamed.out, slotLine());
+  EXPECT_EQ(unnamed.err, "(2) No such file or directory\n");
+
+  const SkryResult full = run({"-t/dev/full", "0"});
+  EXPECT_EQ(full.status, 4);
+  EXPECT_EQ(full.out, slotLine() + "-- SaveTree player record is 2 at 0x75\n");
+  EXPECT_EQ(full.err, "/dev/full(28) No space left on device\n");
+}
+
+}  // namespace
