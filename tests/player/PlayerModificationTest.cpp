@@ -2,11 +2,14 @@
 // dagger lines, the record written back in place with the slot's backup beside it.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
 
+#include "support/PlatformText.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
 
@@ -69,6 +72,15 @@ class ModificationSlot {
 
   std::filesystem::path saveTree() const { return game_.saveTreePath(0); }
   std::filesystem::path backup() const { return game_.slotDirectory(0) / "SAVETREE.BAK"; }
+  /// SAVETREE.DAT as skry names it.
+  std::string shownSaveTree() const { return shownSaveTreePath(game_, 0); }
+  /// Its backup as skry names it: the last three letters "bak", in their case.
+  std::string shownBackup() const {
+    std::string name = shownSaveTree();
+    const bool upper = name.back() >= 'A' && name.back() <= 'Z';
+    name.replace(name.size() - 3, 3, upper ? "BAK" : "bak");
+    return name;
+  }
   const Bytes& original() const { return original_; }
   const std::filesystem::path& directory() const { return temp_.path(); }
   void writePairFile(const std::string& name, const std::string& text) const {
@@ -77,7 +89,7 @@ class ModificationSlot {
   FileSnapshot snapshot() const { return snapshotFiles(temp_.path()); }
 
   std::string opening() const {
-    return "-- Using slot 0 `" + saveTree().string() +
+    return "-- Using slot 0 `" + shownSaveTree() +
            "' for input.  Updating it in place.\n"
            "-- SaveTree player record is 2 at 0x75\n";
   }
@@ -386,12 +398,13 @@ TEST(PlayerModificationTest, ASaveTreeThatCannotBeOpenedForWriting) {
   invocation.environment["SKRY_FAULT"] = "open:SAVETREE.DAT";
   const SkryResult result = slot.run(invocation);
   EXPECT_EQ(result.status, 3);
-  EXPECT_EQ(result.out, "-- Using slot 0 `" + slot.saveTree().string() +
-                            "' for input.  Updating it in place.\n");
-  EXPECT_EQ(result.err, slot.saveTree().string() + "(28) No space left on device\n");
+  EXPECT_EQ(result.out,
+            "-- Using slot 0 `" + slot.shownSaveTree() + "' for input.  Updating it in place.\n");
+  EXPECT_EQ(result.err, slot.shownSaveTree() + "(28) No space left on device\n");
   EXPECT_EQ(slot.snapshot(), before);
 }
 
+#ifndef _WIN32
 TEST(PlayerModificationTest, AReadOnlySaveTree) {
   if (geteuid() == 0) {
     GTEST_SKIP() << "root opens a read-only file for writing; the fault-injected open above "
@@ -403,9 +416,10 @@ TEST(PlayerModificationTest, AReadOnlySaveTree) {
   const FileSnapshot before = slot.snapshot();
   const SkryResult result = slot.run({"-p", "0", "gold", "+100"});
   EXPECT_EQ(result.status, 3);
-  EXPECT_EQ(result.err, slot.saveTree().string() + "(13) Permission denied\n");
+  EXPECT_EQ(result.err, slot.shownSaveTree() + "(13) Permission denied\n");
   EXPECT_EQ(slot.snapshot(), before);
 }
+#endif
 
 TEST(PlayerModificationTest, AFailedWriteBackPutsTheFileBack) {
   const ModificationSlot slot;
@@ -416,9 +430,9 @@ TEST(PlayerModificationTest, AFailedWriteBackPutsTheFileBack) {
   const SkryResult result = slot.run(invocation);
   EXPECT_EQ(result.status, 4);
   EXPECT_EQ(result.out, slot.opening() + "-- Changed gold by +100.\n" + kPlainDagger);
-  EXPECT_EQ(result.err, slot.saveTree().string() + "(28) No space left on device\n" +
-                            slot.saveTree().string() + ": put back as it was from " +
-                            slot.backup().string() + "\n");
+  EXPECT_EQ(result.err, slot.shownSaveTree() + "(28) No space left on device\n" +
+                            slot.shownSaveTree() + ": put back as it was from " +
+                            slot.shownBackup() + "\n");
   EXPECT_EQ(asText(readFile(slot.saveTree())), asText(slot.original()));
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/PlatformText.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
 
@@ -11,8 +12,9 @@ namespace {
 
 using namespace fixture;
 
+// The lines of a text file skry wrote, whose line ends are the platform's.
 std::vector<std::string> linesOf(const Bytes& bytes) {
-  const std::string text(bytes.begin(), bytes.end());
+  const std::string text = fromPlatformText(std::string(bytes.begin(), bytes.end()));
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -33,7 +35,7 @@ class TclExportTest : public ::testing::Test {
     return runSkry(arguments, game_.skry(), temp_.path());
   }
   std::string slotLine() const {
-    return "-- Using slot 0 `" + game_.saveTreePath(0).string() + "' for input.\n";
+    return "-- Using slot 0 `" + shownSaveTreePath(game_, 0) + "' for input.\n";
   }
 
   TempDir temp_;
@@ -89,7 +91,7 @@ TEST_F(TclExportTest, ASlotWithoutPlayerLeavesTheFileEmpty) {
   const SkryResult result = runSkry({"-tsheet.tcl", "0"}, empty.skry(), other.path());
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out,
-            "-- Using slot 0 `" + empty.saveTreePath(0).string() + "' for input.\n-- Done.\n");
+            "-- Using slot 0 `" + shownSaveTreePath(empty, 0) + "' for input.\n-- Done.\n");
   EXPECT_EQ(readFile(other.path() / "sheet.tcl"), Bytes());
 }
 
@@ -99,10 +101,12 @@ TEST_F(TclExportTest, AFileThatCannotBeOpenedOrWritten) {
   EXPECT_EQ(unnamed.out, slotLine());
   EXPECT_EQ(unnamed.err, "(2) No such file or directory\n");
 
+#ifndef _WIN32
   const SkryResult full = run({"-t/dev/full", "0"});
   EXPECT_EQ(full.status, 4);
   EXPECT_EQ(full.out, slotLine() + "-- SaveTree player record is 2 at 0x75\n");
   EXPECT_EQ(full.err, "/dev/full(28) No space left on device\n");
+#endif
 }
 
 }  // namespace
