@@ -1,0 +1,181 @@
+// What the collector keeps of a walk, looked at in the run's own SlotContext.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+#include "cli/SlotContext.h"
+#include "savetree/Walk.h"
+#include "support/SlotBuilder.h"
+
+namespace {
+
+using namespace fixture;
+
+// Walks a chunk file with the collector alone, as the run does.
+class CollectorTest : public ::testing::Test {
+ protected:
+  SlotContext& walked(const SaveTree& tree) {
+    slot.saveTreePath = (temp.path() / "savetree.dat").string();
+    slot.saveVarsPath = (temp.path() / "savevars.dat").string();
+    writeFile(slot.saveTreePath, tree.bytes());
+    context = std::make_unique<SlotContext>(config, slot, out, err, std::vector<std::string>());
+    EXPECT_TRUE(walk(context->reader, *context, {&SlotContext::collect}));
+    return *context;
+  }
+
+  TempDir temp;
+  RunConfig config;
+  SaveSlot slot;
+  std::ostringstream out, err;
+  std::unique_ptr<SlotContext> context;
+};
+
+TEST_F(CollectorTest, GuildsAndQbnImagesNewestFirst) {
+  SaveTree tree;
+  tree.add(guildRecord(0x1, 41)).add(qbnImageRecord(0x3, 7)).add(guildRecord(0x2, 42));
+  tree.add(qbnImageRecord(0x4, 8, 95));
+  const SlotContext& context = walked(tree);
+  ASSERT_EQ(2u, context.guildMemberships.size());
+  EXPECT_EQ(tree.recordOffset(2), context.guildMemberships[0].offset);
+  EXPECT_EQ(42, context.guildMemberships[0].view().s16At(74));
+  EXPECT_EQ(tree.recordOffset(0), context.guildMemberships[1].offset);
+  EXPECT_FALSE(context.guildMemberships[0].faction.has_value());
+  ASSERT_EQ(2u, context.qbnImages.size());
+  EXPECT_EQ(tree.recordOffset(3), context.qbnImages[0].offset);
+  EXPECT_EQ(95u, context.qbnImages[0].size);
+  EXPECT_EQ(8, context.qbnImages[0].view().u8At(71));
+  EXPECT_EQ(tree.recordOffset(1), context.qbnImages[1].offset);
+  EXPECT_EQ(4u, context.walk.chunkNumber);
+}
+
+TEST_F(CollectorTest, ContainersAndTheCart) {
+  const SlotContext& initial = walked(SaveTree());
+  EXPECT_EQ(0xFFFFFFFEu, initial.walk.currentContainer);
+  EXPECT_EQ(0xFFFFFFFFu, initial.walk.previousContainer);
+  EXPECT_EQ(0u, initial.walk.containerSeen);
+  EXPECT_EQ(0u, initial.walk.cartContainer);
+
+  struct Step {
+    Record record;
+    std::uint32_t current, previous, cart;
+    std::uint16_t lastNonItemType;
+  };
+  const Step steps[] = {
+      {containerRecord(0x00012714), 0x00012714, 0xFFFFFFFE, 0x00012714, 52},
+      {containerRecord(0x00012716), 0x00012716, 0x00012714, 0x00012714, 52},
+      {itemRecord(0x5, 0x00012716, "Rope"), 0x00012716, 0x00012714, 0x00012714, 52},
+      {containerRecord(0x0001271C), 0x0001271C, 0x00012716, 0x00012714, 52},
+      {containerRecord(0x0001271D), 0x0001271D, 0x0001271C, 0x0001271D, 52},
+      {containerRecord(0x00012715), 0x00012715, 0x0001271D, 0x0001271D, 52},
+      {containerRecord(0x00701A20, 0, 44), 0x00701A20, 0x00012715, 0x0001271D, 44},
+      {containerRecord(0x00031101, 0, 40), 0x00031101, 0x00701A20, 0x0001271D, 40},
+      {containerRecord(0x00700000, 0, 22), 0x00700000, 0x00031101, 0x0001271D, 22},
+      {Record(0x20, 50).chunkId(0x99), 0x00700000, 0x00031101, 0x0001271D, 0x20},
+      {spellRecord(0x6, 0, "Glow"), 0x00700000, 0x00031101, 0x0001271D, 0x20},
+      {potionRecord(0x7, 0, "Tea", 0x0027), 0x00700000, 0x00031101, 0x0001271D, 0x20},
+      {containerRecord(0x00012714), 0x00012714, 0x00700000, 0x00012714, 52},
+  };
+  SaveTree tree;
+  for (std::size_t n = 0; n < std::size(steps); ++n) {
+    SCOPED_TRACE(n);
+    tree.add(steps[n].record);
+    const SlotContext& context = walked(tree);
+    EXPECT_EQ(steps[n].current, context.walk.currentContainer);
+    EXPECT_EQ(steps[n].previous, context.walk.previousContainer);
+    EXPECT_EQ(steps[n].cart, context.walk.cartContainer);
+    EXPECT_EQ(52u, context.walk.containerSeen);
+    EXPECT_EQ(steps[n].lastNonItemType, context.walk.lastNonItemType);
+  }
+}
+
+TEST_F(CollectorTest, OriginalClassChoosesThePlayerVariant) {
+  struct Case {
+    bool originalBefore, originalAfter;
+    int race;
+    const char* variant;
+  };
+  const Case cases[] = {
+      {false, false, 5, "plain"},   {true, false, 5, "lycanthrope"},
+      {true, false, 8, "vampire"},  {false, true, 5, "lycanthrope"},
+      {false, true, 8, "vampire"},  {false, false, 9, "lycanthrope"},
+      {false, false, 8, "vampire"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.variant) + " race " + std::to_string(c.race) +
+                 (c.originalBefore ? " original class before" : "") +
+                 (c.originalAfter ? " original class after" : ""));
+    SaveTree tree;
+    if (c.originalBefore) tree.add(originalClassRecord(0x1C));
+    tree.add(playerRecord("Cyra", "", c.race));
+    if (c.originalAfter) tree.add(Record(0x20, 50)).add(originalClassRecord(0x1C));
+    const SlotContext& context = walked(tree);
+    ASSERT_TRUE(context.player);
+    const PlayerRecord* player = context.player.get();
+    const char* variant = dynamic_cast<const VampirePlayerRecord*>(player)       ? "vampire"
+                          : dynamic_cast<const LycanthropePlayerRecord*>(player) ? "lycanthrope"
+                                                                                 : "plain";
+    EXPECT_STREQ(c.variant, variant);
+    // A rebuilt record keeps where it came from and its bytes.
+    EXPECT_EQ(tree.recordOffset(c.originalBefore ? 1 : 0), player->offset());
+    EXPECT_EQ(c.originalBefore ? 2u : 1u, player->chunkNumber());
+    EXPECT_EQ(playerRecord("Cyra", "", c.race).bytes(), player->bytes());
+  }
+}
+
+TEST_F(CollectorTest, SecondPlayerRecordIsIgnored) {
+  SaveTree tree;
+  tree.add(playerRecord("First")).add(playerRecord("Second"));
+  const SlotContext& context = walked(tree);
+  ASSERT_TRUE(context.player);
+  EXPECT_EQ("First", context.player->view().textAt(71));
+  ASSERT_EQ(29u + 4 + 705 + 4, tree.recordOffset(1));
+  EXPECT_EQ("-- Encountered 2nd player record at 0x2e6--ignoring it.\n", out.str());
+}
+
+TEST_F(CollectorTest, BankAccountsAndControlPanelLaterOnesReplace) {
+  Record bank = bankAccountsRecord(0x25);
+  bankAccount(bank, 0, 100, 7);
+  Record shortBank = Record(25, 100).set32(71, 55).set32(75, -1).set32(96, 0x01020304);
+  SaveTree tree;
+  tree.add(controlPanelRecord(0x1, 0x10))
+      .add(bank)
+      .add(shortBank)
+      .add(controlPanelRecord(0x2, 0x20));
+  const SlotContext& context = walked(tree);
+  ASSERT_TRUE(context.bankAccounts);
+  EXPECT_EQ(tree.recordOffset(2), context.bankAccounts->offset);
+  ASSERT_EQ(877u, context.bankAccounts->bytes.size());
+  Bytes expected = shortBank.bytes();
+  expected.resize(877, 0);  // past a short record's end the copy holds zeros
+  EXPECT_EQ(expected, context.bankAccounts->bytes);
+  ASSERT_TRUE(context.controlPanel);
+  EXPECT_EQ(tree.recordOffset(3), context.controlPanel->offset);
+  EXPECT_EQ(0x20, context.controlPanel->bytes.at(72));
+  EXPECT_FALSE(context.controlPanel->written);
+}
+
+TEST_F(CollectorTest, ALongBankAccountsRecordIsCopiedTo877Bytes) {
+  Record bank = bankAccountsRecord(0x25).resize(1000).fill(877, 123, 0xEE);
+  bankAccount(bank, 61, -3, 4);
+  const SlotContext& context = walked(SaveTree().add(bank));
+  ASSERT_TRUE(context.bankAccounts);
+  EXPECT_EQ(Bytes(bank.bytes().begin(), bank.bytes().begin() + 877), context.bankAccounts->bytes);
+}
+
+TEST_F(CollectorTest, KeptChunkDataStillBuildsTheObjects) {
+  config.keepChunkData = true;
+  SaveTree tree;
+  tree.add(playerRecord("Dara")).add(guildRecord(0x1, 41)).add(qbnImageRecord(0x2, 3));
+  tree.add(originalClassRecord(0x1C));
+  const SlotContext& context = walked(tree);
+  ASSERT_TRUE(context.player);
+  EXPECT_EQ("Dara", context.player->view().textAt(71));
+  EXPECT_NE(nullptr, dynamic_cast<const LycanthropePlayerRecord*>(context.player.get()));
+  ASSERT_EQ(1u, context.guildMemberships.size());
+  EXPECT_EQ(41, context.guildMemberships[0].view().s16At(74));
+  ASSERT_EQ(1u, context.qbnImages.size());
+  EXPECT_EQ(3, context.qbnImages[0].view().u8At(71));
+}
+
+}  // namespace
