@@ -60,9 +60,9 @@ TEST(DaedraResetTest, FailedWriteEndsWithStatus4AndTheFileAsItWas) {
   invocation.environment["SKRY_FAULT"] = "write:SAVEVARS.DAT:3";
   const SkryResult result = slot.run({"-R", "0"}, invocation);
   EXPECT_EQ(slotOutput(slot), result.out);
-  const std::string vars = slot.path("SAVEVARS.DAT").string();
+  const std::string vars = slot.shownVars();
   EXPECT_EQ(vars + "(28) No space left on device\n" + vars + ": put back as it was from " +
-                slot.path("SAVEVARS.BAK").string() + "\n",
+                slot.shownVarsSibling("bak") + "\n",
             result.err);
   EXPECT_EQ(4, result.status);
   FileSnapshot expected = before;
@@ -77,9 +77,7 @@ TEST(DaedraResetTest, UnreadableOrWrongSizedFactionDataEndsTheRun) {
   const SkryResult none = missing.run({"-R", "0"});
   EXPECT_EQ(slotOutput(missing), none.out);
   // A path that cannot be found is used as the run spelled it.
-  EXPECT_EQ((missing.game().root() / "save0" / "savevars.dat").string() +
-                "(2) No such file or directory\n",
-            none.err);
+  EXPECT_EQ(missing.shownVars() + "(2) No such file or directory\n", none.err);
   EXPECT_EQ(3, none.status);
 
   Slot odd;

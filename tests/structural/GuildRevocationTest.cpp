@@ -248,15 +248,16 @@ TEST(GuildRevocationTest, UnusableFactionDataEndsTheRunBeforeAnyWrite) {
       EXPECT_EQ("", result.err);
     } else {
       EXPECT_EQ(opening(slot), result.out);
-      EXPECT_EQ((slot.game().root() / "save0" / "savevars.dat").string() +
-                    "(2) No such file or directory\n",
-                result.err);
+      EXPECT_EQ(slot.shownVars() + "(2) No such file or directory\n", result.err);
     }
     EXPECT_EQ(before, slot.snapshot());
   }
 }
 
 TEST(GuildRevocationTest, NewFileTooLargeForTheDiskChangesNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no file-size limit for a child process on Windows";
+#endif
   Slot slot;
   slot.add(playerRecord("Aldric Vane"))
       .add(Record(0x0C, 20000))  // a large record, so that the new file passes the limit
@@ -268,9 +269,17 @@ TEST(GuildRevocationTest, NewFileTooLargeForTheDiskChangesNothing) {
   invocation.fileSizeLimit = 8192;
   const SkryResult result = slot.run({"-gf", "0"}, invocation);
   EXPECT_EQ(opening(slot) + "-- Removing affiliation for The Fighters Guild.\n", result.out);
-  EXPECT_EQ(slot.path("SAVETREE.NEW").string() + "(27) File too large\n", result.err);
+  EXPECT_EQ(slot.shownTreeSibling("new") + "(27) File too large\n", result.err);
   EXPECT_EQ(4, result.status);
   EXPECT_EQ(before, slot.snapshot());
+}
+
+/// A file of the slot as skry names it: "SAVETREE.NEW", "SAVEVARS.BAK", ...
+std::string shown(const Slot& slot, const std::string& name) {
+  const bool tree = name.compare(0, 8, "SAVETREE") == 0;
+  if (name.compare(9, 3, "DAT") == 0) return tree ? slot.shownTree() : slot.shownVars();
+  const std::string extension = name == "SAVETREE.NEW" ? "new" : "bak";
+  return tree ? slot.shownTreeSibling(extension.c_str()) : slot.shownVarsSibling(extension.c_str());
 }
 
 TEST(GuildRevocationTest, FailureBeforeTheReplaceLeavesBothFilesAsTheyWere) {
@@ -299,7 +308,7 @@ TEST(GuildRevocationTest, FailureBeforeTheReplaceLeavesBothFilesAsTheyWere) {
     invocation.environment["SKRY_FAULT"] = c.fault;
     const SkryResult result = slot.run({"-gf", "0"}, invocation);
     EXPECT_EQ(opening(slot) + "-- Removing affiliation for The Fighters Guild.\n", result.out);
-    EXPECT_EQ(slot.path(c.reported).string() + "(28) No space left on device\n", result.err);
+    EXPECT_EQ(shown(slot, c.reported) + "(28) No space left on device\n", result.err);
     EXPECT_EQ(4, result.status);
     // The slot's files as they were, no new file; a backup made before the failure stays.
     FileSnapshot expected = before;
@@ -324,11 +333,11 @@ TEST(GuildRevocationTest, FailedFactionWritePutsBothFilesBack) {
                 "-- Removing affiliation for Temple of Kynareth.\n"
                 "-- Removing affiliation for The Fighters Guild.\n",
             result.out);
-  const std::string vars = slot.path("SAVEVARS.DAT").string();
-  const std::string tree = slot.path("SAVETREE.DAT").string();
+  const std::string vars = slot.shownVars();
+  const std::string tree = slot.shownTree();
   EXPECT_EQ(vars + "(28) No space left on device\n" + vars + ": put back as it was from " +
-                slot.path("SAVEVARS.BAK").string() + "\n" + tree + ": put back as it was from " +
-                slot.path("SAVETREE.BAK").string() + "\n",
+                slot.shownVarsSibling("bak") + "\n" + tree + ": put back as it was from " +
+                slot.shownTreeSibling("bak") + "\n",
             result.err);
   EXPECT_EQ(4, result.status);
   FileSnapshot expected = before;

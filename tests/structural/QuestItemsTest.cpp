@@ -202,9 +202,9 @@ TEST(QuestItemsTest, FailedWritePutsTheFileBack) {
     invocation.environment["SKRY_FAULT"] = fault;
     const SkryResult result = slot.run({"-q", "0", "3=4"}, invocation);
     EXPECT_EQ(afterWalk(slot, "3=4", 9), result.out);
-    const std::string tree = slot.path("SAVETREE.DAT").string();
+    const std::string tree = slot.shownTree();
     EXPECT_EQ(tree + "(28) No space left on device\n" + tree + ": put back as it was from " +
-                  slot.path("SAVETREE.BAK").string() + "\n",
+                  slot.shownTreeSibling("bak") + "\n",
               result.err);
     EXPECT_EQ(4, result.status);
     FileSnapshot expected = before;

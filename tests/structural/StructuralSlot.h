@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Paths.h"
+#include "support/PlatformText.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
 
@@ -66,23 +68,57 @@ class Slot {
     return fixture::runSkry(invocation);
   }
 
-  /// The snapshot key of a file of the slot directory.
+  /// The snapshot key of a file of the slot directory. Where file names ignore letter case,
+  /// keys are in lower case: a file that skry creates or renames is spelled as skry names it.
   std::string key(const std::string& name) const {
-    return (game_.slotDirectory(0) / name).lexically_relative(temp_.path()).generic_string();
+    return folded(
+        (game_.slotDirectory(0) / name).lexically_relative(temp_.path()).generic_string());
   }
   std::filesystem::path path(const std::string& name) const {
     return game_.slotDirectory(0) / name;
   }
-  fixture::FileSnapshot snapshot() const { return fixture::snapshotFiles(temp_.path()); }
+  fixture::FileSnapshot snapshot() const {
+    fixture::FileSnapshot snapshot;
+    for (auto& [name, bytes] : fixture::snapshotFiles(temp_.path())) snapshot[folded(name)] = bytes;
+    return snapshot;
+  }
   const fixture::GameDirectory& game() const { return game_; }
+
+  // The slot's files as skry names them in its messages.
+  std::string shownTree() const { return fixture::shownSaveTreePath(game_, 0); }
+  std::string shownVars() const { return fixture::shownSaveVarsPath(game_, 0); }
+  /// A file beside SAVETREE.DAT ("new", "bak") as skry names it: the last three characters
+  /// replaced, each in the letter case of the one it replaces.
+  std::string shownTreeSibling(const char* extension) const {
+    return sibling(shownTree(), extension);
+  }
+  std::string shownVarsSibling(const char* extension) const {
+    return sibling(shownVars(), extension);
+  }
 
   /// The slot line of a run on slot 0.
   std::string slotLine(bool updating) const {
-    return "-- Using slot 0 `" + game_.saveTreePath(0).string() + "' for input" +
+    return "-- Using slot 0 `" + shownTree() + "' for input" +
            (updating ? ".  Updating it in place" : "") + ".\n";
   }
 
  private:
+  static std::string folded(std::string name) {
+    if (!platform::fileNamesIgnoreCase()) return name;
+    for (char& c : name) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
+  }
+  static std::string sibling(std::string path, const char* extension) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      char& c = path[path.size() - 3 + i];
+      const bool upper = c >= 'A' && c <= 'Z';
+      c = upper ? static_cast<char>(extension[i] - 'a' + 'A') : extension[i];
+    }
+    return path;
+  }
+
   fixture::TempDir temp_;
   fixture::GameDirectory game_;
   std::vector<fixture::Record> records_;

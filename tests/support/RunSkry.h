@@ -36,7 +36,7 @@ struct SkryInvocation {
   /// hook, armed through the SKRY_FAULT variable).
   std::filesystem::path program;
   /// The child's file-size limit in bytes, with SIGXFSZ ignored: a write past it fails with
-  /// EFBIG instead of ending the process.
+  /// EFBIG instead of ending the process. POSIX only; Windows runs ignore it.
   std::optional<std::uint64_t> fileSizeLimit;
 };
 

@@ -131,7 +131,8 @@ std::string environmentBlock(const SkryInvocation& invocation) {
 }  // namespace
 
 SkryResult runSkry(const SkryInvocation& invocation) {
-  const std::string program = std::string(SKRY_PATH);
+  const std::string program =
+      invocation.program.empty() ? std::string(SKRY_PATH) : invocation.program.string();
   std::string commandLine = quoted(program);
   for (const std::string& argument : invocation.arguments) commandLine += " " + quoted(argument);
   std::string environment = environmentBlock(invocation);
