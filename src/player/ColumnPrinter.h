@@ -11,7 +11,12 @@ class ColumnPrinter {
 
   /// The row buffer's text stream.
   std::ostream& row() { return row_; }
+  /// Ends the cell whose text and line break were just written: the line break becomes the
+  /// start of the fill up to the next column stop (the stops lie 2 before each multiple of the
+  /// column width), and the row is written after its last column.
   void endCell();
+  /// Writes the row (up to its first zero byte, however long it is) and a line break, flushes
+  /// the output and starts the next row at its first column.
   void endRow();
 
   void setLayout(int columnWidth, int columnsPerRow) {

@@ -12,9 +12,9 @@
 
 namespace {
 
-// Applies the pairs of one pair file; comment lines (a first word that begins with "-") are
-// echoed with their first dash dropped. True on failure: a pair that failed, or a file that
-// cannot be read (reported by name).
+// Applies the pairs of one pair file. A comment line (its first word begins with "-") is
+// echoed as one dash and what follows its first word, so "-- note" shows as "- note". True on
+// failure: a pair that failed, or a file that cannot be read (reported by name).
 bool applyPairFile(SlotContext& context, const std::string& path) {
   std::string text;
   errno = 0;
@@ -76,8 +76,9 @@ void SlotContext::PlayerModification(std::ostream&) {
   std::vector<std::uint8_t>& bytes = player->bytes();
   applyAdvantageWeights(player->view(), difficultySum);
   // A record too short for the dagger keeps what it has.
-  if (config.changeDagger)
+  if (config.changeDagger) {
     putU32At(bytes, kDaggerOffset, static_cast<std::uint32_t>(difficultySum));
+  }
   printDifficultyDagger(out, *player, player->view().s16At(kHpPerLevelOffset), true, difficultySum);
   out << '\n';
   // Never more than the record holds.

@@ -316,52 +316,54 @@ TEST(PlayerModificationTest, ReversingNegatesAbsoluteValues) {
                 slot.original());
 }
 
-TEST(PlayerModificationTest, TheDaggerStoredIsOnePlusTheWeightsOnly) {
-  // 10 hit points per level: the calculated figure adds 0.1, the stored one does not.
-  const ModificationSlot slot(plainPlayer().set16(683, 10));
-  const SkryResult result = slot.run({"-p", "0", "gold", "1"});
-  EXPECT_EQ(result.out, slot.opening() +
-                            "-- Changed gold to 1.\n"
-                            "--   Difficulty dagger in use:     1.01 (65536)\n"
-                            "--   Calculated difficulty dagger: 1.11 (72090, delta=-6554)\n"
-                            "-- Player record updated.\n"
-                            "-- Done.\n");
-  expectWritten(slot, slot.fileWith(plainPlayer().set16(683, 10).set32(204, 1)), slot.original());
-}
-
-TEST(PlayerModificationTest, TheNoDaggerOptionLeavesTheStoredDaggerAlone) {
+TEST(PlayerModificationTest, TheDaggerLines) {
+  struct Case {
+    const char* name;
+    Record player;
+    std::vector<std::string> arguments;
+    std::string lines;  // the change line and the two dagger lines
+    Record expected;
+  };
   const Record old = plainPlayer().set32(685, 100000);
-  const ModificationSlot slot(old);
-  const SkryResult result = slot.run({"-P", "0", "athleticism", "yes"});
-  EXPECT_EQ(result.out, slot.opening() +
-                            "-- Changed athleticism to yes.\n"
-                            "--   Difficulty dagger in use:     1.53 (100000)\n"
-                            "--   Calculated difficulty dagger: 1.21 (78644, delta=21356)\n"
-                            "-- Player record updated.\n"
-                            "-- Done.\n");
-  expectWritten(slot, slot.fileWith(Record(old).set8(635, 0x02)), slot.original());
-}
-
-TEST(PlayerModificationTest, AVampireAndALycanthropeCountTheirCondition) {
-  {
-    const ModificationSlot slot(plainPlayer().set8(138, 8));
-    const SkryResult result = slot.run({"-p", "0", "gold", "+0"});
-    EXPECT_EQ(result.out, slot.opening() +
-                              "-- Changed gold by +0.\n"
-                              "--   Difficulty dagger in use:     1.01 (65536)\n"
-                              "--   Calculated difficulty dagger: 0.00 (0, delta=65536)\n"
-                              "-- Player record updated.\n"
-                              "-- Done.\n");
-  }
-  {
-    const ModificationSlot slot(plainPlayer().set8(138, 9));
-    const SkryResult result = slot.run({"-p", "0", "gold", "+0"});
-    EXPECT_EQ(result.out, slot.opening() +
-                              "-- Changed gold by +0.\n"
-                              "--   Difficulty dagger in use:     1.01 (65536)\n"
-                              "--   Calculated difficulty dagger: 0.51 (32768, delta=32768)\n"
-                              "-- Player record updated.\n"
-                              "-- Done.\n");
+  const Case cases[] = {
+      // The calculated figure adds the hit-point term (+0.1); the stored one does not.
+      {"10 hit points per level",
+       plainPlayer().set16(683, 10),
+       {"-p", "0", "gold", "1"},
+       "-- Changed gold to 1.\n"
+       "--   Difficulty dagger in use:     1.01 (65536)\n"
+       "--   Calculated difficulty dagger: 1.11 (72090, delta=-6554)\n",
+       plainPlayer().set16(683, 10).set32(204, 1)},
+      // "-P" stores nothing: the old dagger stays in use and in the record.
+      {"no change to the dagger",
+       old,
+       {"-P", "0", "athleticism", "yes"},
+       "-- Changed athleticism to yes.\n"
+       "--   Difficulty dagger in use:     1.53 (100000)\n"
+       "--   Calculated difficulty dagger: 1.21 (78644, delta=21356)\n",
+       Record(old).set8(635, 0x02)},
+      {"a vampire",
+       plainPlayer().set8(138, 8),
+       {"-p", "0", "gold", "+0"},
+       "-- Changed gold by +0.\n"
+       "--   Difficulty dagger in use:     1.01 (65536)\n"
+       "--   Calculated difficulty dagger: 0.00 (0, delta=65536)\n",
+       plainPlayer().set8(138, 8)},
+      {"a werewolf",
+       plainPlayer().set8(138, 9),
+       {"-p", "0", "gold", "+0"},
+       "-- Changed gold by +0.\n"
+       "--   Difficulty dagger in use:     1.01 (65536)\n"
+       "--   Calculated difficulty dagger: 0.51 (32768, delta=32768)\n",
+       plainPlayer().set8(138, 9)},
+  };
+  for (const Case& c : cases) {
+    const ModificationSlot slot(c.player);
+    const SkryResult result = slot.run(c.arguments);
+    EXPECT_EQ(result.out, slot.opening() + c.lines + "-- Player record updated.\n-- Done.\n")
+        << c.name;
+    EXPECT_EQ(result.status, 0) << c.name;
+    expectWritten(slot, slot.fileWith(c.expected), slot.original());
   }
 }
 
