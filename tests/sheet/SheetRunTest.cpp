@@ -1,7 +1,6 @@
 // End-to-end cases of the character sheet: the blocks whose shape depends on the slot.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,11 +15,6 @@ using namespace fixture;
 using namespace sheettext;
 
 const std::string kNone = "***  None  ***";
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 Record plainPlayer() {
   return playerRecord("Ardan", "Warrior", 2);
@@ -167,9 +161,7 @@ TEST_F(SheetRunTest, MissingSaveVarsWithAMembershipEndsWithStatus3) {
   const std::string tail = heading("Affiliations", 39);
   ASSERT_GE(result.out.size(), tail.size());
   EXPECT_EQ(tail, result.out.substr(result.out.size() - tail.size()));
-  // The slot's SAVEVARS.DAT path, in whatever letters the lookup gave it.
-  EXPECT_EQ(0u, lower(result.err).rfind(lower(game.saveVarsPath(0).string()) + "(", 0))
-      << result.err;
+  EXPECT_EQ(0u, result.err.rfind(shownSaveVarsPath(game, 0) + "(", 0)) << result.err;
   expectFilesUnchanged();
 }
 

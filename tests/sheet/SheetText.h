@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/PlatformText.h"
 #include "support/SlotBuilder.h"
 
 namespace sheettext {
@@ -47,7 +48,7 @@ inline std::string heading(std::string_view text, int width) {
 }
 
 inline std::string usingLine(const fixture::GameDirectory& game) {
-  return "-- Using slot 0 `" + game.saveTreePath(0).string() + "' for input.\n";
+  return "-- Using slot 0 `" + fixture::shownSaveTreePath(game, 0) + "' for input.\n";
 }
 
 /// The player record line, the empty line and the title line that open every sheet.
