@@ -67,6 +67,7 @@ OutputBuffer::int_type OutputBuffer::overflow(int_type c) {
 
 std::streamsize OutputBuffer::xsputn(const char* text, std::streamsize count) {
   if (error_ != 0) return 0;
+  if (count <= 0) return 0;  // an empty text may come without bytes at all
   const auto room = static_cast<std::streamsize>(epptr() - pptr());
   if (count <= room) {
     std::memcpy(pptr(), text, static_cast<std::size_t>(count));
