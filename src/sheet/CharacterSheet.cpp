@@ -11,6 +11,7 @@
 #include "sheet/BankBalances.h"
 #include "sheet/RaceNames.h"
 #include "sheet/RankTitles.h"
+#include "sheet/SheetCells.h"
 #include "sheet/SheetLines.h"
 #include "sheet/SkillPrintOrder.h"
 
@@ -59,54 +60,6 @@ void printTitleLine(const SlotContext& context, std::ostream& out) {
 }
 
 namespace {
-
-enum class Show { Pair, Entry, Number, Byte, Long };
-
-/// One cell of a block: the SheetTable row whose label it shows, how its value is printed and
-/// where the value lies (a pair's second number at second).
-struct SheetCell {
-  std::size_t row;
-  Show show;
-  std::size_t offset;
-  std::size_t second;
-};
-
-constexpr SheetCell kAttributeCells[] = {
-    {2, Show::Pair, 103, 119},  {18, Show::Entry, 135, 0},  {3, Show::Pair, 105, 121},
-    {19, Show::Entry, 136, 0},  {4, Show::Pair, 107, 123},  {22, Show::Number, 159, 0},
-    {5, Show::Pair, 109, 125},  {24, Show::Number, 163, 0}, {6, Show::Pair, 111, 127},
-    {26, Show::Pair, 195, 197}, {7, Show::Pair, 113, 129},  {28, Show::Entry, 201, 0},
-    {8, Show::Pair, 115, 131},  {29, Show::Byte, 200, 0},   {9, Show::Pair, 117, 133},
-    {31, Show::Long, 204, 0},   {33, Show::Pair, 212, 214},
-};
-
-constexpr SheetCell kReputationCells[] = {
-    {35, Show::Number, 216, 0}, {36, Show::Number, 218, 0}, {37, Show::Number, 220, 0},
-    {38, Show::Number, 222, 0}, {39, Show::Number, 224, 0},
-};
-
-constexpr SheetCell kStartingStatCells[] = {
-    {138, Show::Number, 689, 0}, {139, Show::Number, 691, 0}, {140, Show::Number, 693, 0},
-    {141, Show::Number, 695, 0}, {142, Show::Number, 697, 0}, {143, Show::Number, 699, 0},
-    {144, Show::Number, 701, 0}, {145, Show::Number, 703, 0},
-};
-
-constexpr std::size_t kHitPointsRow = 147;
-constexpr std::size_t kHitPointsOffset = 683;
-
-/// Where the skill numbers of the primary, major and minor skills lie, and how many there are.
-struct SkillGroup {
-  std::string_view heading;
-  int headingWidth;
-  std::size_t offset;
-  std::size_t count;
-};
-
-constexpr SkillGroup kSkillGroups[] = {
-    {"Primary skills", 45, 647, 3},
-    {"Major skills", 44, 650, 3},
-    {"Minor skills", 44, 653, 6},
-};
 
 void printCell(SlotContext& context, const RecordView& player, const SheetCell& cell) {
   std::ostream& out = context.columns.row();
@@ -197,8 +150,8 @@ void printStartingStats(SlotContext& context, const RecordView& player, std::ost
   putHeading(out, "Starting stats", 40);
   printCells(context, player, kStartingStatCells);
   context.labelWidth = 38;
-  writeNumberLine(SheetTable[kHitPointsRow].label, out, context.labelWidth,
-                  player.s16At(kHitPointsOffset));
+  writeNumberLine(SheetTable[kHitPointsLine.row].label, out, context.labelWidth,
+                  player.s16At(kHitPointsLine.offset));
 }
 
 /// One line per guild membership; false when reading the faction data ended the run.
@@ -291,7 +244,7 @@ void SlotContext::printCharacterSheet(std::ostream& sheet) {
   printHomeAndShip(record, sheet);
   labelWidth = 32;
   columns.setLayout(40, 2);
-  printDifficultyDagger(sheet, *player, record.s16At(kHitPointsOffset), false, difficultySum);
+  printDifficultyDagger(sheet, *player, record.s16At(kHitPointsLine.offset), false, difficultySum);
   // The dagger's second line is ended by the line break the next level starts with.
   player->printNextLevel(sheet);
 }
