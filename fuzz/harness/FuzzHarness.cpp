@@ -27,10 +27,7 @@ constexpr const char* kTclFile = "out.tcl";
 /// What an option may change in the slot files.
 enum class Edit { None, Player, ControlPanel, Repair, Daedra, Guilds, Quest };
 
-struct Plan {
-  std::vector<std::string> arguments;
-  std::optional<std::string> saveTree, saveVars, spells, pairFile;
-};
+using Plan = RunPlan;
 
 struct SlotState {
   std::optional<std::string> saveTree, saveVars, spells;
@@ -236,7 +233,7 @@ std::string check(const Plan& plan, int status, const std::string& out, const Sl
   return std::string();
 }
 
-std::string execute(Plan plan) {
+CheckedRun execute(Plan plan) {
   keepNamesInside(plan.arguments);
   Sandbox sandbox;
   Sandbox::put(Sandbox::kSaveTree, plan.saveTree);
@@ -247,15 +244,19 @@ std::string execute(Plan plan) {
   std::ostringstream out, err;
   const platform::FixedEnvironment environment(
       std::map<std::string, std::string>{{"SKRY", Sandbox::kGameDirectory}});
-  const int status = Run(out, err, environment).execute(plan.arguments);
+  CheckedRun run;
+  run.status = Run(out, err, environment).execute(plan.arguments);
+  run.out = out.str();
+  run.err = err.str();
 
   SlotState after;
   after.saveTree = Sandbox::get(Sandbox::kSaveTree);
   after.saveVars = Sandbox::get(Sandbox::kSaveVars);
   after.spells = Sandbox::get(Sandbox::kSpells);
   after.slotFiles = Sandbox::files(Sandbox::kSlotDirectory);
-  const std::string finding = check(plan, status, out.str(), after);
-  return finding.empty() ? finding : describe(plan, status, out.str(), err.str(), finding);
+  run.finding = check(plan, run.status, run.out, after);
+  if (!run.finding.empty()) run.finding = describe(plan, run.status, run.out, run.err, run.finding);
+  return run;
 }
 
 // The selector byte, the words up to the first line break, and the bytes after it.
@@ -354,7 +355,7 @@ std::string runInput(Target target, const std::uint8_t* data, std::size_t size) 
     plan.saveTree = soundSaveTree();
     plan.saveVars = soundSaveVars();
     plan.spells = soundSpells();
-    return execute(std::move(plan));
+    return execute(std::move(plan)).finding;
   }
   const Framed input = frameInput(data, size);
   switch (target) {
@@ -386,6 +387,10 @@ std::string runInput(Target target, const std::uint8_t* data, std::size_t size) 
     case Target::CommandLine:
       break;
   }
+  return execute(std::move(plan)).finding;
+}
+
+CheckedRun runChecked(RunPlan plan) {
   return execute(std::move(plan));
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fuzzing {
 
@@ -33,6 +34,26 @@ std::optional<Target> targetNamed(const std::string& name);
 /// Runs one input; empty when every check held, else what went wrong (the fuzzer then stops
 /// with the input as a finding).
 std::string runInput(Target target, const std::uint8_t* data, std::size_t size);
+
+/// One run: the arguments and the files put into the sandbox (SAVETREE.DAT, SAVEVARS.DAT and
+/// SPELLS.STD in the game directory "game", the pair file "pairs" in the working directory);
+/// a file without a value is left out.
+struct RunPlan {
+  std::vector<std::string> arguments;
+  std::optional<std::string> saveTree, saveVars, spells, pairFile;
+};
+
+struct CheckedRun {
+  int status = 0;
+  std::string out, err;
+  std::string finding;  // empty when every check held
+};
+
+/// Runs the plan in a fresh sandbox and checks the outcome as the fuzz targets do: the
+/// "-- Done." line goes with status 0; a failed run or one that only reads leaves the slot
+/// files as they were; an edit changes only what its option may change, with a backup of the
+/// file as it was; the slot directory holds nothing else.
+CheckedRun runChecked(RunPlan plan);
 
 /// The sound slot files the targets put beside the fuzzed ones.
 const std::string& soundSaveTree();

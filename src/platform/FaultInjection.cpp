@@ -25,6 +25,12 @@ std::vector<Fault>& faults() {
 }
 
 bool environmentRead = false;
+bool recording = false;
+
+std::vector<FaultCall>& calls() {
+  static std::vector<FaultCall> recorded;
+  return recorded;
+}
 
 char lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -94,6 +100,7 @@ void readEnvironment() {
 bool faultAt(FaultKind kind, const std::string& path) {
   if (!environmentRead) readEnvironment();
   const std::string name = lastComponent(path);
+  if (recording) calls().push_back(FaultCall{kind, name});
   for (Fault& fault : faults()) {
     if (fault.kind != kind || !sameName(fault.name, name)) continue;
     if (++fault.seen == fault.nth) {
@@ -111,6 +118,15 @@ void armFault(FaultKind kind, const std::string& name, unsigned nth) {
 void disarmFaults() {
   faults().clear();
   environmentRead = true;
+}
+
+void recordFaultCalls(bool on) {
+  recording = on;
+  calls().clear();
+}
+
+std::vector<FaultCall> recordedFaultCalls() {
+  return calls();
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -16,6 +17,15 @@ bool faultAt(FaultKind kind, const std::string& path);
 /// by ",", kind one of open, write, flush, close, rename ("write:SAVEVARS.DAT:2").
 void armFault(FaultKind kind, const std::string& name, unsigned nth = 1);
 void disarmFaults();
+
+/// One call that asked faultAt, by kind and the file's last path component.
+struct FaultCall {
+  FaultKind kind;
+  std::string name;
+};
+/// While on, every call of faultAt is kept, in order, so that a test can fail each in turn.
+void recordFaultCalls(bool on);
+std::vector<FaultCall> recordedFaultCalls();
 #else
 inline bool faultAt(FaultKind, const std::string&) {
   return false;

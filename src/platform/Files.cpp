@@ -75,6 +75,7 @@ bool BinaryFile::open(const std::string& path, Mode mode) {
   file_ = std::fopen(path.c_str(), how);
   if (file_ == nullptr) return false;
   path_ = path;
+  writable_ = mode != Mode::Read;
   // setvbuf with no buffer of our own would keep the system's small default size.
   if (!buffer_) buffer_ = std::make_unique<char[]>(kStreamBufferBytes);
   std::setvbuf(file_, buffer_.get(), _IOFBF, kStreamBufferBytes);
@@ -172,7 +173,8 @@ bool BinaryFile::close() {
   std::FILE* file = file_;
   file_ = nullptr;
   const bool failedBefore = std::ferror(file) != 0;
-  if (faultAt(FaultKind::Close, path_)) {
+  // Closing a stream that only reads cannot lose data: only writers' closes can fail.
+  if (writable_ && faultAt(FaultKind::Close, path_)) {
     std::fclose(file);
     errno = ENOSPC;
     return false;

@@ -49,6 +49,7 @@ class BinaryFile {
 
   std::FILE* file_ = nullptr;
   std::string path_;  // for the fault hook of test builds
+  bool writable_ = false;
   /// The stream's buffer: big enough that a walk reads the file in few system calls.
   std::unique_ptr<char[]> buffer_;
   std::uint64_t position_ = 0;
