@@ -97,10 +97,10 @@ void readEnvironment() {
 
 }  // namespace
 
-bool faultAt(FaultKind kind, const std::string& path) {
+bool faultAt(FaultKind kind, const std::string& path, bool writing) {
   if (!environmentRead) readEnvironment();
   const std::string name = lastComponent(path);
-  if (recording) calls().push_back(FaultCall{kind, name});
+  if (recording) calls().push_back(FaultCall{kind, name, writing});
   for (Fault& fault : faults()) {
     if (fault.kind != kind || !sameName(fault.name, name)) continue;
     if (++fault.seen == fault.nth) {

@@ -9,7 +9,9 @@ enum class FaultKind { Open, Write, Flush, Close, Rename };
 #ifdef SKRY_FAULT_INJECTION
 /// Test builds only: true (errno set to ENOSPC) when this open, write, flush, close or rename
 /// of the file at path is the one a test asked to fail. Only the file layer asks.
-bool faultAt(FaultKind kind, const std::string& path);
+/// writing tells whether the stream writes (a failed close of a stream that only reads cannot
+/// lose data); it is kept with the recorded calls.
+bool faultAt(FaultKind kind, const std::string& path, bool writing = true);
 
 /// Makes the nth call (counted from 1) of kind on a file named name (the last path component,
 /// without regard to letter case) fail. The faults of a process can also be armed through the
@@ -22,12 +24,13 @@ void disarmFaults();
 struct FaultCall {
   FaultKind kind;
   std::string name;
+  bool writing;
 };
 /// While on, every call of faultAt is kept, in order, so that a test can fail each in turn.
 void recordFaultCalls(bool on);
 std::vector<FaultCall> recordedFaultCalls();
 #else
-inline bool faultAt(FaultKind, const std::string&) {
+inline bool faultAt(FaultKind, const std::string&, bool = true) {
   return false;
 }
 #endif

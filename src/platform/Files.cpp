@@ -173,8 +173,7 @@ bool BinaryFile::close() {
   std::FILE* file = file_;
   file_ = nullptr;
   const bool failedBefore = std::ferror(file) != 0;
-  // Closing a stream that only reads cannot lose data: only writers' closes can fail.
-  if (writable_ && faultAt(FaultKind::Close, path_)) {
+  if (faultAt(FaultKind::Close, path_, writable_)) {
     std::fclose(file);
     errno = ENOSPC;
     return false;

@@ -70,12 +70,13 @@ TEST_P(FaultSweepTest, EveryFailedCallIsReportedAndLeavesTheSlotAsItWas) {
   }
   if (written.empty()) GTEST_SKIP() << "this run writes nothing yet: " << clean.out;
 
-  // Files the run only reads are left out: failing to read them is no write failure (a
-  // missing spell list, an unopenable slot file have tests of their own).
+  // Files the run only reads, and the closes of streams that only read, are left out: failing
+  // them is no write failure (a missing spell list, an unopenable slot file have tests of
+  // their own).
   std::map<std::pair<FaultKind, std::string>, unsigned> seen;
   for (const platform::FaultCall& call : calls) {
     const unsigned nth = ++seen[{call.kind, call.name}];
-    if (written.count(call.name) == 0) continue;
+    if (written.count(call.name) == 0 || !call.writing) continue;
     const std::string fault =
         std::string(kindName(call.kind)) + ":" + call.name + ":" + std::to_string(nth);
     platform::armFault(call.kind, call.name, nth);
