@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/PlatformText.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
 
@@ -29,7 +30,7 @@ class ChunkStreamTest : public ::testing::Test {
     EXPECT_EQ(0, result.status);
     EXPECT_EQ("", result.err);
     const std::string head =
-        "-- Using slot 0 `" + game.saveTreePath(0).string() + "' for input.\n" + kLegend;
+        "-- Using slot 0 `" + shownSaveTreePath(game, 0) + "' for input.\n" + kLegend;
     EXPECT_EQ(head, result.out.substr(0, head.size()));
     EXPECT_EQ("-- Done.\n", result.out.substr(result.out.size() < 9 ? 0 : result.out.size() - 9));
     std::istringstream lines(result.out.substr(head.size()));

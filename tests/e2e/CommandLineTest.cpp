@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/ErrorReport.h"
+#include "platform/Paths.h"
+#include "support/PlatformText.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
 
@@ -60,7 +62,7 @@ const std::string kUsageTail =
 }
 
 std::string systemError(const std::string& name, int error) {
-  return name + "(" + std::to_string(error) + ") " + std::strerror(error) + "\n";
+  return name + "(" + std::to_string(error) + ") " + platform::errorMessage(error) + "\n";
 }
 
 // A game directory whose slots 0 and 3 hold a chunk file without a player record.
@@ -73,7 +75,7 @@ class CommandLineTest : public ::testing::Test {
   }
 
   std::string slotLine(int slot, bool updating = false) const {
-    return "-- Using slot " + std::to_string(slot) + " `" + game.saveTreePath(slot).string() +
+    return "-- Using slot " + std::to_string(slot) + " `" + shownSaveTreePath(game, slot) +
            "' for input" + (updating ? ".  Updating it in place" : "") + ".\n";
   }
 
@@ -178,7 +180,7 @@ TEST_F(CommandLineTest, RunsThatFindNoPlayerRecord) {
 }
 
 TEST_F(CommandLineTest, MissingSaveTreeIsNotAccessible) {
-  const std::string path = game.skry() + "/save1/savetree.dat";
+  const std::string path = shownSaveTreePath(game, 1);
   SkryInvocation invocation = invocationOf({"-l", "1"});
   SkryResult result = runSkry(invocation);
   EXPECT_EQ(2, result.status);
@@ -202,7 +204,7 @@ TEST_F(CommandLineTest, SaveTreeThatCannotBeRead) {
                 "-- Chunk legend:\n-- All base 16, except size, q # (base 10)\n"
                 "-- Offset    type (size)   parentID -> chunkID   [q #] type-name\n",
             result.out);
-  EXPECT_EQ(systemError(game.saveTreePath(2).string(), EISDIR), result.err);
+  EXPECT_EQ(systemError(shownSaveTreePath(game, 2), EISDIR), result.err);
 }
 
 TEST_F(CommandLineTest, TclFileThatCannotBeCreated) {
@@ -261,11 +263,13 @@ TEST_F(CommandLineTest, WithoutSkryThePathsAreRelative) {
   lower.writeSaveTree(1, SaveTree());
   const SkryResult result = runSkry({"-d", "1"}, std::nullopt, lower.root());
   EXPECT_EQ(0, result.status);
-  EXPECT_EQ("-- Using slot 1 `save1/savetree.dat' for input.  Updating it in place.\n-- Done.\n",
+  const std::string path = std::string("save1") + platform::pathSeparator() + "savetree.dat";
+  EXPECT_EQ("-- Using slot 1 `" + path + "' for input.  Updating it in place.\n-- Done.\n",
             result.out);
 }
 
 TEST_F(CommandLineTest, SlotPathsAreMatchedWithoutRegardToCase) {
+  if (platform::fileNamesIgnoreCase()) GTEST_SKIP() << "the file system ignores letter case";
   // The SKRY part too; when several entries match, the first in byte order wins.
   const auto root = temp.path() / "Game";
   writeFile(root / "Save4" / "SaveTree.Dat", SaveTree().bytes());
@@ -294,6 +298,9 @@ TEST_F(CommandLineTest, SlotPathsAreMatchedWithoutRegardToCase) {
 }
 
 TEST_F(CommandLineTest, FailedStandardOutputIsReported) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no full device to write to";
+#endif
   SkryInvocation invocation = invocationOf({"3"});
   invocation.outputFile = "/dev/full";
   SkryResult result = runSkry(invocation);
@@ -305,6 +312,33 @@ TEST_F(CommandLineTest, FailedStandardOutputIsReported) {
   result = runSkry(invocation);
   EXPECT_EQ(1, result.status);
   EXPECT_EQ(systemError("skry", ENOSPC), result.err);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandLineTest, PathsOfAnyLength) {
+  std::filesystem::path root = temp.path();
+  for (char letter : {'a', 'b', 'c', 'd'}) root /= std::string(80, letter);
+  GameDirectory deep(root);
+  deep.writeSaveTree(0, SaveTree());
+  ASSERT_GT(deep.saveTreePath(0).string().size(), 300u);
+  SkryResult result = runSkry({"-l", "0"}, deep.skry(), temp.path());
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("-- Using slot 0 `" + shownSaveTreePath(deep, 0) + "' for input.\n-- Done.\n",
+            result.out);
+
+#ifndef _WIN32
+  // Past what the system takes: its own error.
+  const std::string skry = temp.path().string() + "/" + std::string(5000, 'x');
+  const std::string path = skry + "/save0/savetree.dat";
+  result = runSkry({"-l", "0"}, skry, temp.path());
+  EXPECT_EQ(2, result.status);
+  EXPECT_EQ("-- Using slot 0 `" + path + "' for input.\nskry: cannot access " + path + ".\n",
+            result.out);
+  EXPECT_EQ(systemError("skry", ENAMETOOLONG), result.err);
+#endif
 }
 
 }  // namespace

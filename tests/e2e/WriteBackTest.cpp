@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
+#include "platform/ErrorReport.h"
+#include "support/PlatformText.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
 
@@ -14,7 +15,7 @@ namespace {
 using namespace fixture;
 
 std::string systemError(const std::string& name, int error) {
-  return name + "(" + std::to_string(error) + ") " + std::strerror(error) + "\n";
+  return name + "(" + std::to_string(error) + ") " + platform::errorMessage(error) + "\n";
 }
 
 class WriteBackTest : public ::testing::Test {
@@ -37,8 +38,14 @@ class WriteBackTest : public ::testing::Test {
     return runSkry(invocation);
   }
 
-  std::string dat() const { return game.saveTreePath(0).string(); }
-  std::string bak() const { return (game.slotDirectory(0) / "SAVETREE.BAK").string(); }
+  std::string dat() const { return shownSaveTreePath(game, 0); }
+  // The backup beside it: the last three characters replaced by "bak" in their letter case.
+  std::string bak() const {
+    std::string path = dat();
+    const bool upper = path.back() >= 'A' && path.back() <= 'Z';
+    path.replace(path.size() - 3, 3, upper ? "BAK" : "bak");
+    return path;
+  }
 
   TempDir temp;
   GameDirectory game;
@@ -51,7 +58,10 @@ TEST_F(WriteBackTest, FirstWriteKeepsTheFileAsItWas) {
   const SkryResult result = run({"-d", "0"});
   EXPECT_EQ(0, result.status);
   EXPECT_EQ("", result.err);
-  EXPECT_EQ((std::vector<std::string>{"game/SAVE0/SAVETREE.BAK", "game/SAVE0/SAVETREE.DAT"}),
+  const auto relative = [&](const std::string& path) {
+    return std::filesystem::path(path).lexically_relative(temp.path()).generic_string();
+  };
+  EXPECT_EQ((std::vector<std::string>{relative(bak()), relative(dat())}),
             changedFiles(before, snapshotFiles(temp.path())));
   EXPECT_EQ(original, readFile(bak()));
   Bytes changed = original;
