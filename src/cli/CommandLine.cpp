@@ -160,7 +160,7 @@ int printUsage(std::ostream& out) {
   return 1;
 }
 
-int parseCommandLine(const std::vector<std::string>& arguments, const platform::Environment& env,
+int parseCommandLine(std::vector<std::string> arguments, const platform::Environment& env,
                      const platform::ErrorReporter& errors, platform::BinaryFile& qbnOutput,
                      CommandLine& line) {
   std::ostream& out = errors.out();
@@ -201,8 +201,6 @@ int parseCommandLine(const std::vector<std::string>& arguments, const platform::
   const ParsedNumber slotNumber = parseDecimal(arguments[slotIndex]);
   if (!slotNumber.inRange(0, kHighestSlot)) return printUsage(out);
   composePaths(env, static_cast<int>(slotNumber.magnitude), line.slot);
-  line.remainingArguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(slotIndex) + 1,
-                                 arguments.end());
 
   out << "-- Using slot " << line.slot.slot << " `" << line.slot.saveTreePath << "' for input";
   if (config.updateMode != 0) out << ".  Updating it in place";
@@ -228,5 +226,9 @@ int parseCommandLine(const std::vector<std::string>& arguments, const platform::
           << config.masterItem << '\n';
     }
   }
+  // The arguments after the slot number, without copying them ("-x" may get thousands).
+  arguments.erase(arguments.begin(),
+                  arguments.begin() + static_cast<std::ptrdiff_t>(slotIndex) + 1);
+  line.remainingArguments = std::move(arguments);
   return 0;
 }

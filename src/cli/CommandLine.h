@@ -21,7 +21,7 @@ struct CommandLine {
 /// Reads the arguments (without the program's name) into line, prints the slot line and
 /// checks that SAVETREE.DAT exists. Returns 0 to go on, 1 after the usage text, 2 when
 /// SAVETREE.DAT cannot be accessed, 4 when "player.qbn" cannot be opened for "-Q".
-int parseCommandLine(const std::vector<std::string>& arguments, const platform::Environment& env,
+int parseCommandLine(std::vector<std::string> arguments, const platform::Environment& env,
                      const platform::ErrorReporter& errors, platform::BinaryFile& qbnOutput,
                      CommandLine& line);
 

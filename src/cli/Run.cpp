@@ -14,12 +14,13 @@
 
 int Run::execute(int argc, char** argv) {
   std::vector<std::string> arguments;
+  arguments.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);  // "-x" may get thousands
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  return execute(arguments);
+  return execute(std::move(arguments));
 }
 
-int Run::execute(const std::vector<std::string>& arguments) {
-  int status = runSlot(arguments);
+int Run::execute(std::vector<std::string> arguments) {
+  int status = runSlot(std::move(arguments));
   // Output that never reaches its file is a failure too (a full disk).
   errno = 0;
   out_.flush();
@@ -32,11 +33,12 @@ int Run::execute(const std::vector<std::string>& arguments) {
   return status;
 }
 
-int Run::runSlot(const std::vector<std::string>& arguments) {
+int Run::runSlot(std::vector<std::string> arguments) {
   const platform::ErrorReporter errors(out_, err_);
   platform::BinaryFile qbnOutput;
   CommandLine line;
-  if (const int status = parseCommandLine(arguments, env_, errors, qbnOutput, line)) return status;
+  if (const int status = parseCommandLine(std::move(arguments), env_, errors, qbnOutput, line))
+    return status;
   const RunConfig& config = line.config;
 
   std::ofstream tclFile;

@@ -13,11 +13,11 @@ class Run {
       : out_(out), err_(err), env_(env) {}
 
   /// arguments without the program's name; returns the exit status.
-  int execute(const std::vector<std::string>& arguments);
+  int execute(std::vector<std::string> arguments);
   int execute(int argc, char** argv);
 
  private:
-  int runSlot(const std::vector<std::string>& arguments);
+  int runSlot(std::vector<std::string> arguments);
 
   std::ostream& out_;
   std::ostream& err_;

@@ -19,19 +19,20 @@ std::uint32_t widened(std::int16_t value) {
 void printChunkDiagnostic(std::ostream& out, const Chunk& chunk) {
   const RecordView record = chunk.view();
   const std::uint8_t type = record.u8At(kTypeOffset);
-  out << "-- 0x";
+  putText(out, "-- 0x");
   putHex(out, static_cast<std::uint32_t>(chunk.offset - 4), 6);
-  out << ": 0x";
+  putText(out, ": 0x");
   putHex(out, type, 2);
-  out << " (";
+  putText(out, " (");
   putDec(out, chunk.size, 4);
-  out << ") 0x";
+  putText(out, ") 0x");
   putHex(out, record.u32At(kParentIdOffset), 8);
-  out << " -> 0x";
+  putText(out, " -> 0x");
   putHex(out, record.u32At(kChunkIdOffset), 8);
-  out << " [";
+  putText(out, " [");
   putDec(out, record.s8At(kQuestNumberOffset));
-  out << "]  " << typeName(type);
+  putText(out, "]  ");
+  putText(out, typeName(type));
   switch (type) {
     case RecordType::Player:
     case RecordType::QbnFoe:
@@ -41,41 +42,45 @@ void printChunkDiagnostic(std::ostream& out, const Chunk& chunk) {
     case RecordType::GenericNpc: {
       const auto text = record.textAt(659);
       if (text.empty()) {
-        out << ".\n";
+        putText(out, ".\n");
       } else {
-        out << " (" << text << ")\n";
+        putText(out, " (");
+        putText(out, text);
+        putText(out, ")\n");
       }
       return;
     }
     case RecordType::QbnPlace:
     case RecordType::QbnPerson:
-      out << " (";
+      putText(out, " (");
       putDec(out, record.s32At(7));
-      out << ", ";
+      putText(out, ", ");
       putDec(out, record.s32At(11));
-      out << ", ";
+      putText(out, ", ");
       putDec(out, record.s32At(15));
-      out << ")";
+      putText(out, ")");
       if (chunk.size > 98) {
-        out << " (";
+        putText(out, " (");
         putHex(out, widened(record.s16At(95)), 4);
-        out << ") ";
+        putText(out, ") ");
         putDec(out, record.s16At(89));
-        out << ' ' << record.textAt(97) << '\n';
+        putText(out, " ");
+        putText(out, record.textAt(97));
+        putText(out, "\n");
       } else {
-        out << ".\n";
+        putText(out, ".\n");
       }
       return;
     case RecordType::Visited:
-      out << " (";
+      putText(out, " (");
       putHex(out, widened(record.s16At(95)), 4);
-      out << ' ';
+      putText(out, " ");
       putHex(out, record.u16At(75), 4);
-      out << ") at";
+      putText(out, ") at");
       putDec(out, record.u16At(93), 5);
-      out << " \n";
+      putText(out, " \n");
       return;
     default:
-      out << ".\n";
+      putText(out, ".\n");
   }
 }

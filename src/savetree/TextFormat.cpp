@@ -1,42 +1,106 @@
 #include "savetree/TextFormat.h"
 
+#include <cstring>
 #include <ostream>
 
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+#if (defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) || defined(_MSC_VER)
+constexpr bool kLittleEndian = true;
+#else
+constexpr bool kLittleEndian = false;
+#endif
+
+/// The eight lower-case hexadecimal digits of four bytes, at once: each byte is spread to 16
+/// bits with its high nibble in the low half (the digit that comes first), then '0', or 'a'
+/// less 10 for nibbles above 9, is added to all eight nibbles together.
+void putHexDigitsOf4(const std::uint8_t* bytes, char* digits) {
+  std::uint32_t word;
+  if constexpr (kLittleEndian) {
+    std::memcpy(&word, bytes, sizeof word);
+  } else {
+    word = static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16) |
+           static_cast<std::uint32_t>(bytes[3]) << 24;
+  }
+  std::uint64_t spread = word;
+  spread = (spread | spread << 16) & 0x0000FFFF0000FFFFull;
+  spread = (spread | spread << 8) & 0x00FF00FF00FF00FFull;
+  const std::uint64_t nibbles =
+      (spread >> 4 & 0x000F000F000F000Full) | (spread & 0x000F000F000F000Full) << 8;
+  const std::uint64_t above9 = (nibbles + 0x0606060606060606ull) >> 4 & 0x0101010101010101ull;
+  const std::uint64_t text = nibbles + 0x3030303030303030ull + above9 * ('a' - '9' - 1);
+  if constexpr (kLittleEndian) {
+    std::memcpy(digits, &text, sizeof text);
+  } else {
+    for (int i = 0; i < 8; ++i) digits[i] = static_cast<char>(text >> (8 * i) & 0xFF);
+  }
+}
+
+constexpr int kFillPiece = 64;
+constexpr char kBlanks[] = "                                                                ";
+constexpr char kZeros[] = "0000000000000000000000000000000000000000000000000000000000000000";
+static_assert(sizeof kBlanks == kFillPiece + 1 && sizeof kZeros == kFillPiece + 1);
+
+// The pieces of a line go straight into the stream's buffer when nothing is tied to the stream
+// and it is not unit-buffered, without the per-call checks of std::ostream::write; the result
+// is the same, a short write setting badbit as write does. Otherwise write does it all.
+void writeRaw(std::ostream& out, const char* text, std::streamsize count) {
+  if (out.tie() != nullptr || (out.flags() & std::ios::unitbuf) || !out.good()) {
+    out.write(text, count);
+    return;
+  }
+  try {
+    if (out.rdbuf()->sputn(text, count) != count) out.setstate(std::ios::badbit);
+  } catch (...) {
+    out.setstate(std::ios::badbit);
+  }
+}
+
 void putFill(std::ostream& out, char fill, int count) {
-  static constexpr char kBlanks[] =
-      "                                                                ";
-  if (fill == ' ') {
+  if (count <= 0) return;
+  if (fill == ' ' || fill == '0') {
+    const char* run = fill == ' ' ? kBlanks : kZeros;
     while (count > 0) {
-      const int piece = count < 64 ? count : 64;
-      out.write(kBlanks, piece);
+      const int piece = count < kFillPiece ? count : kFillPiece;
+      writeRaw(out, run, piece);
       count -= piece;
     }
     return;
   }
-  for (; count > 0; --count) out.put(fill);
+  char run[kFillPiece];
+  for (char& c : run) c = fill;
+  while (count > 0) {
+    const int piece = count < kFillPiece ? count : kFillPiece;
+    writeRaw(out, run, piece);
+    count -= piece;
+  }
 }
 
 }  // namespace
 
+void putText(std::ostream& out, std::string_view text) {
+  writeRaw(out, text.data(), static_cast<std::streamsize>(text.size()));
+}
+
 void putHex(std::ostream& out, std::uint32_t value, int width) {
-  char digits[8];
-  int count = 0;
+  // Up to 8 digits, after as many zeros as the width asks for (in one write when they fit).
+  char text[16];
+  int pos = sizeof text;
   do {
-    digits[count++] = kHexDigits[value & 0xF];
+    text[--pos] = kHexDigits[value & 0xF];
     value >>= 4;
   } while (value != 0);
-  putFill(out, '0', width - count);
-  char text[8];
-  for (int i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
-  out.write(text, count);
+  int zeros = width - (static_cast<int>(sizeof text) - pos);
+  for (; zeros > 0 && pos > 0; --zeros) text[--pos] = '0';
+  putFill(out, '0', zeros);
+  writeRaw(out, text + pos, static_cast<std::streamsize>(sizeof text) - pos);
 }
 
 void putDec(std::ostream& out, std::int64_t value, int width, char fill) {
-  char text[24];
+  // The digits, the sign, then as much fill as the width asks for (in one write when it fits).
+  char text[48];
   int pos = sizeof text;
   const bool negative = value < 0;
   std::uint64_t magnitude =
@@ -46,18 +110,19 @@ void putDec(std::ostream& out, std::int64_t value, int width, char fill) {
     magnitude /= 10;
   } while (magnitude != 0);
   if (negative) text[--pos] = '-';
-  const int length = static_cast<int>(sizeof text) - pos;
-  putFill(out, fill, width - length);
-  out.write(text + pos, length);
+  int fillCount = width - (static_cast<int>(sizeof text) - pos);
+  for (; fillCount > 0 && pos > 0; --fillCount) text[--pos] = fill;
+  putFill(out, fill, fillCount);
+  writeRaw(out, text + pos, static_cast<std::streamsize>(sizeof text) - pos);
 }
 
 void putRight(std::ostream& out, std::string_view text, int width, char fill) {
   putFill(out, fill, width - static_cast<int>(text.size()));
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  writeRaw(out, text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void putLeft(std::ostream& out, std::string_view text, int width) {
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  writeRaw(out, text.data(), static_cast<std::streamsize>(text.size()));
   putFill(out, ' ', width - static_cast<int>(text.size()));
 }
 
@@ -66,15 +131,20 @@ void putSpaces(std::ostream& out, int count) {
 }
 
 void putHexBytes(std::ostream& out, const std::uint8_t* bytes, std::size_t count) {
-  char buffer[4096];
+  char buffer[8192];
+  constexpr std::size_t kBlock = sizeof buffer / 2;
+  while (count >= 4) {
+    // Whole groups of four bytes, as many as fill the buffer: a loop the compiler can widen.
+    const std::size_t groups = (count < kBlock ? count : kBlock) / 4;
+    for (std::size_t g = 0; g < groups; ++g) putHexDigitsOf4(bytes + 4 * g, buffer + 8 * g);
+    writeRaw(out, buffer, static_cast<std::streamsize>(8 * groups));
+    bytes += 4 * groups;
+    count -= 4 * groups;
+  }
   std::size_t used = 0;
   for (std::size_t i = 0; i < count; ++i) {
     buffer[used++] = kHexDigits[bytes[i] >> 4];
     buffer[used++] = kHexDigits[bytes[i] & 0xF];
-    if (used == sizeof buffer) {
-      out.write(buffer, static_cast<std::streamsize>(used));
-      used = 0;
-    }
   }
-  out.write(buffer, static_cast<std::streamsize>(used));
+  if (used > 0) writeRaw(out, buffer, static_cast<std::streamsize>(used));
 }

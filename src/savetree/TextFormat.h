@@ -7,6 +7,9 @@
 // The one place that knows widths, fills and bases. Nothing else puts std::hex, std::setw or
 // std::setfill on a stream, so no base or fill ever leaks into a later number.
 
+/// text as it is. On the lines printed for every chunk this is cheaper than operator<<.
+void putText(std::ostream& out, std::string_view text);
+
 /// value in lower-case hexadecimal, zero-filled to width digits (a wider value is written whole).
 void putHex(std::ostream& out, std::uint32_t value, int width = 0);
 
