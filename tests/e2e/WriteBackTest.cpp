@@ -2,10 +2,12 @@
 // failed writes, flushes and closes (through the build whose file layer fails on request).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
 #include "platform/ErrorReport.h"
+#include "platform/Paths.h"
 #include "support/PlatformText.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
@@ -58,11 +60,22 @@ TEST_F(WriteBackTest, FirstWriteKeepsTheFileAsItWas) {
   const SkryResult result = run({"-d", "0"});
   EXPECT_EQ(0, result.status);
   EXPECT_EQ("", result.err);
-  const auto relative = [&](const std::string& path) {
-    return std::filesystem::path(path).lexically_relative(temp.path()).generic_string();
+  // Named as on disk; where the file system ignores case, compared without it.
+  const auto folded = [&](std::string path) {
+    if (platform::fileNamesIgnoreCase()) {
+      for (char& c : path) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return path;
   };
-  EXPECT_EQ((std::vector<std::string>{relative(bak()), relative(dat())}),
-            changedFiles(before, snapshotFiles(temp.path())));
+  const auto relative = [&](const std::string& path) {
+    return folded(std::filesystem::path(path).lexically_relative(temp.path()).generic_string());
+  };
+  std::vector<std::string> changedNames;
+  for (const std::string& path : changedFiles(before, snapshotFiles(temp.path()))) {
+    changedNames.push_back(folded(path));
+  }
+  std::sort(changedNames.begin(), changedNames.end());
+  EXPECT_EQ((std::vector<std::string>{relative(bak()), relative(dat())}), changedNames);
   EXPECT_EQ(original, readFile(bak()));
   Bytes changed = original;
   changed[tree.recordOffset(1) + 72] = 0xF0;
