@@ -179,3 +179,21 @@ TEST_F(CollectorTest, KeptChunkDataStillBuildsTheObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CollectorTest, HandlersAfterOneThatTookTheBytesSeeNone) {
+  SaveTree tree;
+  tree.add(playerRecord("Eir")).add(Record(0x20, 50));
+  slot.saveTreePath = (temp.path() / "savetree.dat").string();
+  writeFile(slot.saveTreePath, tree.bytes());
+  SlotContext context(config, slot, out, err, {});
+  // The second collector sees the player chunk without data: no second player record.
+  EXPECT_TRUE(walk(context.reader, context, {&SlotContext::collect, &SlotContext::collect}));
+  ASSERT_TRUE(context.player);
+  EXPECT_EQ("Eir", context.player->view().textAt(71));
+  EXPECT_EQ("", out.str());
+  EXPECT_EQ(4u, context.walk.chunkNumber);
+}
+
+}  // namespace
