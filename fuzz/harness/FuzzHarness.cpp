@@ -1,5 +1,6 @@
 #include "harness/FuzzHarness.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -63,20 +64,24 @@ void keepNamesInside(std::vector<std::string>& arguments) {
   }
 }
 
-// A small decimal number, or -1.
-int smallNumber(const std::string& text) {
-  if (text.empty() || text.size() > 4) return -1;
-  int value = 0;
+// A "-q" pair number as the command line reads it ("0x" hexadecimal, a leading "0" octal),
+// taken as 16 bits and sign-extended; nothing when it is not a plain number of a few digits.
+std::optional<int> pairNumber(const std::string& text) {
+  if (text.empty() || text.size() > 12) return std::nullopt;
   for (char c : text) {
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') {
+      return std::nullopt;
+    }
   }
-  return value;
+  char* end = nullptr;
+  const long long value = std::strtoll(text.c_str(), &end, 0);
+  if (end != text.c_str() + text.size()) return std::nullopt;
+  return static_cast<int>(static_cast<std::int16_t>(static_cast<std::uint16_t>(value)));
 }
 
 struct EditOf {
   Edit edit = Edit::None;
-  int item1 = -1, item2 = -1;  // the "-q" pair when it is plain decimal
+  std::optional<int> item1, item2;  // the "-q" pair when both are plain numbers
 };
 
 // What the command line lets the run change, read the way the command line is read.
@@ -107,9 +112,9 @@ EditOf editOf(const std::vector<std::string>& arguments) {
         const std::string& pair = arguments[2];
         const std::size_t equals = pair.find('=');
         if (equals != std::string::npos) {
-          found.item1 = smallNumber(pair.substr(0, equals));
-          found.item2 = smallNumber(pair.substr(equals + 1));
-          if (found.item1 < 0 || found.item2 < 0) found.item1 = found.item2 = -1;
+          found.item1 = pairNumber(pair.substr(0, equals));
+          found.item2 = pairNumber(pair.substr(equals + 1));
+          if (!found.item1 || !found.item2) found.item1 = found.item2 = std::nullopt;
         }
       }
       break;
@@ -207,8 +212,8 @@ std::string check(const Plan& plan, int status, const std::string& out, const Sl
         if (record.type != kItemType && record.type != kSpellType && record.type != kPotionType) {
           return false;
         }
-        const int number = static_cast<int>(record.chunkNumber);
-        return edit.item1 < 0 || number == edit.item1 || number == edit.item2;
+        const std::int64_t number = record.chunkNumber;
+        return !edit.item1 || number == *edit.item1 || number == *edit.item2;
       });
       break;
     case Edit::Daedra:

@@ -90,6 +90,22 @@ std::vector<Record> soundRecords() {
   records.push_back(Record(44, 80).chunkId(0x00005006));                            // 31
   records.push_back(Record(0x0C, 40).chunkId(0));                                   // 32
   records.push_back(fixture::playerRecord("Second Self", "", 0, 0x00012799));       // 33
+  // The player's other containers, each holding an item, and the headerless 0x0001271C.
+  for (std::uint32_t id = kPlayerContainer + 1; id <= 0x0001271C; ++id) {
+    records.push_back(fixture::containerRecord(id, kPlayerId));
+    records.push_back(fixture::itemRecord(0x00001100 + id, id, "Pouch item"));
+  }
+  // A foe's corpse above 0x00013000 with its loot, and one record of every other named type.
+  records.push_back(fixture::containerRecord(0x00013500, 0, 44));
+  records.push_back(fixture::itemRecord(0x0000100C, 0x00013500, "Loot").questNumber(-1));
+  const int kOtherTypes[] = {0x00, 0x04, 0x05, 0x06, 0x07, 0x08, 0x0B, 0x10, 0x12, 0x16, 0x18,
+                             0x1D, 0x20, 0x21, 0x24, 0x27, 0x2A, 0x2B, 0x2E, 0x33, 0x35, 0x3A};
+  for (int type : kOtherTypes) {
+    Record record(static_cast<std::uint8_t>(type), type == 0x12 || type == 0x2E ? 700 : 80);
+    record.chunkId(0x00006000 + static_cast<std::uint32_t>(type)).parentId(kPlayerId);
+    if (record.size() == 700) record.setText(659, "Named");
+    records.push_back(record);
+  }
   return records;
 }
 
