@@ -112,7 +112,9 @@ row "\`-I 0\` ($(mib 64) MiB) vs \`xxd -p\`" "$(ms "$a_med")" "$(ms "$b_med")" "
   "$(atmost "$r" 0.3)"
 
 echo "== -g (no membership matches) against cp and sync" >&2
-g_setup() { rm -f "$work/copy.dat"; }
+# Each side writes fresh files: cp a new copy, skry a new savetree.new and new backups (the
+# old ones are removed first, untimed, as the copy is).
+g_setup() { rm -f "$work/copy.dat" "$work"/g64/SAVE0/SAVETREE.BAK "$work"/g64/SAVE0/SAVEVARS.BAK; }
 pair g_setup -- time_once "$work/g64" "$skry" -gd 0 -- \
   time_once "$work/g64" cp "$(tree 64)" "$work/copy.dat" --then sync "$work/copy.dat"
 r=$(ratio "$a_med" "$b_med")

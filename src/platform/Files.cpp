@@ -16,6 +16,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -57,6 +58,8 @@ bool isDirectory(const std::string& path) {
 }
 
 constexpr std::size_t kStreamBufferBytes = 1 << 16;
+// Pieces of a copy: the system starts putting each on the disk while the next is copied.
+[[maybe_unused]] constexpr std::size_t kCopyPieceBytes = std::size_t(8) << 20;
 
 }  // namespace
 
@@ -166,6 +169,80 @@ bool BinaryFile::sync() {
 #else
   return ::fsync(fileno(file_)) == 0;
 #endif
+}
+
+bool BinaryFile::copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t end,
+                          bool& failedRead) {
+  failedRead = false;
+  if (file_ == nullptr || source.file_ == nullptr) {
+    failedRead = source.file_ == nullptr;
+    errno = EBADF;
+    return false;
+  }
+  std::uint64_t at = begin;
+#ifdef __linux__
+  // The streams' buffers hold nothing unwritten, so both descriptors see the whole files.
+  if (std::fflush(source.file_) != 0) {
+    failedRead = true;
+    return false;
+  }
+  if (std::fflush(file_) != 0) return false;
+  const int in = fileno(source.file_);
+  const int out = fileno(file_);
+  loff_t inOffset = static_cast<loff_t>(begin);
+  loff_t outOffset = static_cast<loff_t>(position());
+  bool copying = true;
+  while (copying && static_cast<std::uint64_t>(inOffset) < end) {
+    if (faultAt(FaultKind::Write, path_)) {
+      const int error = errno;
+      seek(static_cast<std::uint64_t>(outOffset));
+      errno = error;
+      return false;
+    }
+    const std::uint64_t left = end - static_cast<std::uint64_t>(inOffset);
+    const std::size_t piece =
+        static_cast<std::size_t>(left < kCopyPieceBytes ? left : kCopyPieceBytes);
+    const ssize_t copied = ::copy_file_range(in, &inOffset, out, &outOffset, piece, 0);
+    if (copied < 0) {
+      if (errno == EINTR) continue;
+      // A file system or kernel that cannot copy by itself: the bytes go through memory.
+      copying = errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP;
+      if (copying) break;
+      const int error = errno;
+      seek(static_cast<std::uint64_t>(outOffset));
+      errno = error;
+      return false;
+    }
+    if (copied == 0) {  // source ended early
+      seek(static_cast<std::uint64_t>(outOffset));
+      errno = EIO;
+      failedRead = true;
+      return false;
+    }
+    ::sync_file_range(out, outOffset - copied, copied, SYNC_FILE_RANGE_WRITE);
+  }
+  if (!seek(static_cast<std::uint64_t>(outOffset))) return false;
+  at = static_cast<std::uint64_t>(inOffset);
+  if (at >= end) return true;
+#endif
+  source.clearError();
+  if (!source.seek(at)) {
+    failedRead = true;
+    return false;
+  }
+  std::vector<char> block(kStreamBufferBytes);
+  for (std::uint64_t left = end - at; left > 0;) {
+    const std::size_t count = static_cast<std::size_t>(left < block.size() ? left : block.size());
+    errno = 0;
+    if (source.read(block.data(), count) != count) {
+      if (errno == 0) errno = EIO;  // the file ended early
+      failedRead = true;
+      return false;
+    }
+    if (!write(block.data(), count)) return false;
+    left -= count;
+  }
+  return true;
 }
 
 bool BinaryFile::close() {

@@ -41,6 +41,11 @@ class BinaryFile {
   bool flush();
   /// Flushes and asks the system to put the bytes on the disk.
   bool sync();
+  /// Appends the bytes of source from begin up to end at this file's position, and has the
+  /// system start putting them on the disk as they come, so that a later sync has less to
+  /// wait for. On Linux the system copies the bytes itself. false with errno set on failure;
+  /// failedRead then tells whether it was source that failed (or ended before end).
+  bool copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t end, bool& failedRead);
   /// Closes the file; false when the last buffered bytes could not be written.
   bool close();
 

@@ -16,7 +16,6 @@ constexpr std::size_t kFactionMembershipOffset = 29;
 constexpr std::size_t kFactionIdOffset = 33;
 constexpr std::size_t kFactionGuildTypeOffset = 55;
 constexpr std::size_t kLengthFieldBytes = 4;
-constexpr std::size_t kCopyBlockBytes = 1 << 16;
 
 /// The bytes of one cut chunk: its length field and its record.
 struct Cut {
@@ -26,30 +25,6 @@ struct Cut {
 
 RecordView factionView(const FactionRecord& record) {
   return RecordView(record.data(), record.size());
-}
-
-/// Copies [begin, end) of from to the end of into, in blocks. On failure, failedRead tells
-/// which side failed; errno is set.
-bool copyRange(platform::BinaryFile& from, std::uint64_t begin, std::uint64_t end,
-               platform::BinaryFile& into, std::vector<std::uint8_t>& block, bool& failedRead) {
-  failedRead = true;
-  from.clearError();
-  if (!from.seek(begin)) return false;
-  for (std::uint64_t left = end - begin; left > 0;) {
-    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
-    errno = 0;
-    if (from.read(block.data(), count) != count) {
-      if (errno == 0) errno = EIO;  // the file ended early
-      failedRead = true;
-      return false;
-    }
-    if (!into.write(block.data(), count)) {
-      failedRead = false;
-      return false;
-    }
-    left -= count;
-  }
-  return true;
 }
 
 }  // namespace
@@ -114,12 +89,11 @@ void SlotContext::GuildRevocation(std::ostream&) {
     abandon(newPath);
     return;
   }
-  std::vector<std::uint8_t> block(kCopyBlockBytes);
   std::uint64_t from = 0;
   cuts.push_back(Cut{treeSize, treeSize});  // the rest of the file
   for (const Cut& cut : cuts) {
     bool failedRead = false;
-    if (!copyRange(tree, from, cut.start, fresh, block, failedRead)) {
+    if (!fresh.copyFrom(tree, from, cut.start, failedRead)) {
       abandon(failedRead ? treePath : newPath);
       return;
     }
