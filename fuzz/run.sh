@@ -34,6 +34,7 @@ rm -rf "$seeds"
 mkdir -p "$corpus" "$artifacts" "$sandboxes"
 trap 'rm -rf "$sandboxes"' EXIT
 "$build/fuzz/skry_fuzz_seeds" "$target" "$seeds"
+"$build/fuzz/skry_fuzz_seeds" --dictionary "$build/seeds/$target.dict"
 inputs=("$corpus" "$seeds")
 [ -d "$cases" ] && inputs+=("$cases")
 
@@ -42,7 +43,8 @@ TMPDIR=$sandboxes \
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
   UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
   "$build/fuzz/skry_fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-  -malloc_limit_mb=64 -print_final_stats=1 -artifact_prefix="$artifacts/" "$@" "${inputs[@]}" ||
+  -malloc_limit_mb=64 -print_final_stats=1 -dict="$build/seeds/$target.dict" \
+  -artifact_prefix="$artifacts/" "$@" "${inputs[@]}" ||
   status=$?
 if [ "$status" -ne 0 ]; then
   mkdir -p "$cases"
