@@ -5,6 +5,14 @@
 
 namespace fixture {
 
+bool fileSizeLimitWorks() {
+#ifdef _WIN32
+  return false;
+#else
+  return true;
+#endif
+}
+
 std::string platformText(std::string_view text) {
   const std::string_view lineEnd = platform::textLineEnd();
   std::string bytes;
@@ -65,6 +73,18 @@ std::string shownSaveVarsPath(const GameDirectory& game, int slot) {
 std::string shownSpellsPath(const GameDirectory& game) {
   if (onDisk(game.spellsPath())) return game.spellsPath().string();
   return composed(game, "arena2/spells.std");
+}
+
+std::string snapshotKey(std::string relative) {
+  if (platform::fileNamesIgnoreCase()) {
+    for (char& c : relative) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return relative;
+}
+
+std::string shownPath(const GameDirectory& game, const std::filesystem::path& posixPath) {
+  if (!platform::fileNamesIgnoreCase()) return posixPath.string();
+  return composed(game, snapshotKey(posixPath.lexically_relative(game.root()).generic_string()));
 }
 
 }  // namespace fixture

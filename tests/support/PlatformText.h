@@ -16,6 +16,9 @@
 
 namespace fixture {
 
+/// False where SkryInvocation::fileSizeLimit cannot be had (Windows); tests that need it skip.
+bool fileSizeLimitWorks();
+
 /// text with every "\n" as the platform's line end: the bytes of a text file skry writes
 /// ("\r\n" on Windows).
 std::string platformText(std::string_view text);
@@ -30,5 +33,14 @@ std::string fromPlatformText(std::string_view bytes);
 std::string shownSaveTreePath(const GameDirectory& game, int slot);
 std::string shownSaveVarsPath(const GameDirectory& game, int slot);
 std::string shownSpellsPath(const GameDirectory& game);
+
+/// A path relative to a snapshot's root as snapshotFiles keys it: as given where the file
+/// system heeds letter case, in lower case where it does not (files that skry creates or
+/// renames on Windows take the letter case of the names it composed).
+std::string snapshotKey(std::string relative);
+
+/// The path that the POSIX build names for a file of the game directory (as the game spells
+/// it, "<root>/SAVE0/SAVETREE.BAK"), as this platform's build names it.
+std::string shownPath(const GameDirectory& game, const std::filesystem::path& posixPath);
 
 }  // namespace fixture

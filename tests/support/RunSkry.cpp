@@ -1,5 +1,7 @@
 #include "support/RunSkry.h"
 
+#include "support/PlatformText.h"
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
@@ -146,7 +148,7 @@ FileSnapshot snapshotFiles(const std::filesystem::path& root) {
   FileSnapshot snapshot;
   for (auto it = std::filesystem::recursive_directory_iterator(root);
        it != std::filesystem::recursive_directory_iterator(); ++it) {
-    const std::string relative = it->path().lexically_relative(root).generic_string();
+    const std::string relative = snapshotKey(it->path().lexically_relative(root).generic_string());
     if (it->is_directory() && !it->is_symlink()) {
       snapshot[relative + "/"] = "";
     } else if (it->is_regular_file()) {
