@@ -1,14 +1,15 @@
 #include "harness/Sandbox.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
+
+#include "platform/Paths.h"
 
 namespace fs = std::filesystem;
 
@@ -16,11 +17,18 @@ namespace fuzzing {
 
 Sandbox::Sandbox() {
   previous_ = fs::current_path().string();
-  std::string pattern = (fs::temp_directory_path() / "skry-fuzz-XXXXXX").string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  directory_ = name.data();
+  // A name of our own making, created only when it does not exist yet (as mkdtemp would, but
+  // in portable C++, so that the Windows build has it too).
+  static unsigned counter = 0;
+  std::random_device seed;
+  const fs::path base = fs::temp_directory_path();
+  for (int attempt = 0; directory_.empty(); ++attempt) {
+    if (attempt == 100) throw std::runtime_error("cannot make a sandbox under " + base.string());
+    const fs::path name =
+        base / ("skry-fuzz-" + std::to_string(seed()) + "-" + std::to_string(counter++));
+    std::error_code error;
+    if (fs::create_directory(name, error)) directory_ = name.string();
+  }
   fs::current_path(directory_);
   fs::create_directories(kSlotDirectory);
   fs::create_directories("game/ARENA2");
@@ -50,7 +58,13 @@ std::map<std::string, std::string> Sandbox::files(const std::string& directory) 
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(directory, error)) {
     const std::string path = entry.path().string();
-    found[entry.path().filename().string()] = get(path).value_or("<not a regular file>");
+    std::string name = entry.path().filename().string();
+    // Where letter case does not count, the files skry makes take the case of the names it
+    // composed ("savetree.bak"): they are known by the game's spelling, in capitals.
+    if (platform::fileNamesIgnoreCase()) {
+      for (char& c : name) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    found[name] = get(path).value_or("<not a regular file>");
   }
   return found;
 }
