@@ -23,15 +23,16 @@ TEST(PathsTest, SeparatorIsThePlatformsOwn) {
 // entries on disk give the spelling.
 TEST(PathsTest, LetterCaseIsResolvedOnlyWhereTheFileSystemHeedsIt) {
   fixture::TempDir temp;
-  fixture::GameDirectory game(temp.path() / "game");
-  game.writeSaveTree(0, fixture::SaveTree());
+  const std::filesystem::path onDisk = temp.path() / "game" / "SAVE0" / "SAVETREE.DAT";
+  fixture::writeFile(onDisk, fixture::SaveTree().bytes());
   const std::string separator(1, platform::pathSeparator());
-  const std::string composed = game.skry() + separator + "save0" + separator + "savetree.dat";
+  const std::string composed =
+      (temp.path() / "game").string() + separator + "save0" + separator + "savetree.dat";
   const std::string resolved = platform::resolveCaseInsensitive(composed);
   if (platform::fileNamesIgnoreCase()) {
     EXPECT_EQ(composed, resolved);
   } else {
-    EXPECT_EQ(game.saveTreePath(0).string(), resolved);
+    EXPECT_EQ(onDisk.string(), resolved);
   }
   EXPECT_TRUE(platform::pathExists(resolved));
 }
