@@ -22,6 +22,7 @@
 
 #include "platform/ErrorReport.h"
 #include "platform/FaultInjection.h"
+#include "platform/Win32Path.h"
 
 namespace platform {
 
@@ -52,10 +53,31 @@ int seekTo(std::FILE* file, std::uint64_t offset, int origin) {
 #endif
 }
 
+#ifdef _WIN32
+// The wide calls, through win32Path: paths of any length work there too.
+bool isDirectory(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(win32Path(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+std::FILE* openStream(const std::string& path, const char* how) {
+  const std::wstring wideHow(how, how + std::char_traits<char>::length(how));
+  return _wfopen(win32Path(path).c_str(), wideHow.c_str());
+}
+int removePath(const std::string& path) {
+  return _wremove(win32Path(path).c_str());
+}
+#else
 bool isDirectory(const std::string& path) {
   struct stat status;
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
+std::FILE* openStream(const std::string& path, const char* how) {
+  return std::fopen(path.c_str(), how);
+}
+int removePath(const std::string& path) {
+  return std::remove(path.c_str());
+}
+#endif
 
 constexpr std::size_t kStreamBufferBytes = 1 << 16;
 // Pieces of a copy: the system starts putting each on the disk while the next is copied.
@@ -75,7 +97,7 @@ bool BinaryFile::open(const std::string& path, Mode mode) {
   }
   const char* how = mode == Mode::Read ? "rb" : mode == Mode::ReadWrite ? "r+b" : "w+b";
   if (faultAt(FaultKind::Open, path)) return false;
-  file_ = std::fopen(path.c_str(), how);
+  file_ = openStream(path, how);
   if (file_ == nullptr) return false;
   path_ = path;
   writable_ = mode != Mode::Read;
@@ -286,23 +308,24 @@ bool copyFileDurably(const std::string& from, const std::string& to) {
   }
   const int error = errno;
   target.close();
-  std::remove(temporary.c_str());
+  removePath(temporary);
   errno = error;
   return false;
 }
 
 bool linkOrCopyDurably(const std::string& from, const std::string& to) {
   const std::string temporary = to + ".tmp";
-  std::remove(temporary.c_str());  // left behind by a run that was killed
+  removePath(temporary);  // left behind by a run that was killed
 #ifdef _WIN32
-  const bool linked = CreateHardLinkA(temporary.c_str(), from.c_str(), nullptr) != 0;
+  const bool linked =
+      CreateHardLinkW(win32Path(temporary).c_str(), win32Path(from).c_str(), nullptr) != 0;
 #else
   const bool linked = ::link(from.c_str(), temporary.c_str()) == 0;
 #endif
   if (!linked) return copyFileDurably(from, to);
   if (renameReplacing(temporary, to)) return true;
   const int saved = errno;
-  std::remove(temporary.c_str());
+  removePath(temporary);
   errno = saved;
   return false;
 }
@@ -312,7 +335,8 @@ bool renameReplacing(const std::string& from, const std::string& to) {
 #ifdef _WIN32
   // The C runtime's rename refuses an existing target. Neither name may be open: Windows
   // refuses to rename a file that a stream holds, and to replace one.
-  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (MoveFileExW(win32Path(from).c_str(), win32Path(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return true;
   }
   errno = errnoFromWin32(GetLastError());
@@ -323,7 +347,7 @@ bool renameReplacing(const std::string& from, const std::string& to) {
 }
 
 bool removeFile(const std::string& path) {
-  return std::remove(path.c_str()) == 0;
+  return removePath(path) == 0;
 }
 
 bool readWholeFile(const std::string& path, std::string& bytes) {

@@ -3,9 +3,23 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "platform/ErrorReport.h"
+#include "platform/Win32Path.h"
+#endif
 
 namespace platform {
 
@@ -19,6 +33,32 @@ bool isPathSeparator(char c) {
 bool fileNamesIgnoreCase() {
   return true;
 }
+
+std::wstring win32Path(const std::string& path) {
+  std::wstring wide;
+  if (!path.empty()) {
+    const int size = static_cast<int>(path.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.data(), size, nullptr, 0);
+    wide.resize(static_cast<std::size_t>(length));
+    MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), length);
+  }
+  // 12 characters less: a directory's path must leave room for an 8.3 name in it.
+  if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return wide;
+  std::wstring full(needed, L'\0');
+  const DWORD written = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (written == 0 || written >= needed) return wide;
+  full.resize(written);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+bool pathExists(const std::string& path) {
+  if (GetFileAttributesW(win32Path(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  errno = errnoFromWin32(GetLastError());
+  return false;
+}
 #else
 char pathSeparator() {
   return '/';
@@ -29,12 +69,12 @@ bool isPathSeparator(char c) {
 bool fileNamesIgnoreCase() {
   return false;
 }
-#endif
 
 bool pathExists(const std::string& path) {
   struct stat status;
   return ::stat(path.c_str(), &status) == 0;
 }
+#endif
 
 #ifndef _WIN32
 namespace {

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/Paths.h"
 #include "robustness/RobustSlot.h"
 
 namespace {
@@ -38,7 +39,8 @@ TEST_P(MissingSlotFilesTest, RunsThatNeedTheFactionsEndWithStatus3) {
     // as found.
     std::string err = result.err;
     for (char& c : err) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    EXPECT_NE(std::string::npos, err.find("save0/savevars.dat(")) << result.err;
+    const std::string name = std::string("save0") + platform::pathSeparator() + "savevars.dat(";
+    EXPECT_NE(std::string::npos, err.find(name)) << result.err;
     EXPECT_EQ(std::string::npos, result.out.find("-- Done."));
     EXPECT_EQ(before, slot.snapshot());
   }
