@@ -57,6 +57,9 @@ class SlotContext {
   std::vector<std::string> remainingArguments;
   /// The next remaining argument the chunk dump has not matched yet.
   std::size_t argumentCursor = 0;
+  /// The chunk number under the cursor, once read: it is compared with every chunk until it
+  /// matches, and an argument is read only once, however long.
+  std::optional<std::int32_t> wantedChunk;
 
   platform::BackupFile saveTreeBackup;
   platform::BackupFile saveVarsBackup;

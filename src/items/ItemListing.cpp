@@ -23,9 +23,9 @@ bool isPotion(const RecordView& record) {
 }
 
 void printContainerHeader(std::ostream& out, std::string_view name) {
-  out << '\n';
+  putText(out, "\n");
   putRight(out, name, kDescriptionWidth);
-  out << " Contents\n";
+  putText(out, " Contents\n");
 }
 
 void printSpellLine(SlotContext& context, const RecordView& spell, Diagnose diagnose) {
@@ -38,13 +38,13 @@ void printSpellLine(SlotContext& context, const RecordView& spell, Diagnose diag
   }
   const std::string_view name = spell.textAt(SpellField::kName);
   if (spell.u32At(kParentIdOffset) == kActiveSpellParent) {
-    context.out << "Active spell ";
+    putText(context.out, "Active spell ");
     putRight(context.out, name, kActiveSpellWidth);
   } else {
-    context.out << "    Spell";
+    putText(context.out, "    Spell");
     putRight(context.out, name, kDescriptionWidth);
   }
-  context.out << '\n';
+  putText(context.out, "\n");
 }
 
 void printItemHeader(SlotContext& context) {
@@ -162,54 +162,57 @@ std::string itemDescription(const RecordView& record) {
 void printEffectPart(std::ostream& out, const SpellTable& spells, const RecordView& potion) {
   const std::uint16_t first = potion.u16At(PotionField::kFirstEffect);
   if (const auto name = lookupSpellName(spells, first)) {
-    out << " (" << *name;
+    putText(out, " (");
+    putText(out, *name);
   } else {
-    out << " (1: 0x";
+    putText(out, " (1: 0x");
     putHex(out, first, 4);
   }
-  if (potion.u8At(PotionField::kSecondEffect) != kNoEffect) out << '*';
-  if (potion.u8At(PotionField::kThirdEffect) != kNoEffect) out << '*';
-  out << ')';
+  if (potion.u8At(PotionField::kSecondEffect) != kNoEffect) putText(out, "*");
+  if (potion.u8At(PotionField::kThirdEffect) != kNoEffect) putText(out, "*");
+  putText(out, ")");
 }
 
 void printQuestPart(std::ostream& out, const RecordView& record) {
   if (record.s8At(kQuestNumberOffset) == 0) return;
   const std::string_view name = record.textAt(ItemField::kName);
-  out << " [" << record.textAt(ItemField::kName + name.size() + 1) << ']';
+  putText(out, " [");
+  putText(out, record.textAt(ItemField::kName + name.size() + 1));
+  putText(out, "]");
 }
 
 void printUsesPart(std::ostream& out, const RecordView& record) {
   const std::uint16_t maxUses = record.u16At(ItemField::kMaxUses);
   if (isPotion(record) || maxUses == 0) {
-    out << " (--)";
+    putText(out, " (--)");
     return;
   }
-  out << " (";
+  putText(out, " (");
   putDec(out, record.u16At(ItemField::kUses));
-  out << '/';
+  putText(out, "/");
   putDec(out, maxUses);
-  out << ')';
+  putText(out, ")");
 }
 
 void printValuePart(std::ostream& out, const RecordView& record) {
   const std::uint16_t value =
       record.u16At(isPotion(record) ? PotionField::kValue : ItemField::kValue);
   if (value == 0) return;
-  out << " [";
+  putText(out, " [");
   putDec(out, value);
-  out << ']';
+  putText(out, "]");
 }
 
 void printItemLine(std::ostream& out, const SlotContext& context, const RecordView& record) {
-  out << "Item ";
+  putText(out, "Item ");
   putDec(out, context.walk.chunkNumber, 3);
-  out << markerField(record, context.player.get());
+  putText(out, markerField(record, context.player.get()));
   putRight(out, itemDescription(record), kDescriptionWidth);
   if (isPotion(record)) printEffectPart(out, context.spellTable, record);
   printQuestPart(out, record);
   printUsesPart(out, record);
   printValuePart(out, record);
-  out << '\n';
+  putText(out, "\n");
 }
 
 void listItemChunk(SlotContext& context, const Chunk& chunk, Diagnose diagnose) {

@@ -1,5 +1,7 @@
 #include "items/SpellTable.h"
 
+#include <algorithm>
+
 #include "items/SpellNames.h"
 #include "platform/Files.h"
 #include "savetree/RecordView.h"
@@ -23,16 +25,25 @@ std::uint16_t chosenEffect(const RecordView& entry) {
   return code;
 }
 
-// An entry without sub-type matches the plain effect type.
-bool matches(std::uint16_t entryCode, std::uint16_t code) {
-  if (entryCode == code) return true;
-  return (entryCode & 0xFF) == (code & 0xFF) && (entryCode >> 8) == kNoSubType && (code >> 8) == 0;
-}
-
 }  // namespace
 
 SpellTable::SpellTable(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
   bytes_.resize(entryCount() * kEntryBytes);
+  // An entry matches its chosen code and, when that code has no sub-type, the plain effect
+  // type too. The stable sort keeps the entries of one code in file order; the first one wins.
+  const RecordView all(bytes_);
+  for (std::size_t i = 0; i < entryCount(); ++i) {
+    const std::uint16_t code = chosenEffect(all.slice(i * kEntryBytes, kEntryBytes));
+    const auto entry = static_cast<std::uint32_t>(i);
+    matches_.push_back({code, entry});
+    if ((code >> 8) == kNoSubType)
+      matches_.push_back({static_cast<std::uint16_t>(code & 0xFF), entry});
+  }
+  std::stable_sort(matches_.begin(), matches_.end(),
+                   [](const Match& a, const Match& b) { return a.code < b.code; });
+  matches_.erase(std::unique(matches_.begin(), matches_.end(),
+                             [](const Match& a, const Match& b) { return a.code == b.code; }),
+                 matches_.end());
 }
 
 SpellTable SpellTable::load(const std::string& path) {
@@ -49,10 +60,13 @@ SpellTable SpellTable::load(const std::string& path) {
 
 std::optional<std::string_view> lookupSpellName(const SpellTable& table, std::uint16_t code) {
   if ((code & 0xFF) != kNoEffect) {
-    const RecordView all(table.bytes_);
-    for (std::size_t i = 0; i < table.entryCount(); ++i) {
-      const RecordView entry = all.slice(i * SpellTable::kEntryBytes, SpellTable::kEntryBytes);
-      if (matches(chosenEffect(entry), code)) return entry.textAt(kName);
+    const auto found = std::lower_bound(
+        table.matches_.begin(), table.matches_.end(), code,
+        [](const SpellTable::Match& match, std::uint16_t wanted) { return match.code < wanted; });
+    if (found != table.matches_.end() && found->code == code) {
+      const RecordView all(table.bytes_);
+      return all.slice(found->entry * SpellTable::kEntryBytes, SpellTable::kEntryBytes)
+          .textAt(kName);
     }
   }
   for (const BuiltInSpellName& builtIn : kBuiltInSpellNames) {

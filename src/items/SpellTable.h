@@ -21,7 +21,16 @@ class SpellTable {
  private:
   friend std::optional<std::string_view> lookupSpellName(const SpellTable& table,
                                                          std::uint16_t code);
+  /// One effect code and the first entry, in file order, that it matches.
+  struct Match {
+    std::uint16_t code;
+    std::uint32_t entry;
+  };
+
   std::vector<std::uint8_t> bytes_;
+  /// Every code that some entry matches, in ascending order: a lookup for each potion line is
+  /// then a binary search, however long the spell list.
+  std::vector<Match> matches_;
 };
 
 /// The name of an effect code: from the table, else from the built-in names, else nothing.

@@ -24,15 +24,24 @@ class RecordView {
 
   std::uint8_t u8At(std::size_t offset) const { return offset < size_ ? data_[offset] : 0; }
   std::int8_t s8At(std::size_t offset) const { return static_cast<std::int8_t>(u8At(offset)); }
+  // A value that lies whole inside the record is read with one check (the common case, and
+  // one load once compiled); one that runs past the end gets 0 for each missing byte.
   std::uint16_t u16At(std::size_t offset) const {
-    if (offset >= size_) return 0;  // so that offset + 1 cannot wrap around
-    return static_cast<std::uint16_t>(u8At(offset) | u8At(offset + 1) << 8);
+    if (fits(offset, 2)) {
+      return static_cast<std::uint16_t>(data_[offset] | data_[offset + 1] << 8);
+    }
+    return u8At(offset);  // the high byte lies past the end
   }
   std::int16_t s16At(std::size_t offset) const { return static_cast<std::int16_t>(u16At(offset)); }
   std::uint32_t u32At(std::size_t offset) const {
-    if (offset >= size_) return 0;
-    return static_cast<std::uint32_t>(u16At(offset)) | static_cast<std::uint32_t>(u16At(offset + 2))
-                                                           << 16;
+    if (fits(offset, 4)) {
+      return static_cast<std::uint32_t>(data_[offset] | data_[offset + 1] << 8 |
+                                        data_[offset + 2] << 16) |
+             static_cast<std::uint32_t>(data_[offset + 3]) << 24;
+    }
+    if (offset >= size_) return 0;  // so that offset + 1 cannot wrap around
+    return static_cast<std::uint32_t>(u8At(offset) | u8At(offset + 1) << 8 |
+                                      u8At(offset + 2) << 16);
   }
   std::int32_t s32At(std::size_t offset) const { return static_cast<std::int32_t>(u32At(offset)); }
 

@@ -72,6 +72,28 @@ TEST(SpellTableTest, TheLastPresentCodeDecides) {
   EXPECT_EQ("First Decides", nameOf(table, 0x0006));
 }
 
+TEST(SpellTableTest, TheFirstMatchInALongListWins) {
+  // 2000 entries, each code four times; the plain and the sub-type-less forms far apart.
+  for (const bool exactFirst : {true, false}) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 2000; ++i) {
+      const auto code = static_cast<std::uint16_t>(0x2000 + i % 500);
+      entries.push_back({code, 0xFFFF, 0xFFFF, "Spell " + std::to_string(i)});
+    }
+    entries[10] = {static_cast<std::uint16_t>(exactFirst ? 0x0033 : 0xFF33), 0xFFFF, 0xFFFF,
+                   "Early"};
+    entries[1990] = {static_cast<std::uint16_t>(exactFirst ? 0xFF33 : 0x0033), 0xFFFF, 0xFFFF,
+                     "Late"};
+    const SpellTable table(spellFile(entries));
+    EXPECT_EQ("Spell 0", nameOf(table, 0x2000));
+    EXPECT_EQ("Spell 499", nameOf(table, 0x2000 + 499));
+    EXPECT_EQ("Spell 510", nameOf(table, 0x2000 + 10));  // entry 10 was replaced
+    EXPECT_EQ("Early", nameOf(table, 0x0033));
+    EXPECT_EQ(exactFirst ? "Late" : "Early", nameOf(table, 0xFF33));
+    EXPECT_EQ("<none>", nameOf(table, 0x2000 + 500));
+  }
+}
+
 TEST(SpellTableTest, EmptyTableGivesTheBuiltInNames) {
   const SpellTable empty;
   EXPECT_EQ("Resist magic", nameOf(empty, 0x0408));

@@ -34,3 +34,17 @@ TEST(RecordViewTest, PutsNothingThatDoesNotFit) {
   EXPECT_TRUE(putU16At(bytes, 1, 0xABCD));
   EXPECT_EQ((std::vector<std::uint8_t>{0, 0xCD, 0xAB}), bytes);
 }
+
+TEST(RecordViewTest, ValuesRunningPastTheEndKeepTheirBytesInside) {
+  const std::uint8_t bytes[] = {0x11, 0x22, 0x33, 0x44, 0x55};
+  const RecordView view(bytes, sizeof bytes);
+  EXPECT_EQ(0x55443322u, view.u32At(1));
+  EXPECT_EQ(0x00554433u, view.u32At(2));
+  EXPECT_EQ(0x00005544u, view.u32At(3));
+  EXPECT_EQ(0x00000055u, view.u32At(4));
+  EXPECT_EQ(0u, view.u32At(5));
+  EXPECT_EQ(0x0055u, view.u16At(4));
+  EXPECT_EQ(0x5544u, view.u16At(3));
+  EXPECT_EQ(0u, RecordView().u32At(0));
+  EXPECT_EQ(0u, view.u16At(SIZE_MAX));
+}
