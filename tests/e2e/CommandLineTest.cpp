@@ -319,9 +319,6 @@ TEST_F(CommandLineTest, FailedStandardOutputIsReported) {
 namespace {
 
 TEST_F(CommandLineTest, PathsOfAnyLength) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the platform layer reaches no path past MAX_PATH yet";
-#endif
   std::filesystem::path root = temp.path();
   for (char letter : {'a', 'b', 'c', 'd'}) root /= std::string(80, letter);
   GameDirectory deep(root);
