@@ -4,7 +4,7 @@
 #
 #   bench/run.sh            build (Release, in build-bench/), generate, measure
 #
-# Environment: RUNS (runs per measurement, default 7), BENCH_BUILD (build directory),
+# Environment: RUNS (runs per measurement, default 9), BENCH_BUILD (build directory),
 # BENCH_WORK (scratch directory; default a fresh one under /tmp, removed afterwards).
 #
 # Every timing is the median of RUNS runs, skry and its baseline run alternately, so that both
@@ -13,15 +13,13 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BENCH_BUILD:-$root/build-bench}
-runs=${RUNS:-7}
+runs=${RUNS:-9}
 results=$root/bench/results.md
 
 need() { command -v "$1" >/dev/null 2>&1; }
-if [ ! -x /usr/bin/time ] && need apt-get; then
-  echo "== installing time" >&2
-  if [ "$(id -u)" = 0 ]; then apt-get install -y -q time >/dev/null; else sudo apt-get install -y -q time >/dev/null; fi
-fi
-for tool in cmake ninja xxd valgrind /usr/bin/time; do
+# What is missing is installed quietly, as the build scripts do.
+"$root/scripts/deps" cmake ninja-build g++ xxd valgrind time
+for tool in cmake ninja c++ xxd valgrind /usr/bin/time; do
   need "$tool" || { echo "bench: $tool is missing" >&2; exit 1; }
 done
 
@@ -153,7 +151,7 @@ for spec in "0" "-l 0" "-tTCL 0" "-i 0" "-I 0" "-X 0" "-x 0 DUMP" "-q 0" "-Q 0" 
   fresh
   # shellcheck disable=SC2206
   words=($spec)
-  if [ "${words[0]}" = -tTCL ]; then words=("-t$work/sheet.tcl" 0); fi
+  if [ "${words[0]}" = -tTCL ]; then words=("-t$work/sheet.tcl" 0) spec="-t<file> 0"; fi
   if [ "${words[2]:-}" = DUMP ]; then words=(-x 0 "${dumpable[@]}"); spec="-x 0 1 ... 32767"; fi
   kib=$(peak_kib "$skry" "${words[@]}")
   memory_lines+=("$spec: $kib KiB")

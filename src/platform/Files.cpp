@@ -102,7 +102,8 @@ bool BinaryFile::open(const std::string& path, Mode mode) {
   path_ = path;
   writable_ = mode != Mode::Read;
   // setvbuf with no buffer of our own would keep the system's small default size.
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kStreamBufferBytes);
+  // Not value-initialized: the stream fills it before it reads from it.
+  if (!buffer_) buffer_.reset(new char[kStreamBufferBytes]);
   std::setvbuf(file_, buffer_.get(), _IOFBF, kStreamBufferBytes);
   position_ = 0;
   positionKnown_ = true;
