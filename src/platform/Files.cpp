@@ -107,11 +107,14 @@ bool BinaryFile::open(const std::string& path, Mode mode) {
   std::setvbuf(file_, buffer_.get(), _IOFBF, kStreamBufferBytes);
   position_ = 0;
   positionKnown_ = true;
+  lastWrote_ = false;
+  bufferBehindIsOld_ = false;
   return true;
 }
 
 std::size_t BinaryFile::read(void* into, std::size_t count) {
   if (file_ == nullptr || count == 0) return 0;
+  lastWrote_ = false;
   const std::size_t got = readBytes(into, count, file_);
   position_ += got;
   return got;
@@ -123,13 +126,47 @@ bool BinaryFile::write(const void* from, std::size_t count) {
     return false;
   }
   if (faultAt(FaultKind::Write, path_)) return false;
+  lastWrote_ = true;
   const std::size_t put = writeBytes(from, count, file_);
   position_ += put;
   return put == count && !std::ferror(file_);
 }
 
+bool BinaryFile::writeAt(std::uint64_t offset, const void* from, std::size_t count) {
+  if (file_ == nullptr) {
+    errno = EBADF;
+    return false;
+  }
+#if defined(__GLIBC__)
+  if (!lastWrote_ && positionKnown_ && offset <= position_ && position_ - offset == count) {
+    if (faultAt(FaultKind::Write, path_) || faultAt(FaultKind::Flush, path_)) return false;
+    const auto* bytes = static_cast<const char*>(from);
+    for (std::size_t done = 0; done < count;) {
+      const ssize_t put =
+          ::pwrite(fileno(file_), bytes + done, count - done, static_cast<off_t>(offset + done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        if (put == 0) errno = EIO;
+        return false;
+      }
+      done += static_cast<std::size_t>(put);
+    }
+    bufferBehindIsOld_ = true;
+    return true;
+  }
+#endif
+  return seek(offset) && write(from, count) && flush();
+}
+
 bool BinaryFile::seek(std::uint64_t offset) {
   if (file_ == nullptr) return false;
+  if (bufferBehindIsOld_) {
+    // On a stream that was read last, fflush drops what it buffered (glibc), so the seek
+    // reads the file anew.
+    std::fflush(file_);
+    bufferBehindIsOld_ = false;
+  }
+  lastWrote_ = false;
   if (seekTo(file_, offset, SEEK_SET) != 0) {
     positionUnknown();
     return false;
@@ -182,6 +219,7 @@ void BinaryFile::clearError() {
 bool BinaryFile::flush() {
   if (file_ == nullptr) return false;
   if (faultAt(FaultKind::Flush, path_)) return false;
+  lastWrote_ = false;
   return std::fflush(file_) == 0;
 }
 

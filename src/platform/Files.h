@@ -29,6 +29,11 @@ class BinaryFile {
   /// Reads up to count bytes; returns how many were read. Fewer means end of file or a failure.
   std::size_t read(void* into, std::size_t count);
   bool write(const void* from, std::size_t count);
+  /// Writes count bytes at offset and flushes them; the position is at offset + count
+  /// afterwards. Bytes that end at the current position (a record written back over itself
+  /// while the file is read) go to the system directly, and what is buffered for reading
+  /// ahead is kept: a walk that writes back many records reads on without refilling.
+  bool writeAt(std::uint64_t offset, const void* from, std::size_t count);
   bool seek(std::uint64_t offset);
   bool skip(std::uint64_t count);
   /// The read/write position; kept by this object, so asking is cheap.
@@ -59,6 +64,11 @@ class BinaryFile {
   std::unique_ptr<char[]> buffer_;
   std::uint64_t position_ = 0;
   bool positionKnown_ = false;
+  /// The last operation wrote through the stream: its buffer may hold bytes to write.
+  bool lastWrote_ = false;
+  /// Bytes behind the position were written past the stream: what it buffered of them is
+  /// old, so the buffer is dropped before the position moves back.
+  bool bufferBehindIsOld_ = false;
 };
 
 /// The line end of text files and of standard output as the C runtime writes "\n" in text

@@ -91,7 +91,7 @@ bool ChunkReader::writeBack(std::uint64_t offset, const std::uint8_t* bytes, std
     return false;
   }
   stream_.clearError();
-  if (stream_.seek(offset) && stream_.write(bytes, count) && stream_.flush()) return true;
+  if (stream_.writeAt(offset, bytes, count)) return true;
   owner_.errors.reportError(path_);
   stream_.close();
   over_ = true;  // the walk reads no further from the closed file

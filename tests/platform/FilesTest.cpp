@@ -98,4 +98,35 @@ TEST(FilesTest, Win32ErrorsMapToTheRuntimesErrorNumbers) {
   }
 }
 
+// A record written back over itself while the file is read: the reading goes on after it,
+// and whatever reads the written bytes later sees them, not what was read before.
+TEST(FilesTest, WritingBackWhatWasJustReadKeepsReadingAndReadsAnew) {
+  TempDir temp;
+  const auto path = temp.path() / "savetree.dat";
+  put(path, "0123456789abcdefghij");
+  platform::BinaryFile file;
+  ASSERT_TRUE(file.open(path.string(), platform::BinaryFile::Mode::ReadWrite));
+  char got[8] = {};
+  ASSERT_EQ(4u, file.read(got, 4));
+  ASSERT_EQ(6u, file.read(got, 6));
+  ASSERT_TRUE(file.writeAt(4, "ABCDEF", 6));  // ends where the reading is
+  EXPECT_EQ(10u, file.position());
+  ASSERT_EQ(4u, file.read(got, 4));
+  EXPECT_EQ("abcd", std::string(got, 4));
+  ASSERT_TRUE(file.seek(0));  // back into what the stream had buffered
+  char first[10] = {};
+  ASSERT_EQ(10u, file.read(first, 10));
+  EXPECT_EQ("0123ABCDEF", std::string(first, 10));
+  ASSERT_TRUE(file.writeAt(2, "xy", 2));  // elsewhere: the position follows the bytes
+  EXPECT_EQ(4u, file.position());
+  ASSERT_EQ(8u, file.read(got, 8));
+  EXPECT_EQ("ABCDEFab", std::string(got, 8));
+  ASSERT_TRUE(file.seek(0));
+  char all[20] = {};
+  ASSERT_EQ(20u, file.read(all, 20));
+  EXPECT_EQ("01xyABCDEFabcdefghij", std::string(all, 20));
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ("01xyABCDEFabcdefghij", contentOf(path));
+}
+
 }  // namespace
