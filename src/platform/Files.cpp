@@ -333,17 +333,12 @@ bool copyFileDurably(const std::string& from, const std::string& to) {
   const std::string temporary = to + ".tmp";
   BinaryFile target;
   if (!target.open(temporary, BinaryFile::Mode::Create)) return false;
-  std::vector<char> block(kStreamBufferBytes);
-  for (;;) {
-    const std::size_t got = source.read(block.data(), block.size());
-    if (got > 0 && !target.write(block.data(), got)) break;
-    if (got < block.size()) {
-      if (source.failed()) break;
-      if (!target.sync() || !target.close()) break;
-      source.close();
-      if (!renameReplacing(temporary, to)) break;
-      return true;
-    }
+  std::uint64_t size = 0;
+  bool failedRead = false;
+  if (source.size(size) && target.copyFrom(source, 0, size, failedRead) && target.sync() &&
+      target.close()) {
+    source.close();
+    if (renameReplacing(temporary, to)) return true;
   }
   const int error = errno;
   target.close();
