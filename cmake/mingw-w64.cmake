@@ -3,7 +3,7 @@
 # GoogleTest needs. Everything is linked statically, so the .exe needs no MinGW DLLs beside it.
 # The tests run under Wine (package wine) through CMAKE_CROSSCOMPILING_EMULATOR.
 #
-#   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
