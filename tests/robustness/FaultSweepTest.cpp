@@ -20,6 +20,7 @@ using platform::FaultKind;
 struct Scenario {
   const char* name;
   std::vector<std::string> arguments;
+  const char* pairFile = nullptr;  // the content of "pairs"
 };
 
 const char* kindName(FaultKind kind) {
@@ -44,6 +45,7 @@ fuzzing::RunPlan planOf(const Scenario& scenario) {
   plan.saveTree = fuzzing::soundSaveTree();
   plan.saveVars = fuzzing::soundSaveVars();
   plan.spells = fuzzing::soundSpells();
+  if (scenario.pairFile != nullptr) plan.pairFile = scenario.pairFile;
   return plan;
 }
 
@@ -91,13 +93,23 @@ TEST_P(FaultSweepTest, EveryFailedCallIsReportedAndLeavesTheSlotAsItWas) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EditingRuns, FaultSweepTest,
-    testing::Values(
-        Scenario{"PlayerRecord", {"-p", "0", "gold", "+100", "level", "5"}},
-        Scenario{"InWalkRepair", {"-r", "0"}}, Scenario{"InWalkControlPanel", {"-d", "0"}},
-        Scenario{"QuestRecords", {"-q", "0", "9=10"}}, Scenario{"QbnExtraction", {"-Q", "0"}},
-        Scenario{"GuildRevocation", {"-gdfkmtu", "0"}}, Scenario{"DaedraReset", {"-R", "0"}}),
-    [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+const Scenario kScenarios[] = {
+    {"PlayerRecord", {"-p", "0", "gold", "+100", "level", "5"}},
+    {"PlayerRecordFromPairFile", {"-p", "0", "@pairs"}, "gold +100\nlevel 5\n"},
+    {"PlayerRecordKeepingTheDagger", {"-P", "0", "gold", "1"}},
+    {"PlayerRecordReversed", {"-u", "0", "gold", "+100"}},
+    {"InWalkRepair", {"-r", "0"}},
+    {"InWalkControlPanel", {"-d", "0"}},
+    {"QuestRecords", {"-q", "0", "9=10"}},
+    {"QbnExtraction", {"-Q", "0"}},
+    {"GuildRevocation", {"-gdfkmtu", "0"}},
+    {"GuildRevocationOfOneGroup", {"-gf", "0"}},
+    {"DaedraReset", {"-R", "0"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(EditingRuns, FaultSweepTest, testing::ValuesIn(kScenarios),
+                         [](const testing::TestParamInfo<Scenario>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
