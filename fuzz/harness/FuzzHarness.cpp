@@ -164,6 +164,20 @@ std::string check(const Plan& plan, int status, const std::string& out, const Sl
   if (plan.saveTree && !after.saveTree) return "SAVETREE.DAT is gone";
   if (plan.saveVars && !after.saveVars) return "SAVEVARS.DAT is gone";
 
+  // The walk saw every record the file frames: the count after the item legend (the last
+  // such line, as it follows the walk) is the number of records.
+  const std::size_t reported = out.rfind("-- Reported ");
+  if (status == 0 && reported != std::string::npos && plan.saveTree) {
+    const std::size_t of = out.find(" items out of ", reported);
+    const std::size_t lineEnd = out.find('\n', reported);
+    if (of != std::string::npos && of < lineEnd) {
+      const std::string chunks = std::to_string(frameSaveTree(*plan.saveTree).size());
+      if (out.compare(of + 14, chunks.size() + 8, chunks + " chunks.") != 0) {
+        return "the walk did not see the " + chunks + " records the file frames";
+      }
+    }
+  }
+
   const EditOf edit = editOf(plan.arguments);
   const bool treeChanged = after.saveTree != plan.saveTree;
   const bool varsChanged = after.saveVars != plan.saveVars;
