@@ -8,6 +8,7 @@
 #include "cli/SlotContext.h"
 #include "items/ItemListing.h"
 #include "platform/ErrorReport.h"
+#include "platform/Files.h"
 #include "platform/OutputBuffer.h"
 #include "savetree/Walk.h"
 #include "sheet/CharacterSheet.h"
@@ -43,9 +44,7 @@ int Run::runSlot(std::vector<std::string> arguments) {
 
   std::ofstream tclFile;
   if (config.tclOutput) {
-    errno = 0;
-    tclFile.open(config.tclPath, std::ios::out | std::ios::trunc);
-    if (!tclFile.is_open()) {
+    if (!platform::openTextOutput(tclFile, config.tclPath)) {
       errors.reportError(config.tclPath);
       return 5;
     }

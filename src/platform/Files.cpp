@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <vector>
 
 #ifdef _WIN32
@@ -317,6 +318,16 @@ bool BinaryFile::close() {
     return false;
   }
   return std::fclose(file) == 0 && !failedBefore;
+}
+
+bool openTextOutput(std::ofstream& stream, const std::string& path) {
+  errno = 0;
+#ifdef _WIN32
+  stream.open(win32Path(path).c_str(), std::ios::out | std::ios::trunc);
+#else
+  stream.open(path, std::ios::out | std::ios::trunc);
+#endif
+  return stream.is_open();
 }
 
 const char* textLineEnd() {

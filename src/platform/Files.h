@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -70,6 +71,10 @@ class BinaryFile {
   /// old, so the buffer is dropped before the position moves back.
   bool bufferBehindIsOld_ = false;
 };
+
+/// Opens path as a text file for writing, created or emptied: "\n" is written as the platform's
+/// line end. False (errno set) when it cannot be opened.
+bool openTextOutput(std::ofstream& stream, const std::string& path);
 
 /// The line end of text files and of standard output as the C runtime writes "\n" in text
 /// mode: "\r\n" on Windows, as on DOS; "\n" elsewhere.

@@ -54,3 +54,23 @@ TEST(PlatformRunTest, MissingSlotReportsTheSystemErrorNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// Past the classic 260 characters of Windows, as the slot paths are.
+TEST(PlatformRunTest, TclFileAtALongPathIsCreated) {
+  TempDir temp;
+  GameDirectory game(temp.path() / "game");
+  game.writeSaveTree(0, SaveTree());
+  std::filesystem::path deep = temp.path();
+  for (char letter : {'a', 'b', 'c', 'd'}) deep /= std::string(80, letter);
+  std::filesystem::create_directories(deep);
+  const std::filesystem::path tcl = deep / "sheet.tcl";
+  ASSERT_GT(tcl.string().size(), 300u);
+  const SkryResult result = runSkry({"-t" + tcl.string(), "0"}, game.skry(), temp.path());
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("", result.err);
+  EXPECT_TRUE(std::filesystem::exists(tcl));
+}
+
+}  // namespace
