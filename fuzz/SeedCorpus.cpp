@@ -44,7 +44,7 @@ int writeDictionary(const char* path) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--dictionary") return writeDictionary(argv[2]);
   if (argc != 3) {
-    std::cerr << "usage: skry_fuzz_seeds read_only|editing|slot_files|command_line DIRECTORY\n";
+    std::cerr << "usage: skry_fuzz_seeds TARGET DIRECTORY | --dictionary FILE\n";
     return 1;
   }
   const auto target = fuzzing::targetNamed(argv[1]);

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a while from its seed corpus and what earlier runs found:
 #   fuzz/run.sh TARGET SECONDS [libFuzzer options...]
-# TARGET is read_only, editing, slot_files or command_line. The fuzz build goes to build-fuzz
+# TARGET is read_only, editing, slot_files, command_line or editing_with_fault. The fuzz build goes to build-fuzz
 # (or $SKRY_FUZZ_BUILD); the growing corpus to <build>/corpus/TARGET. A crash, a leak, a
 # timeout, an oversized allocation or a failed check of the harness stops the run: the input is
 # copied to tests/fuzz/cases/TARGET/, where the test suite replays it, and the script fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -lt 2 ]; then
-  echo "usage: fuzz/run.sh read_only|editing|slot_files|command_line SECONDS [options...]" >&2
+  echo "usage: fuzz/run.sh TARGET SECONDS [options...]" >&2
+  echo "TARGET: read_only, editing, slot_files, command_line or editing_with_fault" >&2
   exit 2
 fi
 target=$1

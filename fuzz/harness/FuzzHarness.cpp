@@ -325,7 +325,16 @@ const char* pick(const char* const (&options)[N], std::uint8_t selector) {
   return options[selector % N];
 }
 
+FaultArming& faultArming() {
+  static FaultArming arming;
+  return arming;
+}
+
 }  // namespace
+
+void setFaultArming(FaultArming arming) {
+  faultArming() = arming;
+}
 
 const char* targetName(Target target) {
   switch (target) {
@@ -337,13 +346,15 @@ const char* targetName(Target target) {
       return "slot_files";
     case Target::CommandLine:
       return "command_line";
+    case Target::EditingWithFault:
+      return "editing_with_fault";
   }
   return "";
 }
 
 std::optional<Target> targetNamed(const std::string& name) {
-  for (Target target :
-       {Target::ReadOnly, Target::Editing, Target::SlotFiles, Target::CommandLine}) {
+  for (Target target : {Target::ReadOnly, Target::Editing, Target::SlotFiles, Target::CommandLine,
+                        Target::EditingWithFault}) {
     if (name == targetName(target)) return target;
   }
   return std::nullopt;
@@ -365,6 +376,14 @@ const std::string& soundSpells() {
 }
 
 std::string runInput(Target target, const std::uint8_t* data, std::size_t size) {
+  if (target == Target::EditingWithFault) {
+    if (size < 2) return std::string();
+    const FaultArming arming = faultArming();
+    if (arming.arm != nullptr) arming.arm(data[0], data[1]);
+    const std::string finding = runInput(Target::Editing, data + 2, size - 2);
+    if (arming.disarm != nullptr) arming.disarm();
+    return finding;
+  }
   Plan plan;
   if (target == Target::CommandLine) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -404,6 +423,7 @@ std::string runInput(Target target, const std::uint8_t* data, std::size_t size) 
       break;
     }
     case Target::CommandLine:
+    case Target::EditingWithFault:
       break;
   }
   return execute(std::move(plan)).finding;

@@ -7,7 +7,7 @@
 
 namespace fuzzing {
 
-/// The four fuzz targets. Each runs the real program in-process (the Run entry point) in a
+/// The fuzz targets. Each runs the real program in-process (the Run entry point) in a
 /// fresh sandbox directory and checks what it did to the slot files.
 ///
 /// Inputs of the first three: a selector byte, then the option's words up to the first line
@@ -25,8 +25,19 @@ namespace fuzzing {
 ///    length, that many bytes of SAVEVARS.DAT and then SPELLS.STD, beside a sound SAVETREE.DAT.
 ///  - CommandLine: the arguments separated by line breaks up to the first NUL byte, then the
 ///    content of the pair file "pairs" (use "@pairs"), all beside sound slot files.
+///  - EditingWithFault: two bytes choosing one open, write, flush, close or rename of a slot
+///    file or a backup to fail (the fault hook of test builds), then an Editing input. Whatever
+///    fails, a failed run leaves the slot files as they were.
 /// Names from the input ("-t" names, "@" pair files) are kept inside the sandbox.
-enum class Target { ReadOnly, Editing, SlotFiles, CommandLine };
+enum class Target { ReadOnly, Editing, SlotFiles, CommandLine, EditingWithFault };
+
+/// How EditingWithFault arms its fault: set by the builds that have the fault hook (the faults
+/// fuzzer, the test suite); without it the fault bytes are passed over.
+struct FaultArming {
+  void (*arm)(std::uint8_t kind, std::uint8_t nth) = nullptr;
+  void (*disarm)() = nullptr;
+};
+void setFaultArming(FaultArming arming);
 
 const char* targetName(Target target);
 std::optional<Target> targetNamed(const std::string& name);

@@ -290,6 +290,21 @@ std::vector<std::pair<std::string, std::string>> seedInputs(Target target) {
       }
       break;
     }
+    case Target::EditingWithFault: {
+      // Faults as {kind + 5 x file, nth - 1}: kinds open, write, flush, close, rename; files
+      // SAVETREE.DAT, SAVETREE.BAK.tmp, SAVETREE.NEW, SAVEVARS.DAT, SAVEVARS.BAK.tmp,
+      // SAVETREE.BAK.
+      const std::pair<int, int> kFaults[] = {{1, 0},  {2, 1},  {6, 0},  {14, 0}, {11, 0},
+                                             {16, 1}, {21, 0}, {24, 0}, {3, 1},  {0, 1}};
+      for (const auto& [name, input] : seedInputs(Target::Editing)) {
+        if (name.compare(0, 6, "sound_") != 0) continue;
+        for (const auto& [kind, nth] : kFaults) {
+          seeds.emplace_back(name + "_fault" + std::to_string(kind) + "_" + std::to_string(nth),
+                             std::string{static_cast<char>(kind), static_cast<char>(nth)} + input);
+        }
+      }
+      break;
+    }
     case Target::CommandLine: {
       const std::string kLines[] = {
           "0",

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "FaultBytes.h"
 #include "harness/FuzzHarness.h"
 #include "harness/Seeds.h"
 
@@ -13,7 +14,11 @@ namespace {
 
 using fuzzing::Target;
 
-class FuzzCasesTest : public testing::TestWithParam<Target> {};
+class FuzzCasesTest : public testing::TestWithParam<Target> {
+ protected:
+  void SetUp() override { fuzzing::useFaultBytes(); }
+  void TearDown() override { platform::disarmFaults(); }
+};
 
 std::string run(Target target, const std::string& bytes) {
   return fuzzing::runInput(target, reinterpret_cast<const std::uint8_t*>(bytes.data()),
@@ -48,7 +53,7 @@ TEST(FuzzHarnessTest, TheSoundSlotIsReadWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzCasesTest,
                          testing::Values(Target::ReadOnly, Target::Editing, Target::SlotFiles,
-                                         Target::CommandLine),
+                                         Target::CommandLine, Target::EditingWithFault),
                          [](const testing::TestParamInfo<Target>& info) {
                            return std::string(fuzzing::targetName(info.param));
                          });
