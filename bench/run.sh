@@ -5,7 +5,9 @@
 #   bench/run.sh            build (Release, in build-bench/), generate, measure
 #
 # Environment: RUNS (runs per measurement, default 9), BENCH_BUILD (build directory),
-# BENCH_WORK (scratch directory; default a fresh one under /tmp, removed afterwards).
+# BENCH_WORK (scratch directory; default a fresh one under /tmp, removed afterwards),
+# BENCH_SKRY (another skry binary to measure, an older build say), BENCH_RESULTS (where the
+# table goes instead of bench/results.md).
 #
 # Every timing is the median of RUNS runs, skry and its baseline run alternately, so that both
 # see the same machine. Standard output goes to /dev/null for both sides.
@@ -14,7 +16,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BENCH_BUILD:-$root/build-bench}
 runs=${RUNS:-9}
-results=$root/bench/results.md
+results=${BENCH_RESULTS:-$root/bench/results.md}
 
 need() { command -v "$1" >/dev/null 2>&1; }
 # What is missing is installed quietly, as the build scripts do.
@@ -26,7 +28,7 @@ done
 echo "== building (Release) in $build" >&2
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKRY_BUILD_TESTS=OFF >/dev/null
 ninja -C "$build" -j"$(( $(nproc) > 4 ? 4 : $(nproc) ))" skry bench_gen bench_time demo >/dev/null
-skry=$build/skry
+skry=${BENCH_SKRY:-$build/skry}
 gen=$build/bench_gen
 timer=$build/bench_time
 

@@ -1,42 +1,12 @@
 #include "savetree/TextFormat.h"
 
-#include <cstring>
 #include <ostream>
+
+#include "platform/HexDigits.h"
 
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
-
-#if (defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) || defined(_MSC_VER)
-constexpr bool kLittleEndian = true;
-#else
-constexpr bool kLittleEndian = false;
-#endif
-
-/// The eight lower-case hexadecimal digits of four bytes, at once: each byte is spread to 16
-/// bits with its high nibble in the low half (the digit that comes first), then '0', or 'a'
-/// less 10 for nibbles above 9, is added to all eight nibbles together.
-void putHexDigitsOf4(const std::uint8_t* bytes, char* digits) {
-  std::uint32_t word;
-  if constexpr (kLittleEndian) {
-    std::memcpy(&word, bytes, sizeof word);
-  } else {
-    word = static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16) |
-           static_cast<std::uint32_t>(bytes[3]) << 24;
-  }
-  std::uint64_t spread = word;
-  spread = (spread | spread << 16) & 0x0000FFFF0000FFFFull;
-  spread = (spread | spread << 8) & 0x00FF00FF00FF00FFull;
-  const std::uint64_t nibbles =
-      (spread >> 4 & 0x000F000F000F000Full) | (spread & 0x000F000F000F000Full) << 8;
-  const std::uint64_t above9 = (nibbles + 0x0606060606060606ull) >> 4 & 0x0101010101010101ull;
-  const std::uint64_t text = nibbles + 0x3030303030303030ull + above9 * ('a' - '9' - 1);
-  if constexpr (kLittleEndian) {
-    std::memcpy(digits, &text, sizeof text);
-  } else {
-    for (int i = 0; i < 8; ++i) digits[i] = static_cast<char>(text >> (8 * i) & 0xFF);
-  }
-}
 
 constexpr int kFillPiece = 64;
 constexpr char kBlanks[] = "                                                                ";
@@ -133,15 +103,20 @@ void putSpaces(std::ostream& out, int count) {
 void putHexBytes(std::ostream& out, const std::uint8_t* bytes, std::size_t count) {
   char buffer[8192];
   constexpr std::size_t kBlock = sizeof buffer / 2;
-  while (count >= 4) {
-    // Whole groups of four bytes, as many as fill the buffer: a loop the compiler can widen.
-    const std::size_t groups = (count < kBlock ? count : kBlock) / 4;
-    for (std::size_t g = 0; g < groups; ++g) putHexDigitsOf4(bytes + 4 * g, buffer + 8 * g);
-    writeRaw(out, buffer, static_cast<std::streamsize>(8 * groups));
-    bytes += 4 * groups;
-    count -= 4 * groups;
+  while (count >= 16) {
+    // Whole groups of sixteen bytes, as many as fill the buffer.
+    const std::size_t groups = (count < kBlock ? count : kBlock) / 16;
+    for (std::size_t g = 0; g < groups; ++g) {
+      platform::hexDigitsOf16(bytes + 16 * g, buffer + 32 * g);
+    }
+    writeRaw(out, buffer, static_cast<std::streamsize>(32 * groups));
+    bytes += 16 * groups;
+    count -= 16 * groups;
   }
   std::size_t used = 0;
+  for (; count >= 4; count -= 4, bytes += 4, used += 8) {
+    platform::hexDigitsOf4(bytes, buffer + used);
+  }
   for (std::size_t i = 0; i < count; ++i) {
     buffer[used++] = kHexDigits[bytes[i] >> 4];
     buffer[used++] = kHexDigits[bytes[i] & 0xF];
