@@ -121,6 +121,7 @@ r=$(ratio "$a_med" "$b_med")
 row "\`-gd 0\` ($(mib 64) MiB, rewrite with backup) vs \`cp\` + \`sync\`" "$(ms "$a_med")" \
   "$(ms "$b_med")" "$r" "≤ 1.5" "$(atmost "$r" 1.5)"
 cmp -s "$(tree 64)" "$work/copy.dat" || { echo "bench: -gd changed SAVETREE.DAT" >&2; failed=1; }
+g_setup
 
 for option in -I -X; do
   echo "== scaling of $option, 8 MiB against 64 MiB" >&2
@@ -148,16 +149,16 @@ worst_kib=0
 worst_option=""
 memory_lines=()
 mapfile -t dumpable <"$work/dumpable-chunks"
-for spec in "0" "-l 0" "-tTCL 0" "-i 0" "-I 0" "-X 0" "-x 0 DUMP" "-q 0" "-Q 0" \
+for invocation in "0" "-l 0" "-tTCL 0" "-i 0" "-I 0" "-X 0" "-x 0 DUMP" "-q 0" "-Q 0" \
   "-r 0" "-d 0" "-R 0" "-p 0 gold 1000 level 20" "-P 0 gold 2000" "-u 0 gold 1000" "-gd 0" "-gft 0"; do
   fresh
   # shellcheck disable=SC2206
-  words=($spec)
-  if [ "${words[0]}" = -tTCL ]; then words=("-t$work/sheet.tcl" 0) spec="-t<file> 0"; fi
-  if [ "${words[2]:-}" = DUMP ]; then words=(-x 0 "${dumpable[@]}"); spec="-x 0 1 ... 32767"; fi
+  words=($invocation)
+  if [ "${words[0]}" = -tTCL ]; then words=("-t$work/sheet.tcl" 0) invocation="-t<file> 0"; fi
+  if [ "${words[2]:-}" = DUMP ]; then words=(-x 0 "${dumpable[@]}"); invocation="-x 0 1 ... 32767"; fi
   kib=$(peak_kib "$skry" "${words[@]}")
-  memory_lines+=("$spec: $kib KiB")
-  if [ "$kib" -gt "$worst_kib" ]; then worst_kib=$kib worst_option=$spec; fi
+  memory_lines+=("$invocation: $kib KiB")
+  if [ "$kib" -gt "$worst_kib" ]; then worst_kib=$kib worst_option=$invocation; fi
 done
 rm -rf "$mem_dir"
 row "peak resident memory, worst option (\`$worst_option\`), $(mib 64) MiB" \
