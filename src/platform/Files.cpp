@@ -253,8 +253,7 @@ bool BinaryFile::copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t
   const int out = fileno(file_);
   loff_t inOffset = static_cast<loff_t>(begin);
   loff_t outOffset = static_cast<loff_t>(position());
-  bool copying = true;
-  while (copying && static_cast<std::uint64_t>(inOffset) < end) {
+  while (static_cast<std::uint64_t>(inOffset) < end) {
     if (faultAt(FaultKind::Write, path_)) {
       const int error = errno;
       seek(static_cast<std::uint64_t>(outOffset));
@@ -267,9 +266,8 @@ bool BinaryFile::copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t
     const ssize_t copied = ::copy_file_range(in, &inOffset, out, &outOffset, piece, 0);
     if (copied < 0) {
       if (errno == EINTR) continue;
-      // A file system or kernel that cannot copy by itself: the bytes go through memory.
-      copying = errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP;
-      if (copying) break;
+      // A file system or kernel that cannot copy by itself: the rest goes through memory.
+      if (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP) break;
       const int error = errno;
       seek(static_cast<std::uint64_t>(outOffset));
       errno = error;

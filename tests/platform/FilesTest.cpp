@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/ErrorReport.h"
 #include "support/SlotBuilder.h"
@@ -127,6 +129,47 @@ TEST(FilesTest, WritingBackWhatWasJustReadKeepsReadingAndReadsAnew) {
   EXPECT_EQ("01xyABCDEFabcdefghij", std::string(all, 20));
   EXPECT_TRUE(file.close());
   EXPECT_EQ("01xyABCDEFabcdefghij", contentOf(path));
+}
+
+// A range of one file appended to another, from the same file system and, where there is one,
+// from another (the system may then refuse to copy by itself and the bytes go through memory).
+TEST(FilesTest, CopiesARangeOfOneFileToTheEndOfAnother) {
+  TempDir temp;
+  std::vector<std::filesystem::path> sources{temp.path() / "source.dat"};
+  const std::filesystem::path shared = "/dev/shm";
+  std::error_code error;
+  if (std::filesystem::is_directory(shared, error)) {
+    sources.push_back(shared / ("skry-copy-" + temp.path().filename().string()));
+  }
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += static_cast<char>('a' + i * 7 % 26);
+  for (const auto& source : sources) {
+    SCOPED_TRACE(source.string());
+    put(source, text);
+    const auto target = temp.path() / "target.new";
+    platform::BinaryFile from;
+    platform::BinaryFile into;
+    ASSERT_TRUE(from.open(source.string(), platform::BinaryFile::Mode::Read));
+    ASSERT_TRUE(into.open(target.string(), platform::BinaryFile::Mode::Create));
+    ASSERT_TRUE(into.write("head", 4));
+    bool failedRead = true;
+    EXPECT_TRUE(into.copyFrom(from, 3, 90003, failedRead));
+    EXPECT_FALSE(failedRead);
+    EXPECT_TRUE(into.copyFrom(from, 5, 5, failedRead));  // nothing
+    EXPECT_EQ(4u + 90000u, into.position());
+    ASSERT_TRUE(into.write("tail", 4));
+    EXPECT_TRUE(into.close());
+    EXPECT_EQ("head" + text.substr(3, 90000) + "tail", contentOf(target));
+    // A range past the end of the source: the copy fails on the reading side.
+    platform::BinaryFile other;
+    ASSERT_TRUE(
+        other.open((temp.path() / "other.new").string(), platform::BinaryFile::Mode::Create));
+    errno = 0;
+    EXPECT_FALSE(other.copyFrom(from, 99990, 100010, failedRead));
+    EXPECT_TRUE(failedRead);
+    EXPECT_EQ(EIO, errno);
+    std::filesystem::remove(source, error);
+  }
 }
 
 }  // namespace
