@@ -40,6 +40,7 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "== generating game directories in $work" >&2
 declare -A kept chunks bytes
 for name in 1 8 64 x; do
@@ -185,7 +186,8 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
   echo
   echo "Written by \`bench/run.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)."
   echo "Machine: $cpu, $(nproc) CPUs, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) RAM, Linux $(uname -r);"
-  echo "$compiler, Release build; medians of $runs runs, skry and baseline alternating."
+  echo "$compiler, Release build; medians of $runs runs, skry and baseline alternating;"
+  echo "load average $load_before before the run, $(cut -d' ' -f1-3 /proc/loadavg) after it."
   echo
   echo "| measurement | skry | baseline | ratio | target | met |"
   echo "|---|---|---|---|---|---|"
