@@ -2,9 +2,9 @@
 // What the end-to-end tests expect where the platforms differ, so that one expected text
 // serves Linux and Windows alike:
 //
-//   EXPECT_EQ(platformText("{\n...}\n"), readText(temp.path() / "sheet.tcl"));
-//   const std::string slotLine = "-- Using slot 0 `" + shownSaveTreePath(game, 0) + "' for
-//   input.\n";
+//   const Bytes tcl = readFile(temp.path() / "sheet.tcl");
+//   EXPECT_EQ(platformText("{\n...}\n"), std::string(tcl.begin(), tcl.end()));
+//   EXPECT_EQ("-- Using slot 0 `" + shownSaveTreePath(game, 0) + "' for input.\n", ...);
 //
 // runSkry already gives standard output and the error stream with the platform's line ends
 // turned back into "\n" (a line end that is not the platform's shows as "<LF>"), so texts
