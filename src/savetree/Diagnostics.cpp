@@ -19,20 +19,14 @@ std::uint32_t widened(std::int16_t value) {
 void printChunkDiagnostic(std::ostream& out, const Chunk& chunk) {
   const RecordView record = chunk.view();
   const std::uint8_t type = record.u8At(kTypeOffset);
-  putText(out, "-- 0x");
-  putHex(out, static_cast<std::uint32_t>(chunk.offset - 4), 6);
-  putText(out, ": 0x");
-  putHex(out, type, 2);
-  putText(out, " (");
-  putDec(out, chunk.size, 4);
-  putText(out, ") 0x");
-  putHex(out, record.u32At(kParentIdOffset), 8);
-  putText(out, " -> 0x");
-  putHex(out, record.u32At(kChunkIdOffset), 8);
-  putText(out, " [");
-  putDec(out, record.s8At(kQuestNumberOffset));
-  putText(out, "]  ");
-  putText(out, typeName(type));
+  TextLine line(out);
+  line.text("-- 0x").hex(static_cast<std::uint32_t>(chunk.offset - 4), 6);
+  line.text(": 0x").hex(type, 2);
+  line.text(" (").dec(chunk.size, 4);
+  line.text(") 0x").hex(record.u32At(kParentIdOffset), 8);
+  line.text(" -> 0x").hex(record.u32At(kChunkIdOffset), 8);
+  line.text(" [").dec(record.s8At(kQuestNumberOffset));
+  line.text("]  ").text(typeName(type));
   switch (type) {
     case RecordType::Player:
     case RecordType::QbnFoe:
@@ -42,45 +36,33 @@ void printChunkDiagnostic(std::ostream& out, const Chunk& chunk) {
     case RecordType::GenericNpc: {
       const auto text = record.textAt(659);
       if (text.empty()) {
-        putText(out, ".\n");
+        line.text(".\n");
       } else {
-        putText(out, " (");
-        putText(out, text);
-        putText(out, ")\n");
+        line.text(" (").text(text).text(")\n");
       }
       return;
     }
     case RecordType::QbnPlace:
     case RecordType::QbnPerson:
-      putText(out, " (");
-      putDec(out, record.s32At(7));
-      putText(out, ", ");
-      putDec(out, record.s32At(11));
-      putText(out, ", ");
-      putDec(out, record.s32At(15));
-      putText(out, ")");
+      line.text(" (").dec(record.s32At(7));
+      line.text(", ").dec(record.s32At(11));
+      line.text(", ").dec(record.s32At(15));
+      line.text(")");
       if (chunk.size > 98) {
-        putText(out, " (");
-        putHex(out, widened(record.s16At(95)), 4);
-        putText(out, ") ");
-        putDec(out, record.s16At(89));
-        putText(out, " ");
-        putText(out, record.textAt(97));
-        putText(out, "\n");
+        line.text(" (").hex(widened(record.s16At(95)), 4);
+        line.text(") ").dec(record.s16At(89));
+        line.text(" ").text(record.textAt(97)).text("\n");
       } else {
-        putText(out, ".\n");
+        line.text(".\n");
       }
       return;
     case RecordType::Visited:
-      putText(out, " (");
-      putHex(out, widened(record.s16At(95)), 4);
-      putText(out, " ");
-      putHex(out, record.u16At(75), 4);
-      putText(out, ") at");
-      putDec(out, record.u16At(93), 5);
-      putText(out, " \n");
+      line.text(" (").hex(widened(record.s16At(95)), 4);
+      line.text(" ").hex(record.u16At(75), 4);
+      line.text(") at").dec(record.u16At(93), 5);
+      line.text(" \n");
       return;
     default:
-      putText(out, ".\n");
+      line.text(".\n");
   }
 }

@@ -1,5 +1,6 @@
 #include "savetree/TextFormat.h"
 
+#include <cstring>
 #include <ostream>
 
 #include "platform/HexDigits.h"
@@ -48,42 +49,103 @@ void putFill(std::ostream& out, char fill, int count) {
   }
 }
 
+/// A number's digits after as many zeros as the width asks for, as far as they fit here;
+/// zeros gets the rest of them, which go before the text.
+struct HexText {
+  char text[16];
+  std::string_view format(std::uint32_t value, int width, int& zeros) {
+    int pos = sizeof text;
+    do {
+      text[--pos] = kHexDigits[value & 0xF];
+      value >>= 4;
+    } while (value != 0);
+    zeros = width - (static_cast<int>(sizeof text) - pos);
+    for (; zeros > 0 && pos > 0; --zeros) text[--pos] = '0';
+    return std::string_view(text + pos, sizeof text - static_cast<std::size_t>(pos));
+  }
+};
+
+/// The digits, the sign, then as much fill as the width asks for, as far as it fits here;
+/// fills gets the rest of it, which goes before the text.
+struct DecText {
+  char text[48];
+  std::string_view format(std::int64_t value, int width, char fill, int& fills) {
+    int pos = sizeof text;
+    const bool negative = value < 0;
+    std::uint64_t magnitude =
+        negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
+    do {
+      text[--pos] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) text[--pos] = '-';
+    fills = width - (static_cast<int>(sizeof text) - pos);
+    for (; fills > 0 && pos > 0; --fills) text[--pos] = fill;
+    return std::string_view(text + pos, sizeof text - static_cast<std::size_t>(pos));
+  }
+};
+
 }  // namespace
+
+TextLine& TextLine::text(std::string_view piece) {
+  if (piece.size() > sizeof buffer_ - used_) {
+    flush();
+    if (piece.size() >= sizeof buffer_) {
+      writeRaw(out_, piece.data(), static_cast<std::streamsize>(piece.size()));
+      return *this;
+    }
+  }
+  std::memcpy(buffer_ + used_, piece.data(), piece.size());
+  used_ += piece.size();
+  return *this;
+}
+
+TextLine& TextLine::hex(std::uint32_t value, int width) {
+  HexText digits;
+  int zeros = 0;
+  const std::string_view piece = digits.format(value, width, zeros);
+  if (zeros > 0) {
+    flush();
+    putFill(out_, '0', zeros);
+  }
+  return text(piece);
+}
+
+TextLine& TextLine::dec(std::int64_t value, int width, char fill) {
+  DecText digits;
+  int fills = 0;
+  const std::string_view piece = digits.format(value, width, fill, fills);
+  if (fills > 0) {
+    flush();
+    putFill(out_, fill, fills);
+  }
+  return text(piece);
+}
+
+void TextLine::flush() {
+  if (used_ == 0) return;
+  writeRaw(out_, buffer_, static_cast<std::streamsize>(used_));
+  used_ = 0;
+}
 
 void putText(std::ostream& out, std::string_view text) {
   writeRaw(out, text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void putHex(std::ostream& out, std::uint32_t value, int width) {
-  // Up to 8 digits, after as many zeros as the width asks for (in one write when they fit).
-  char text[16];
-  int pos = sizeof text;
-  do {
-    text[--pos] = kHexDigits[value & 0xF];
-    value >>= 4;
-  } while (value != 0);
-  int zeros = width - (static_cast<int>(sizeof text) - pos);
-  for (; zeros > 0 && pos > 0; --zeros) text[--pos] = '0';
+  HexText text;
+  int zeros = 0;
+  const std::string_view digits = text.format(value, width, zeros);
   putFill(out, '0', zeros);
-  writeRaw(out, text + pos, static_cast<std::streamsize>(sizeof text) - pos);
+  writeRaw(out, digits.data(), static_cast<std::streamsize>(digits.size()));
 }
 
 void putDec(std::ostream& out, std::int64_t value, int width, char fill) {
-  // The digits, the sign, then as much fill as the width asks for (in one write when it fits).
-  char text[48];
-  int pos = sizeof text;
-  const bool negative = value < 0;
-  std::uint64_t magnitude =
-      negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
-  do {
-    text[--pos] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (negative) text[--pos] = '-';
-  int fillCount = width - (static_cast<int>(sizeof text) - pos);
-  for (; fillCount > 0 && pos > 0; --fillCount) text[--pos] = fill;
-  putFill(out, fill, fillCount);
-  writeRaw(out, text + pos, static_cast<std::streamsize>(sizeof text) - pos);
+  DecText text;
+  int fills = 0;
+  const std::string_view digits = text.format(value, width, fill, fills);
+  putFill(out, fill, fills);
+  writeRaw(out, digits.data(), static_cast<std::streamsize>(digits.size()));
 }
 
 void putRight(std::ostream& out, std::string_view text, int width, char fill) {

@@ -25,5 +25,26 @@ void putLeft(std::ostream& out, std::string_view text, int width);
 /// count blanks; nothing when count is 0 or less.
 void putSpaces(std::ostream& out, int count);
 
+/// A line composed in memory and written to out with one call when it is flushed (at the
+/// latest when the object goes): the lines printed for every chunk are made of many small
+/// pieces. The pieces are formatted as by putText, putHex and putDec.
+class TextLine {
+ public:
+  explicit TextLine(std::ostream& out) : out_(out) {}
+  ~TextLine() { flush(); }
+  TextLine(const TextLine&) = delete;
+  TextLine& operator=(const TextLine&) = delete;
+
+  TextLine& text(std::string_view piece);
+  TextLine& hex(std::uint32_t value, int width = 0);
+  TextLine& dec(std::int64_t value, int width = 0, char fill = ' ');
+  void flush();
+
+ private:
+  std::ostream& out_;
+  char buffer_[256];
+  std::size_t used_ = 0;
+};
+
 /// The bytes as two lower-case hexadecimal digits each, no separator.
 void putHexBytes(std::ostream& out, const std::uint8_t* bytes, std::size_t count);

@@ -151,4 +151,34 @@ TEST(TextFormatTest, StreamStatesAreKeptAsByOrdinaryWrites) {
   EXPECT_EQ("2", second.str());
 }
 
+TEST(TextFormatTest, ALineComposedInMemoryReadsAsThePiecesWritten) {
+  const std::string longText(300, 'x');  // longer than the line's own room
+  std::ostringstream pieces;
+  putText(pieces, "-- 0x");
+  putHex(pieces, 0x17, 6);
+  putText(pieces, " (");
+  putDec(pieces, -42, 5, '.');
+  putText(pieces, longText);
+  putHex(pieces, 0xbeef, 90);
+  putDec(pieces, 7, 70, '*');
+  putText(pieces, "end\n");
+
+  std::ostringstream composed;
+  {
+    TextLine line(composed);
+    line.text("-- 0x").hex(0x17, 6).text(" (").dec(-42, 5, '.').text(longText);
+    line.hex(0xbeef, 90).dec(7, 70, '*').text("end\n");
+  }
+  EXPECT_EQ(pieces.str(), composed.str());
+  EXPECT_EQ("-- 0x000017 (..-42" + longText, composed.str().substr(0, 18 + 300));
+
+  // Nothing reaches the stream before the line is flushed.
+  std::ostringstream later;
+  TextLine line(later);
+  line.text("abc").dec(12);
+  EXPECT_EQ("", later.str());
+  line.flush();
+  EXPECT_EQ("abc12", later.str());
+}
+
 }  // namespace
