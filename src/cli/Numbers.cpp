@@ -17,8 +17,10 @@ ParsedNumber parseDigits(std::string_view text, std::size_t pos, int base, Parse
   constexpr std::uint64_t kHugeBound = std::uint64_t(1) << 62;
   // Below this no step of any base up to 16 can reach the bound, so the division is spared.
   constexpr std::uint64_t kSafeMagnitude = kHugeBound / 16;
-  while (pos < text.size() && digitValue(text[pos]) < base) {
-    const auto digit = static_cast<std::uint64_t>(digitValue(text[pos]));
+  while (pos < text.size()) {
+    const int value = digitValue(text[pos]);
+    if (value >= base) break;
+    const auto digit = static_cast<std::uint64_t>(value);
     // Checked before the step, which may wrap around: the low 64 bits go on regardless.
     if (number.magnitude >= kSafeMagnitude &&
         number.magnitude > (kHugeBound - 1 - digit) / static_cast<std::uint64_t>(base)) {

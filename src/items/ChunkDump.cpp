@@ -12,7 +12,7 @@ bool SlotContext::ChunkDump(Chunk& chunk) {
     ++argumentCursor;
     wantedChunk.reset();
     if (chunk.hasData()) putHexBytes(out, chunk.data->data(), chunk.data->size());
-    out << '\n';
+    putText(out, "\n");
   }
   return true;
 }
