@@ -124,6 +124,10 @@ row "\`-gd 0\` ($(mib 64) MiB, rewrite with backup) vs \`cp\` + \`sync\`" "$(ms 
 cmp -s "$(tree 64)" "$work/copy.dat" || { echo "bench: -gd changed SAVETREE.DAT" >&2; failed=1; }
 g_setup
 
+# The two sides of a scaling row differ in length only, so noise from the rest of the machine
+# weighs on a ratio near 1: three times the runs.
+saved_runs=$runs
+runs=$((runs * 3))
 for option in -I -X; do
   echo "== scaling of $option, 8 MiB against 64 MiB" >&2
   pair none -- time_once "$work/g8" "$skry" "$option" 0 -- time_once "$work/g64" "$skry" "$option" 0
@@ -133,6 +137,7 @@ for option in -I -X; do
   row "\`$option 0\` time per MiB, 64 MiB vs 8 MiB" "$(ms "$per64")/MiB" "$(ms "$per8")/MiB" "$r" \
     "≤ 1.25" "$(atmost "$r" 1.25)"
 done
+runs=$saved_runs
 
 echo "== peak memory of every option on the 64 MiB directory" >&2
 limit_kib=$(( 16 * 1024 + (${kept[64]} + 1023) / 1024 ))
@@ -186,7 +191,8 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
   echo
   echo "Written by \`bench/run.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)."
   echo "Machine: $cpu, $(nproc) CPUs, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) RAM, Linux $(uname -r);"
-  echo "$compiler, Release build; medians of $runs runs, skry and baseline alternating;"
+  echo "$compiler, Release build; medians of $runs runs ($((runs * 3)) for the scaling rows), skry and"
+  echo "baseline alternating;"
   echo "load average $load_before before the run, $(cut -d' ' -f1-3 /proc/loadavg) after it."
   echo
   echo "| measurement | skry | baseline | ratio | target | met |"
