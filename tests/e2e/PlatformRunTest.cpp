@@ -2,6 +2,8 @@
 // Windows, and the system's error number when the slot cannot be accessed.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/Paths.h"
 #include "support/PlatformText.h"
 #include "support/RunSkry.h"
@@ -71,6 +73,35 @@ TEST(PlatformRunTest, TclFileAtALongPathIsCreated) {
   EXPECT_EQ(0, result.status);
   EXPECT_EQ("", result.err);
   EXPECT_TRUE(std::filesystem::exists(tcl));
+}
+
+}  // namespace
+
+namespace {
+
+// Windows renames no file that another process holds open (a second name of it neither): the
+// revocation fails before it changes anything, and says so with the system's error number,
+// the Win32 error mapped to errno, never 0.
+TEST(PlatformRunTest, RevocationOfAFileHeldOpenElsewhereIsReported) {
+  if (!platform::fileNamesIgnoreCase()) GTEST_SKIP() << "POSIX renames open files";
+  TempDir temp;
+  GameDirectory game(temp.path() / "game");
+  game.writeSaveTree(
+      0, SaveTree().add(playerRecord("Aldric Vane")).add(guildRecord(0x2001, 40, 3)).separator());
+  game.writeSaveVars(0, SaveVars().add(factionRecord(40, "The Fighters Guild", 11)));
+  const Bytes tree = readFile(game.saveTreePath(0));
+  const Bytes vars = readFile(game.saveVarsPath(0));
+  SkryResult result;
+  {
+    std::ifstream holder(game.saveTreePath(0), std::ios::binary);
+    ASSERT_TRUE(holder.is_open());
+    result = runSkry({"-gf", "0"}, game.skry(), temp.path());
+  }
+  EXPECT_EQ(4, result.status);
+  EXPECT_NE(std::string::npos, result.err.find("(13) Permission denied\n")) << result.err;
+  EXPECT_EQ(std::string::npos, result.err.find("(0)")) << result.err;
+  EXPECT_EQ(tree, readFile(game.saveTreePath(0)));
+  EXPECT_EQ(vars, readFile(game.saveVarsPath(0)));
 }
 
 }  // namespace
