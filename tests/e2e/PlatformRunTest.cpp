@@ -83,7 +83,9 @@ namespace {
 // revocation fails before it changes anything, and says so with the system's error number,
 // the Win32 error mapped to errno, never 0.
 TEST(PlatformRunTest, RevocationOfAFileHeldOpenElsewhereIsReported) {
-  if (!platform::fileNamesIgnoreCase()) GTEST_SKIP() << "POSIX renames open files";
+#ifndef _WIN32
+  GTEST_SKIP() << "POSIX renames open files";
+#endif
   TempDir temp;
   GameDirectory game(temp.path() / "game");
   game.writeSaveTree(
