@@ -164,10 +164,17 @@ std::string check(const Plan& plan, int status, const std::string& out, const Sl
   if (plan.saveTree && !after.saveTree) return "SAVETREE.DAT is gone";
   if (plan.saveVars && !after.saveVars) return "SAVEVARS.DAT is gone";
 
-  // The walk saw every record the file frames: the count after the item legend (the last
-  // such line, as it follows the walk) is the number of records.
+  // The walk saw every record the file frames: the count after the item legend is the number
+  // of records. The options that print the legend print no text of the input after it, so
+  // the last such line is the legend's (a pair file's comment lines, echoed by "-p", could
+  // fake one).
+  const char option =
+      plan.arguments.size() >= 2 && plan.arguments[0].size() >= 2 && plan.arguments[0][0] == '-'
+          ? plan.arguments[0][1]
+          : '\0';
+  const bool legend = option == 'i' || option == 'I' || option == 'X' || option == 'q';
   const std::size_t reported = out.rfind("-- Reported ");
-  if (status == 0 && reported != std::string::npos && plan.saveTree) {
+  if (status == 0 && legend && reported != std::string::npos && plan.saveTree) {
     const std::size_t of = out.find(" items out of ", reported);
     const std::size_t lineEnd = out.find('\n', reported);
     if (of != std::string::npos && of < lineEnd) {
