@@ -157,10 +157,16 @@ SkryResult runSkry(const SkryInvocation& invocation) {
   startup.hStdOutput = output.get();
   startup.hStdError = invocation.combineStreams ? output.get() : errors.get();
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                      environment.data(), directory.empty() ? nullptr : directory.c_str(), &startup,
-                      &process)) {
-    fail("CreateProcess " + program);
+  // Wine now and then refuses a start with ERROR_INTERNAL_ERROR while many processes come and
+  // go; such a start is tried again (nothing has run yet, the output files are still empty).
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                       environment.data(), directory.empty() ? nullptr : directory.c_str(),
+                       &startup, &process)) {
+      break;
+    }
+    if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 10) fail("CreateProcess " + program);
+    Sleep(20 * attempt);
   }
   CloseHandle(process.hThread);
   const Handle child(process.hProcess);
