@@ -102,7 +102,8 @@ void SlotContext::QuestItemMutation(std::ostream&) {
   putU8At(target, kQuestNumberOffset, masterView.u8At(kQuestNumberOffset));
   putU32At(target, kHeaderValue51, targetId);
   putU32At(master, kHeaderValue51, targetId);
-  putBytesAt(target, kBodyOffset, master.data() + kBodyOffset, kBodyBytes);
+  const RecordView body = masterView.slice(kBodyOffset, kBodyBytes);
+  putBytesAt(target, kBodyOffset, body.data(), body.size());
 
   // Each write is checked; a failed one puts the file back whole, so that the quest never
   // points at an ID that no longer exists.
