@@ -9,6 +9,7 @@
 #include "savetree/RecordView.h"
 #include "savetree/TextFormat.h"
 #include "sheet/GridHeadings.h"
+#include "sheet/SheetLines.h"
 
 namespace {
 
@@ -43,11 +44,6 @@ void printCell(std::ostream& out, std::size_t row, const RecordView& player, std
                int cellWidth, bool padAfter, std::int32_t& difficultySum) {
   if (row >= kSheetRowCount) return;
   printEntryCell(SheetTable[row], out, player.u16At(byte), cellWidth, padAfter, difficultySum);
-}
-
-void putHeadingLine(std::ostream& out, std::string_view heading, int width) {
-  putRight(out, heading, width);
-  out << '\n';
 }
 
 /// Labelled "Yes"/"No" lines of count consecutive rows on the 16-bit value at byte.
@@ -163,7 +159,7 @@ void printAdvantages(SlotContext& context, const RecordView& player, std::ostrea
   context.labelWidth = 28;
   columns.setLayout(36, 2);
   out << '\n';
-  putHeadingLine(out, "Other attributes", 45);
+  writeHeadingLine(out, "Other attributes", 45);
   out << '\n';
   const std::uint16_t advantageWord = player.u16At(kAdvantageWordByte);
   printFlagList(context, kOtherAttributesRow, kOtherAttributesCount, advantageWord);

@@ -36,11 +36,6 @@ constexpr std::size_t kQuestNameOffset = 77;
 
 constexpr std::string_view kNone = "***  None  ***";
 
-void putHeading(std::ostream& out, std::string_view heading, int width) {
-  putRight(out, heading, width);
-  out << '\n';
-}
-
 }  // namespace
 
 void printTitleLine(const RecordView& player, bool originalClassSeen, std::ostream& out) {
@@ -112,7 +107,7 @@ void printAttributes(SlotContext& context, const RecordView& player) {
 
 void printReputation(SlotContext& context, const RecordView& player, std::ostream& out) {
   out << '\n';
-  putHeading(out, "Reputation", 44);
+  writeHeadingLine(out, "Reputation", 44);
   context.labelWidth = 18;
   context.columns.setLayout(26, 3);
   printCells(context, player, kReputationCells);
@@ -121,7 +116,7 @@ void printReputation(SlotContext& context, const RecordView& player, std::ostrea
 
 void printSkillLevels(SlotContext& context, const RecordView& player, std::ostream& out) {
   out << '\n';
-  putHeading(out, "Player skill levels", 48);
+  writeHeadingLine(out, "Player skill levels", 48);
   out << '\n';
   context.labelWidth = 16;
   context.columns.setLayout(26, 3);
@@ -134,7 +129,7 @@ void printClassSkills(SlotContext& context, const RecordView& player, std::ostre
   context.columns.setLayout(26, 3);
   for (const SkillGroup& group : kSkillGroups) {
     out << '\n';
-    putHeading(out, group.heading, group.headingWidth);
+    writeHeadingLine(out, group.heading, group.headingWidth);
     // Whole rows of three cells each, so no row is left pending.
     for (std::size_t i = 0; i < group.count; ++i) {
       printSkillCell(context, player, player.s8At(group.offset + i));
@@ -147,7 +142,7 @@ void printStartingStats(SlotContext& context, const RecordView& player, std::ost
   context.labelWidth = 18;
   context.columns.setLayout(40, 2);
   out << '\n';
-  putHeading(out, "Starting stats", 40);
+  writeHeadingLine(out, "Starting stats", 40);
   printCells(context, player, kStartingStatCells);
   context.labelWidth = 38;
   writeNumberLine(SheetTable[kHitPointsLine.row].label, out, context.labelWidth,
@@ -159,9 +154,9 @@ bool printAffiliations(SlotContext& context, std::ostream& out) {
   context.labelWidth = 27;
   context.columns.setLayout(40, 2);
   out << '\n';
-  putHeading(out, "Affiliations", 39);
+  writeHeadingLine(out, "Affiliations", 39);
   if (context.guildMemberships.empty()) {
-    putHeading(out, kNone, 40);
+    writeHeadingLine(out, kNone, 40);
     return true;
   }
   for (GuildMembership& membership : context.guildMemberships) {
@@ -193,9 +188,9 @@ bool printAffiliations(SlotContext& context, std::ostream& out) {
 
 void printActiveQuests(SlotContext& context, std::ostream& out) {
   out << '\n';
-  putHeading(out, "Active Quests", 40);
+  writeHeadingLine(out, "Active Quests", 40);
   if (context.qbnImages.empty()) {
-    putHeading(out, kNone, 32);
+    writeHeadingLine(out, kNone, 32);
     return;
   }
   for (const QbnImage& image : context.qbnImages) {

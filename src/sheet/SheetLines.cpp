@@ -48,3 +48,8 @@ void writeLongLine(std::string_view label, std::ostream& out, int labelWidth, st
   putDec(out, value);
   out << '\n';
 }
+
+void writeHeadingLine(std::ostream& out, std::string_view heading, int width) {
+  putRight(out, heading, width);
+  out << '\n';
+}

@@ -18,3 +18,5 @@ void writeSkillLine(std::string_view label, std::ostream& out, int labelWidth,
                     const RecordView& player, int skill);
 void writeNumberLine(std::string_view label, std::ostream& out, int labelWidth, std::int16_t value);
 void writeLongLine(std::string_view label, std::ostream& out, int labelWidth, std::int32_t value);
+/// A section heading right-aligned in width (a longer heading is written whole) and a line break.
+void writeHeadingLine(std::ostream& out, std::string_view heading, int width);
