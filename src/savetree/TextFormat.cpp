@@ -31,22 +31,11 @@ void writeRaw(std::ostream& out, const char* text, std::streamsize count) {
 
 void putFill(std::ostream& out, char fill, int count) {
   if (count <= 0) return;
-  if (fill == ' ' || fill == '0') {
-    const char* run = fill == ' ' ? kBlanks : kZeros;
-    while (count > 0) {
-      const int piece = count < kFillPiece ? count : kFillPiece;
-      writeRaw(out, run, piece);
-      count -= piece;
-    }
-    return;
-  }
-  char run[kFillPiece];
-  for (char& c : run) c = fill;
-  while (count > 0) {
-    const int piece = count < kFillPiece ? count : kFillPiece;
-    writeRaw(out, run, piece);
-    count -= piece;
-  }
+  char other[kFillPiece];
+  const char* run = fill == ' ' ? kBlanks : fill == '0' ? kZeros : other;
+  if (run == other) std::memset(other, fill, sizeof other);
+  for (; count > 0; count -= kFillPiece)
+    writeRaw(out, run, count < kFillPiece ? count : kFillPiece);
 }
 
 /// A number's digits after as many zeros as the width asks for, as far as they fit here;
