@@ -3,10 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <stdexcept>
 #include <system_error>
-#include <vector>
 
 #include "platform/Paths.h"
 
@@ -14,29 +11,16 @@ namespace fs = std::filesystem;
 
 namespace fuzzing {
 
-Sandbox::Sandbox() {
-  previous_ = fs::current_path().string();
-  // A name of our own making, created only when it does not exist yet (as mkdtemp would, but
-  // in portable C++, so that the Windows build has it too).
-  static unsigned counter = 0;
-  std::random_device seed;
-  const fs::path base = fs::temp_directory_path();
-  for (int attempt = 0; directory_.empty(); ++attempt) {
-    if (attempt == 100) throw std::runtime_error("cannot make a sandbox under " + base.string());
-    const fs::path name =
-        base / ("skry-fuzz-" + std::to_string(seed()) + "-" + std::to_string(counter++));
-    std::error_code error;
-    if (fs::create_directory(name, error)) directory_ = name.string();
-  }
-  fs::current_path(directory_);
+Sandbox::Sandbox() : previous_(fs::current_path().string()) {
+  fs::current_path(directory_.path());
   fs::create_directories(kSlotDirectory);
   fs::create_directories("game/ARENA2");
 }
 
+// The directory itself goes with directory_, after the body has left it.
 Sandbox::~Sandbox() {
   std::error_code error;
   fs::current_path(previous_, error);
-  fs::remove_all(directory_, error);
 }
 
 void Sandbox::put(const std::string& path, const std::optional<std::string>& bytes) {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "support/SlotBuilder.h"
+
 namespace fuzzing {
 
 /// A fresh temporary working directory for one run, with the game directory "game" inside it:
@@ -31,7 +33,7 @@ class Sandbox {
 
  private:
   std::string previous_;
-  std::string directory_;
+  fixture::TempDir directory_;
 };
 
 /// A name from the fuzzed input made safe to use as a file name in the current directory:
