@@ -31,10 +31,11 @@ std::string siblingName(const std::string& path, const char* extension) {
   return resolveCaseInsensitive(name);
 }
 
-bool BackupFile::ensure(const ErrorReporter& errors) {
+bool BackupFile::make(const ErrorReporter& errors,
+                      bool (*keep)(const std::string& from, const std::string& to)) {
   if (made_) return true;
   const std::string backup = backupPath();
-  if (!copyFileDurably(path_, backup)) {
+  if (!keep(path_, backup)) {
     errors.reportError(backup);
     return false;
   }
@@ -42,15 +43,12 @@ bool BackupFile::ensure(const ErrorReporter& errors) {
   return true;
 }
 
+bool BackupFile::ensure(const ErrorReporter& errors) {
+  return make(errors, copyFileDurably);
+}
+
 bool BackupFile::ensureBeforeReplace(const ErrorReporter& errors) {
-  if (made_) return true;
-  const std::string backup = backupPath();
-  if (!linkOrCopyDurably(path_, backup)) {
-    errors.reportError(backup);
-    return false;
-  }
-  made_ = true;
-  return true;
+  return make(errors, linkOrCopyDurably);
 }
 
 void BackupFile::restore(const ErrorReporter& errors) {

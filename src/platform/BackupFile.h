@@ -36,6 +36,10 @@ class BackupFile {
   void restore(const ErrorReporter& errors);
 
  private:
+  /// Keeps the file under the backup's name with keep, once per run.
+  bool make(const ErrorReporter& errors,
+            bool (*keep)(const std::string& from, const std::string& to));
+
   std::string path_;
   bool made_ = false;
 };
