@@ -10,11 +10,7 @@
 
 namespace {
 
-constexpr std::size_t kMembershipFactionOffset = 74;
-constexpr std::size_t kFactionNameOffset = 3;
 constexpr std::size_t kFactionMembershipOffset = 29;
-constexpr std::size_t kFactionIdOffset = 33;
-constexpr std::size_t kFactionGuildTypeOffset = 55;
 constexpr std::size_t kLengthFieldBytes = 4;
 
 /// The bytes of one cut chunk: its length field and its record.
@@ -22,10 +18,6 @@ struct Cut {
   std::uint64_t start;
   std::uint64_t end;
 };
-
-RecordView factionView(const FactionRecord& record) {
-  return RecordView(record.data(), record.size());
-}
 
 }  // namespace
 

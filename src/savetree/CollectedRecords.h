@@ -9,6 +9,16 @@
 /// A faction record of SAVEVARS.DAT, 92 bytes.
 constexpr std::size_t kFactionRecordBytes = 92;
 using FactionRecord = std::array<std::uint8_t, kFactionRecordBytes>;
+/// Faction record fields: the name text, the 16-bit faction id, the 8-bit guild type.
+constexpr std::size_t kFactionNameOffset = 3;
+constexpr std::size_t kFactionIdOffset = 33;
+constexpr std::size_t kFactionGuildTypeOffset = 55;
+inline RecordView factionView(const FactionRecord& record) {
+  return RecordView(record.data(), record.size());
+}
+
+/// The 16-bit id of the faction that a guild membership record belongs to.
+constexpr std::size_t kMembershipFactionOffset = 74;
 
 /// A guild membership (type 10) record kept by the collector.
 struct GuildMembership {

@@ -27,9 +27,6 @@ constexpr std::size_t kHomeOffset = 187;
 constexpr std::size_t kShipOffset = 191;
 
 constexpr std::size_t kMembershipRankOffset = 71;
-constexpr std::size_t kMembershipFactionOffset = 74;
-constexpr std::size_t kFactionNameOffset = 3;
-constexpr std::size_t kFactionGuildTypeOffset = 55;
 
 constexpr std::size_t kQuestNumberOffset = 71;
 constexpr std::size_t kQuestNameOffset = 77;
@@ -176,7 +173,7 @@ bool printAffiliations(SlotContext& context, std::ostream& out) {
       out << " (missing)\n";
       continue;
     }
-    const RecordView faction(membership.faction->data(), membership.faction->size());
+    const RecordView faction = factionView(*membership.faction);
     putRight(out, faction.textAt(kFactionNameOffset), context.labelWidth);
     out << " ("
         << rankTitle(faction.s8At(kFactionGuildTypeOffset), record.s16At(kMembershipRankOffset))

@@ -8,14 +8,13 @@
 
 namespace {
 
-constexpr std::size_t kFactionIdOffset = 33;
 constexpr std::size_t kDaedraSummonedOffset = 37;
 constexpr std::int16_t kFirstDaedraId = 2;
 constexpr std::int16_t kLastDaedraId = 16;
 constexpr int kMostDaedraChanges = 16;
 
 std::int16_t factionId(const FactionRecord& record) {
-  return RecordView(record.data(), record.size()).s16At(kFactionIdOffset);
+  return factionView(record).s16At(kFactionIdOffset);
 }
 
 platform::BinaryFile::Mode fileMode(FactionSet::Mode mode) {
