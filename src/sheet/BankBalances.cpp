@@ -6,6 +6,7 @@
 #include "savetree/CollectedRecords.h"
 #include "savetree/TextFormat.h"
 #include "sheet/RegionNames.h"
+#include "sheet/SheetLines.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ std::ostream& printBankBalances(const BankAccounts* accounts, ColumnPrinter& col
     const std::int32_t balance = record.s32At(offset);
     const std::int32_t loan = record.s32At(offset + kLoanOffset);
     if (balance == 0 && loan == 0) continue;
-    if (printed == 0) {
-      putRight(out, "Bank balances", 46);
-      out << '\n';
-    }
+    if (printed == 0) writeHeadingLine(out, "Bank balances", 46);
     std::ostream& cell = columns.row();
     putSpaces(cell, 3);
     putRight(cell, regionName(region), 24);
