@@ -32,21 +32,9 @@ std::vector<FaultCall>& calls() {
   return recorded;
 }
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::string lastComponent(const std::string& path) {
   for (std::size_t i = path.size(); i > 0; --i) {
-    if (isPathSeparator(path[i - 1]) || path[i - 1] == '/') return path.substr(i);
+    if (isPathSeparator(path[i - 1])) return path.substr(i);
   }
   return path;
 }
@@ -102,7 +90,7 @@ bool faultAt(FaultKind kind, const std::string& path, bool writing) {
   const std::string name = lastComponent(path);
   if (recording) calls().push_back(FaultCall{kind, name, writing});
   for (Fault& fault : faults()) {
-    if (fault.kind != kind || !sameName(fault.name, name)) continue;
+    if (fault.kind != kind || !sameIgnoringAsciiCase(fault.name, name)) continue;
     if (++fault.seen == fault.nth) {
       errno = ENOSPC;
       return true;

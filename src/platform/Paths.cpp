@@ -76,10 +76,7 @@ bool pathExists(const std::string& path) {
 }
 #endif
 
-#ifndef _WIN32
-namespace {
-
-bool sameIgnoringAsciiCase(const std::string& a, const std::string& b) {
+bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
@@ -89,6 +86,9 @@ bool sameIgnoringAsciiCase(const std::string& a, const std::string& b) {
   }
   return true;
 }
+
+#ifndef _WIN32
+namespace {
 
 bool existsAsSpelled(const std::string& path) {
   struct stat status;

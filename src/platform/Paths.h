@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -12,6 +13,9 @@ bool isPathSeparator(char c);
 /// True where the file system ignores letter case (Windows): resolveCaseInsensitive then
 /// returns every path as given.
 bool fileNamesIgnoreCase();
+
+/// True when a and b are the same but for ASCII letter case.
+bool sameIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 /// The path with every component that does not exist as spelled replaced by the first
 /// directory entry (in byte order) that matches it without regard to ASCII letter case.
