@@ -36,9 +36,6 @@ class FactionSet {
   /// 0 while nothing has ended the run; else its exit status.
   int failureStatus() const { return failureStatus_; }
   std::size_t count() const { return count_; }
-  bool loaded() const { return loaded_; }
-  platform::BinaryFile& stream() { return stream_; }
-  const std::string& path() const { return path_; }
 
  private:
   friend int resetSummonedDaedra(FactionSet& set);
