@@ -102,20 +102,23 @@ const FactionRecord* FactionSet::lookup(std::int16_t id, std::size_t* index) {
   return nullptr;
 }
 
-std::optional<FactionRecord> FactionSet::find(std::int16_t id) {
-  if (failureStatus_ != 0) return std::nullopt;
-  if (!loaded_ && !load(Mode::ReadOnly)) return std::nullopt;
+bool FactionSet::ready(Mode mode) {
+  return failureStatus_ == 0 && (loaded_ || load(mode));
+}
+
+std::optional<FactionRecord> FactionSet::copyOf(std::int16_t id, Mode mode) {
+  if (!ready(mode)) return std::nullopt;
   const FactionRecord* record = lookup(id, nullptr);
   if (record == nullptr) return std::nullopt;
   return *record;
 }
 
+std::optional<FactionRecord> FactionSet::find(std::int16_t id) {
+  return copyOf(id, Mode::ReadOnly);
+}
+
 std::optional<FactionRecord> FactionSet::findForUpdate(std::int16_t id) {
-  if (failureStatus_ != 0) return std::nullopt;
-  if (!loaded_ && !load(Mode::ReadWrite)) return std::nullopt;
-  const FactionRecord* record = lookup(id, nullptr);
-  if (record == nullptr) return std::nullopt;
-  return *record;
+  return copyOf(id, Mode::ReadWrite);
 }
 
 bool FactionSet::writeAt(std::size_t index, const FactionRecord& record) {
@@ -137,8 +140,7 @@ bool FactionSet::writeAt(std::size_t index, const FactionRecord& record) {
 }
 
 int FactionSet::writeRecord(std::int16_t id, const FactionRecord& record) {
-  if (failureStatus_ != 0) return -1;
-  if (!loaded_ && !load(Mode::ReadWrite)) return -1;
+  if (!ready(Mode::ReadWrite)) return -1;
   std::size_t index = 0;
   if (lookup(id, &index) == nullptr) return -1;
   // A set loaded for reading only has a stream that cannot write.

@@ -42,6 +42,10 @@ class FactionSet {
 
   /// Ends the run with status after reporting; the first status holds.
   void fail(int status);
+  /// True when the records are loaded (loading them in mode first) and nothing ended the run.
+  bool ready(Mode mode);
+  /// A copy of the record with id, from the set loaded in mode when not loaded yet.
+  std::optional<FactionRecord> copyOf(std::int16_t id, Mode mode);
   const FactionRecord* lookup(std::int16_t id, std::size_t* index);
   /// Overwrites record index of the file (counted from 0): through the backup, flushed and
   /// checked. A failure is reported, the file put back and the run ended with status 4.
