@@ -86,14 +86,22 @@ TEST(GuildRevocationKillTest, SaveTreeIsAlwaysTheOldOrTheNewFile) {
   ASSERT_EQ(varsAfter, fixture::readFile(game.saveVarsPath(0)));
 
   // Kill points spread over the whole run and a little past it.
+  // A loaded machine can make a run slower than the first one: points past the end are then
+  // added, each twice as late as the one before, until a killed run has finished its work.
   constexpr int kPoints = 24;
+  constexpr int kLatePoints = 8;
   std::set<std::string> outcomes;
-  for (int point = 0; point < kPoints; ++point) {
+  for (int point = 0; point < kPoints + kLatePoints; ++point) {
+    if (point >= kPoints && outcomes.count("new")) break;
     SCOPED_TRACE(point);
     reset();
     const pid_t child = startRevocation(game.root());
     ASSERT_GT(child, 0);
-    std::this_thread::sleep_for(whole * point / (kPoints - 4));
+    if (point < kPoints) {
+      std::this_thread::sleep_for(whole * point / (kPoints - 4));
+    } else {
+      std::this_thread::sleep_for(whole * (2 << (point - kPoints)));
+    }
     ::kill(child, SIGKILL);
     ASSERT_EQ(child, ::waitpid(child, &status, 0));
     const Bytes now = readWhole(game.saveTreePath(0));
