@@ -25,7 +25,10 @@ std::string siblingName(const std::string& path, const char* extension) {
     for (std::size_t i = 0; i < length; ++i) {
       char& c = name[name.size() - length + i];
       const bool upper = c >= 'A' && c <= 'Z';
-      c = upper ? static_cast<char>(extension[i] - 'a' + 'A') : extension[i];
+      char letter = extension[i];
+      if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+      const bool isLetter = letter >= 'a' && letter <= 'z';
+      c = upper && isLetter ? static_cast<char>(letter - 'a' + 'A') : letter;
     }
   }
   return resolveCaseInsensitive(name);

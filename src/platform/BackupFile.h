@@ -5,8 +5,8 @@
 
 namespace platform {
 
-/// The name of the backup of path: its last three characters replaced by "bak", each in the
-/// letter case of the character it replaces ("savetree.dat" gives "savetree.bak",
+/// The name of the backup of path: its last three characters replaced by "bak", each letter in
+/// the letter case of the character it replaces ("savetree.dat" gives "savetree.bak",
 /// "SAVETREE.DAT" gives "SAVETREE.BAK"). An existing entry that matches that name without
 /// regard to case is used instead.
 std::string siblingName(const std::string& path, const char* extension);

@@ -39,15 +39,26 @@ std::string lastComponent(const std::string& path) {
   return path;
 }
 
+// name as a fault names it: without regard to letter case, and "?" stands for any one
+// character (the protocol's new files have names of their own: "SAVETREE.T??").
+bool nameMatches(const std::string& pattern, const std::string& name) {
+  if (pattern.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (pattern[i] != '?' && !sameIgnoringAsciiCase(pattern.substr(i, 1), name.substr(i, 1))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool kindNamed(const std::string& word, FaultKind& kind) {
   static const struct {
     const char* word;
     FaultKind kind;
-  } kKinds[] = {{"open", FaultKind::Open},
-                {"write", FaultKind::Write},
-                {"flush", FaultKind::Flush},
-                {"close", FaultKind::Close},
-                {"rename", FaultKind::Rename}};
+  } kKinds[] = {{"open", FaultKind::Open},   {"write", FaultKind::Write},
+                {"flush", FaultKind::Flush}, {"sync", FaultKind::Sync},
+                {"close", FaultKind::Close}, {"rename", FaultKind::Rename},
+                {"link", FaultKind::Link},   {"unlink", FaultKind::Unlink}};
   for (const auto& entry : kKinds) {
     if (word == entry.word) {
       kind = entry.kind;
@@ -90,7 +101,7 @@ bool faultAt(FaultKind kind, const std::string& path, bool writing) {
   const std::string name = lastComponent(path);
   if (recording) calls().push_back(FaultCall{kind, name, writing});
   for (Fault& fault : faults()) {
-    if (fault.kind != kind || !sameIgnoringAsciiCase(fault.name, name)) continue;
+    if (fault.kind != kind || !nameMatches(fault.name, name)) continue;
     if (++fault.seen == fault.nth) {
       errno = ENOSPC;
       return true;

@@ -31,10 +31,16 @@ const char* kindName(FaultKind kind) {
       return "write";
     case FaultKind::Flush:
       return "flush";
+    case FaultKind::Sync:
+      return "sync";
     case FaultKind::Close:
       return "close";
     case FaultKind::Rename:
       return "rename";
+    case FaultKind::Link:
+      return "link";
+    case FaultKind::Unlink:
+      return "unlink";
   }
   return "";
 }

@@ -1,0 +1,126 @@
+#pragma once
+// The write protocol of every edit. A run never writes a slot file in place: the new contents
+// go into a new file beside the file they replace (beside a symlink's target, so the link stays
+// a link), made under a fresh name that no entry has (never through an existing name), written,
+// synced, given the old file's mode and owner, and committed by a rename over the old file.
+// Before the rename the old file becomes the newest backup generation (Generations.h). A commit
+// that replaces two files first writes and syncs a journal, SKRY.JNL in the slot's directory,
+// that names both renames, and removes it after the last: a run killed between them is
+// finished by the next run on the slot (recoverSlot), so that the two files are always both as
+// they were or both as the edit left them. The directories are synced after the renames.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ErrorReport.h"
+#include "platform/FileSystem.h"
+
+namespace platform {
+
+/// The name of the journal in a slot's directory.
+constexpr const char* kJournalFileName = "SKRY.JNL";
+
+/// The new contents of one slot file. Nothing is made until a write changes a byte: a run whose
+/// result is the file as it is writes nothing.
+class StagedFile {
+ public:
+  explicit StagedFile(std::string slotFile) : slotFile_(std::move(slotFile)) {}
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+  ~StagedFile() { abandon(); }
+
+  const std::string& slotFile() const { return slotFile_; }
+  /// The file that the slot file names (a symlink resolved); known after the first write.
+  const std::string& target() const { return target_; }
+  const std::string& temporary() const { return temporary_; }
+  bool changed() const;
+
+  /// Overwrites count bytes at offset, as a write in place would: the new file starts as a
+  /// copy of the slot file when these bytes differ from its own. Reports a failure by name.
+  bool writeAt(std::uint64_t offset, const void* bytes, std::size_t count,
+               const ErrorReporter& errors);
+
+  /// The bytes of the slot file from begin up to end, one range of it.
+  struct Range {
+    std::uint64_t begin;
+    std::uint64_t end;
+  };
+  /// The new file is the slot file's ranges one after the other (sorted, apart); nothing is
+  /// made when they are the whole file. Reports a failure by name.
+  bool rebuild(const std::vector<Range>& ranges, const ErrorReporter& errors);
+
+  /// The slot file's size before the edit; false (reported) when it cannot be taken.
+  bool originalSize(std::uint64_t& size, const ErrorReporter& errors);
+
+  /// Gives the new file the old one's mode and owner, syncs it and closes it.
+  bool finish(const ErrorReporter& errors);
+  /// Removes the new file, if one was made.
+  void abandon();
+  /// After the commit's rename: the new file is the slot file now.
+  void committed();
+
+ private:
+  bool openOriginal(const ErrorReporter& errors);
+  bool stage(const ErrorReporter& errors);
+  bool failed(const std::string& name, const ErrorReporter& errors);
+
+  std::string slotFile_;
+  std::string target_;
+  std::string temporary_;
+  SystemFile original_;
+  FileStatus originalStatus_;
+  SystemFile staged_;
+  bool finished_ = false;
+};
+
+/// One edit of a slot: the new contents of its files, committed together or not at all.
+class SlotEdit {
+ public:
+  /// slotFiles: every file of the slot (SAVETREE.DAT, SAVEVARS.DAT), in the slot's directory.
+  SlotEdit(std::string directory, std::vector<std::string> slotFiles);
+
+  StagedFile& file(std::size_t index) { return *files_[index]; }
+  std::size_t fileCount() const { return files_.size(); }
+
+  enum class Outcome {
+    Unchanged,  // nothing differed: nothing was written, every backup is as it was
+    DryRun,     // everything up to the commit was done, and then taken back
+    Committed,
+    Failed,     // reported; the slot's files are as they were
+    Unfinished  // reported; the slot's files are as the edit left them once recoverSlot runs
+  };
+  /// Makes the backups and commits every changed file. With dryRun, stops just before the
+  /// first backup and leaves no file behind.
+  Outcome commit(const ErrorReporter& errors, bool dryRun = false);
+  /// Removes every new file made.
+  void abandon();
+
+ private:
+  bool writeJournal(const std::vector<std::size_t>& changed, const ErrorReporter& errors);
+
+  std::string directory_;
+  std::vector<std::string> slotFiles_;
+  std::vector<std::unique_ptr<StagedFile>> files_;
+};
+
+/// What the start of a run found of an earlier run on the slot.
+enum class Recovery {
+  Nothing,     // no sign of an interrupted run
+  Finished,    // an interrupted commit was finished
+  RolledBack,  // an edit that was interrupted before its commit left new files; removed
+  Failed,      // reported: what an interrupted run left could not be put right
+};
+
+/// True when an interrupted run left a journal or new files (a cheap look at the directories).
+bool recoveryNeeded(const std::string& directory, const std::vector<std::string>& slotFiles);
+
+/// Finishes an interrupted commit from its journal, and removes what an interrupted run left
+/// (new files, an incomplete journal), never opening any of it for writing. Runs with the
+/// slot's lock held alone, before anything of the slot is read; says what it did in one line
+/// on the error stream.
+Recovery recoverSlot(const std::string& directory, const std::vector<std::string>& slotFiles,
+                     const ErrorReporter& errors);
+
+}  // namespace platform
