@@ -21,6 +21,7 @@
 #include "platform/Files.h"
 #include "platform/Generations.h"
 #include "platform/SlotLock.h"
+#include "platform/SlotSession.h"
 #include "support/SlotBuilder.h"
 
 namespace {
@@ -290,6 +291,32 @@ TEST_F(SlotWriteTest, OneEditorAtATimeAndReadersTogether) {
   reader.release();
   EXPECT_TRUE(fs::exists(slot_ / platform::kLockFileName));  // the other reader holds it
   second.release();
+  EXPECT_FALSE(fs::exists(slot_ / platform::kLockFileName));
+}
+
+// A second editor waits, then gives up with one line that names the slot; a reader that
+// finds an interrupted commit finishes it before it reads anything.
+TEST_F(SlotWriteTest, ASessionWaitsForTheEditorAndRecoversTheSlot) {
+  const std::chrono::milliseconds wait(100);
+  platform::SlotSession editor;
+  ASSERT_EQ(0, editor.open(slot_.string(), files(), true, "save0", errors_, wait));
+  platform::SlotSession second;
+  EXPECT_EQ(4, second.open(slot_.string(), files(), true, "save0", errors_, wait));
+  EXPECT_EQ(4, second.open(slot_.string(), files(), false, "save0", errors_, wait));
+  EXPECT_EQ(
+      "save0: another skry is editing this slot; nothing was changed.\n"
+      "save0: another skry is editing this slot; nothing was changed.\n",
+      err_.str());
+  editor.close();
+
+  platform::armFault(platform::FaultKind::Rename, "SAVEVARS.T??", 2);
+  ASSERT_EQ(SlotEdit::Outcome::Unfinished, write("tree-1", "vars-1"));
+  platform::disarmFaults();
+  platform::SlotSession reader;
+  EXPECT_EQ(0, reader.open(slot_.string(), files(), false, "save0", errors_, wait));
+  EXPECT_EQ("vars-1", contentOf(vars()));
+  EXPECT_FALSE(fs::exists(slot_ / platform::kJournalFileName));
+  reader.close();
   EXPECT_FALSE(fs::exists(slot_ / platform::kLockFileName));
 }
 

@@ -408,15 +408,23 @@ TEST(PlayerModificationTest, ASaveTreeThatCannotBeOpenedForWriting) {
 
 #ifndef _WIN32
 TEST(PlayerModificationTest, AReadOnlySaveTree) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "root opens a read-only file for writing; the fault-injected open above "
-                    "covers this case";
-  }
   const ModificationSlot slot;
   std::filesystem::permissions(
       slot.saveTree(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  SkryInvocation invocation;
+  invocation.arguments = {"-p", "0", "gold", "+100"};
+  // Root may write any file: the run drops to an ordinary user who owns the game.
+  if (geteuid() == 0) {
+    constexpr unsigned kNobody = 65534;
+    invocation.user = kNobody;
+    const std::filesystem::path root = slot.saveTree().parent_path().parent_path().parent_path();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      ASSERT_EQ(0, ::lchown(entry.path().c_str(), kNobody, kNobody)) << entry.path();
+    }
+    ASSERT_EQ(0, ::chown(root.c_str(), kNobody, kNobody));
+  }
   const FileSnapshot before = slot.snapshot();
-  const SkryResult result = slot.run({"-p", "0", "gold", "+100"});
+  const SkryResult result = slot.run(invocation);
   EXPECT_EQ(result.status, 3);
   EXPECT_EQ(result.err, slot.shownSaveTree() + "(13) Permission denied\n");
   EXPECT_EQ(slot.snapshot(), before);

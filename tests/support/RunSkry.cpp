@@ -4,6 +4,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -97,6 +98,13 @@ SkryResult runSkry(const SkryInvocation& invocation) {
       if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) failChild("getrlimit");
       limit.rlim_cur = static_cast<rlim_t>(*invocation.fileSizeLimit);
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) failChild("setrlimit");
+    }
+    if (invocation.user) {
+      const auto id = static_cast<uid_t>(*invocation.user);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(id)) != 0 ||
+          ::setuid(id) != 0) {
+        failChild("setuid");
+      }
     }
     ::execve(argv[0], argv.data(), envp.data());
     failChild("execve");

@@ -38,6 +38,9 @@ struct SkryInvocation {
   /// The child's file-size limit in bytes, with SIGXFSZ ignored: a write past it fails with
   /// EFBIG instead of ending the process. POSIX only; Windows runs ignore it.
   std::optional<std::uint64_t> fileSizeLimit;
+  /// The user ID (and group ID) that the child runs as, dropped to after fork: a test run by
+  /// root sees what an ordinary player sees. POSIX only; Windows runs ignore it.
+  std::optional<unsigned> user;
 };
 
 /// What the run did.

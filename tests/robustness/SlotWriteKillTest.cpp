@@ -1,0 +1,129 @@
+// An edit of both slot files killed at each system call of its run, by strace: after the next
+// run's recovery the two files are both as they were or both as the edit left them, the
+// earlier backup generations are intact, and nothing of the killed run is left behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/RunSkry.h"
+#include "support/SlotBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::Bytes;
+
+const fs::path kStrace = "/usr/bin/strace";
+// The calls that make, write, sync, rename, link and remove files, and take the lock.
+const char* const kCalls[] = {"openat", "write",  "pwrite64", "copy_file_range", "sync_file_range",
+                              "fsync",  "fchmod", "fchown",   "close",           "rename",
+                              "linkat", "unlink", "flock"};
+// Kill points per call: all of them when there are no more, else this many spread evenly.
+constexpr std::size_t kPointsPerCall = 32;
+
+Bytes pattern(std::size_t size, unsigned seed) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 7 + seed) >> 3);
+  return bytes;
+}
+
+std::string text(const fs::path& path) {
+  const Bytes bytes = fixture::readFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::map<std::string, std::string> contents(const fs::path& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    files[entry.path().filename().string()] = text(entry.path());
+  }
+  return files;
+}
+
+fixture::SkryResult drive(const std::vector<std::string>& arguments) {
+  fixture::SkryInvocation invocation;
+  invocation.program = SLOT_EDIT_DRIVER_PATH;
+  invocation.arguments = arguments;
+  return fixture::runSkry(invocation);
+}
+
+fixture::SkryResult traced(const std::vector<std::string>& straceArguments, const fs::path& slot) {
+  fixture::SkryInvocation invocation;
+  invocation.program = kStrace;
+  invocation.arguments = straceArguments;
+  invocation.arguments.insert(invocation.arguments.end(), {SLOT_EDIT_DRIVER_PATH, slot.string()});
+  return fixture::runSkry(invocation);
+}
+
+void copyDirectory(const fs::path& from, const fs::path& to) {
+  fs::remove_all(to);
+  fs::create_directories(to);
+  for (const auto& entry : fs::directory_iterator(from)) {
+    fs::copy_file(entry.path(), to / entry.path().filename());
+  }
+}
+
+TEST(SlotWriteKillTest, AKilledEditLeavesBothFilesOldOrBothNew) {
+  if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (scripts/deps installs it)";
+  fixture::TempDir temp;
+  const fs::path original = temp.path() / "original";
+  const fs::path slot = temp.path() / "SAVE0";
+  fs::create_directories(original);
+  fixture::writeFile(original / "SAVETREE.DAT", pattern(std::size_t(1) << 20, 1));
+  fixture::writeFile(original / "SAVEVARS.DAT", pattern(std::size_t(1) << 16, 2));
+  // One edit first, so that there are earlier generations to keep.
+  ASSERT_EQ(0, drive({original.string()}).status);
+  const std::map<std::string, std::string> before = contents(original);
+  ASSERT_EQ(8u, before.size());  // the two files, and BAK, B01 and ORG of each
+  copyDirectory(original, slot);
+  ASSERT_EQ(0, drive({slot.string()}).status);
+  const std::map<std::string, std::string> after = contents(slot);
+
+  std::size_t points = 0;
+  std::set<std::string> outcomes;
+  for (const char* call : kCalls) {
+    SCOPED_TRACE(call);
+    copyDirectory(original, slot);
+    const fs::path log = temp.path() / "calls";
+    ASSERT_EQ(0,
+              traced({"-qq", "-o", log.string(), "-e", std::string("trace=") + call}, slot).status);
+    std::size_t count = 0;
+    std::ifstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(std::string(call) + "(", 0) == 0) ++count;
+    }
+    std::vector<std::size_t> whens;
+    for (std::size_t i = 0; i < std::min(count, kPointsPerCall); ++i) {
+      whens.push_back(count <= kPointsPerCall ? i + 1 : 1 + i * (count - 1) / (kPointsPerCall - 1));
+    }
+    for (const std::size_t when : whens) {
+      SCOPED_TRACE("when=" + std::to_string(when) + " of " + std::to_string(count));
+      copyDirectory(original, slot);
+      traced({"-qq", "-o", "/dev/null", "-e",
+              std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(when)},
+             slot);
+      ++points;
+      const fixture::SkryResult recovery = drive({"--read", slot.string()});
+      EXPECT_EQ(0, recovery.status) << recovery.err;
+      std::map<std::string, std::string> now = contents(slot);
+      const bool isOld = now["SAVETREE.DAT"] == before.at("SAVETREE.DAT") &&
+                         now["SAVEVARS.DAT"] == before.at("SAVEVARS.DAT");
+      const bool isNew = now["SAVETREE.DAT"] == after.at("SAVETREE.DAT") &&
+                         now["SAVEVARS.DAT"] == after.at("SAVEVARS.DAT");
+      EXPECT_TRUE(isOld || isNew) << "the pair is split";
+      // Every file is the state before the run, or the state after it as a whole.
+      EXPECT_TRUE(now == before || now == after)
+          << "files: " << now.size() << (isOld ? " (old pair)" : " (new pair)");
+      outcomes.insert(isOld ? "old" : "new");
+    }
+  }
+  EXPECT_EQ(2u, outcomes.size());
+  std::cout << "[ kill points ] " << points << '\n';
+}
+
+}  // namespace
