@@ -83,7 +83,10 @@ int Run::runSlot(std::vector<std::string> arguments) {
     if (context.ended()) return *context.endStatus;
   } else if (context.player && config.updateMode == 2 && config.action != nullptr) {
     saveTree.clearError();
-    saveTree.seek(0);
+    if (!saveTree.seek(0)) {
+      errors.reportError(line.slot.saveTreePath);
+      return 4;
+    }
     (context.*config.action)(out_);
     if (context.ended()) return *context.endStatus;
     if (!saveTree.close()) {

@@ -43,11 +43,9 @@ bool kindNamed(const std::string& word, FaultKind& kind) {
   static const struct {
     const char* word;
     FaultKind kind;
-  } kKinds[] = {{"open", FaultKind::Open},
-                {"write", FaultKind::Write},
-                {"flush", FaultKind::Flush},
-                {"close", FaultKind::Close},
-                {"rename", FaultKind::Rename}};
+  } kKinds[] = {{"open", FaultKind::Open},   {"write", FaultKind::Write},
+                {"flush", FaultKind::Flush}, {"sync", FaultKind::Sync},
+                {"close", FaultKind::Close}, {"rename", FaultKind::Rename}};
   for (const auto& entry : kKinds) {
     if (word == entry.word) {
       kind = entry.kind;

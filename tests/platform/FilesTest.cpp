@@ -131,6 +131,43 @@ TEST(FilesTest, WritingBackWhatWasJustReadKeepsReadingAndReadsAnew) {
   EXPECT_EQ("01xyABCDEFabcdefghij", contentOf(path));
 }
 
+// Bytes the file has buffered for reading are changed behind and ahead of the position, by
+// writeAt and by write: every later read, with or without a seek, gets the new bytes, never
+// what was buffered before.
+TEST(FilesTest, ReadsAfterAWriteNeverServeTheBytesBufferedBeforeIt) {
+  TempDir temp;
+  const auto path = temp.path() / "savetree.dat";
+  put(path, "0123456789abcdefghij");
+  platform::BinaryFile file;
+  ASSERT_TRUE(file.open(path.string(), platform::BinaryFile::Mode::ReadWrite));
+  char got[20] = {};
+  ASSERT_EQ(2u, file.read(got, 2));        // the whole file is buffered now
+  ASSERT_TRUE(file.writeAt(12, "XY", 2));  // ahead of the position
+  ASSERT_EQ(6u, file.read(got, 6));        // reads on from 14, without a seek
+  EXPECT_EQ("efghij", std::string(got, 6));
+  ASSERT_TRUE(file.seek(10));
+  ASSERT_EQ(4u, file.read(got, 4));
+  EXPECT_EQ("abXY", std::string(got, 4));
+  ASSERT_TRUE(file.writeAt(0, "Q", 1));  // behind the position
+  ASSERT_TRUE(file.seek(0));
+  ASSERT_EQ(3u, file.read(got, 3));
+  EXPECT_EQ("Q12", std::string(got, 3));
+  ASSERT_TRUE(file.write("rs", 2));  // through the buffer, at 3
+  ASSERT_EQ(2u, file.read(got, 2));  // straight after it
+  EXPECT_EQ("56", std::string(got, 2));
+  ASSERT_TRUE(file.seek(2));
+  ASSERT_EQ(4u, file.read(got, 4));
+  EXPECT_EQ("2rs5", std::string(got, 4));
+  ASSERT_TRUE(file.seek(0));
+  ASSERT_EQ(20u, file.read(got, 20));
+  EXPECT_FALSE(file.atEnd());
+  EXPECT_EQ(0u, file.read(got, 1));
+  EXPECT_TRUE(file.atEnd());
+  EXPECT_EQ("Q12rs56789abXYefghij", std::string(got, 20));
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ("Q12rs56789abXYefghij", contentOf(path));
+}
+
 // A range of one file appended to another, from the same file system and, where there is one,
 // from another (the system may then refuse to copy by itself and the bytes go through memory).
 TEST(FilesTest, CopiesARangeOfOneFileToTheEndOfAnother) {
