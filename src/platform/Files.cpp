@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -25,6 +26,7 @@
 
 #include "platform/ErrorReport.h"
 #include "platform/FaultInjection.h"
+#include "platform/Paths.h"
 #include "platform/Win32Path.h"
 
 namespace platform {
@@ -113,9 +115,6 @@ bool closeNative(NativeFile file) {
   return false;
 }
 
-int removePath(const std::string& path) {
-  return _wremove(win32Path(path).c_str());
-}
 #else
 bool openNative(const std::string& path, BinaryFile::Mode mode, NativeFile& file) {
   int flags = mode == BinaryFile::Mode::Read ? O_RDONLY : O_RDWR;
@@ -171,10 +170,16 @@ bool closeNative(NativeFile file) {
   return ::close(file) == 0;
 }
 
-int removePath(const std::string& path) {
-  return std::remove(path.c_str());
-}
 #endif
+
+// Removes path; a path that names nothing is removed already. false with errno set on failure.
+bool removePath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::remove(nativePath(path), error);
+  if (!error) return true;
+  errno = errnoOf(error);
+  return false;
+}
 
 // Writes count bytes whole at offset; false with errno set when the system refuses them.
 bool writeAllAt(NativeFile file, const void* from, std::size_t count, std::uint64_t offset) {
@@ -554,7 +559,7 @@ bool renameReplacing(const std::string& from, const std::string& to) {
 }
 
 bool removeFile(const std::string& path) {
-  return removePath(path) == 0;
+  return removePath(path);
 }
 
 bool readWholeFile(const std::string& path, std::string& bytes) {

@@ -1,7 +1,5 @@
 #include "platform/Paths.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -27,6 +25,9 @@ namespace platform {
 char pathSeparator() {
   return '\\';
 }
+const char* pathSeparators() {
+  return "\\/";
+}
 bool isPathSeparator(char c) {
   return c == '\\' || c == '/';
 }
@@ -34,6 +35,7 @@ bool fileNamesIgnoreCase() {
   return true;
 }
 
+// Hand-written: no library call gives a path the "\\?\" prefix that lifts the 260-character limit.
 std::wstring win32Path(const std::string& path) {
   std::wstring wide;
   if (!path.empty()) {
@@ -54,14 +56,21 @@ std::wstring win32Path(const std::string& path) {
   return L"\\\\?\\" + full;
 }
 
-bool pathExists(const std::string& path) {
-  if (GetFileAttributesW(win32Path(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-  errno = errnoFromWin32(GetLastError());
-  return false;
+std::filesystem::path nativePath(const std::string& path) {
+  return std::filesystem::path(win32Path(path));
+}
+int errnoOf(const std::error_code& error) {
+  if (error.category() == std::system_category()) {
+    return errnoFromWin32(static_cast<unsigned long>(error.value()));
+  }
+  return error.value();
 }
 #else
 char pathSeparator() {
   return '/';
+}
+const char* pathSeparators() {
+  return "/";
 }
 bool isPathSeparator(char c) {
   return c == '/';
@@ -70,11 +79,24 @@ bool fileNamesIgnoreCase() {
   return false;
 }
 
-bool pathExists(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0;
+std::filesystem::path nativePath(const std::string& path) {
+  return std::filesystem::path(path);
+}
+int errnoOf(const std::error_code& error) {
+  return error.value();
 }
 #endif
+
+bool pathExists(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::exists(std::filesystem::status(nativePath(path), error))) return true;
+  errno = error ? errnoOf(error) : ENOENT;
+  return false;
+}
+
+std::string::size_type lastPathSeparator(const std::string& path) {
+  return path.find_last_of(pathSeparators());
+}
 
 bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -91,8 +113,8 @@ bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
 namespace {
 
 bool existsAsSpelled(const std::string& path) {
-  struct stat status;
-  return ::lstat(path.c_str(), &status) == 0;
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
 // The first entry of directory (in byte order) that matches name without regard to case.
@@ -122,8 +144,8 @@ std::string resolveCaseInsensitive(const std::string& path) {
   std::string resolved;
   std::size_t start = 0;
   while (start <= path.size()) {
-    std::size_t end = start;
-    while (end < path.size() && !isPathSeparator(path[end])) ++end;
+    const std::size_t found = path.find_first_of(pathSeparators(), start);
+    const std::size_t end = found == std::string::npos ? path.size() : found;
     const std::string component = path.substr(start, end - start);
     const std::string directory = resolved;
     std::string candidate = directory + component;

@@ -1,6 +1,8 @@
 #pragma once
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace platform {
 
@@ -9,6 +11,12 @@ char pathSeparator();
 
 /// True when c separates directories on this platform (Windows takes both kinds).
 bool isPathSeparator(char c);
+
+/// Every character that separates directories on this platform, for find_first_of and the like.
+const char* pathSeparators();
+
+/// The index of the last separator in path, or std::string::npos when there is none.
+std::string::size_type lastPathSeparator(const std::string& path);
 
 /// True where the file system ignores letter case (Windows): resolveCaseInsensitive then
 /// returns every path as given.
@@ -22,7 +30,14 @@ bool sameIgnoringAsciiCase(std::string_view a, std::string_view b);
 /// When the whole path cannot be found that way, the path is returned as it was given.
 std::string resolveCaseInsensitive(const std::string& path);
 
-/// Queries the file status of path. On failure returns false with errno set.
+/// path (as the command line and the environment give it) as the standard library's file calls
+/// take it; on Windows in the form of win32Path, so that long paths work there too.
+std::filesystem::path nativePath(const std::string& path);
+
+/// The C runtime's error number for a failure of the standard library's file calls.
+int errnoOf(const std::error_code& error);
+
+/// True when path names something (following links); false with errno set otherwise.
 bool pathExists(const std::string& path);
 
 }  // namespace platform
