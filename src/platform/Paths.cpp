@@ -117,20 +117,55 @@ bool existsAsSpelled(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
-// The first entry of directory (in byte order) that matches name without regard to case.
-bool findEntry(const std::string& directory, const std::string& name, std::string& found) {
+// The entries of directory that match name without regard to case, in byte order, name itself
+// left out.
+std::vector<std::string> otherSpellings(const std::string& directory, const std::string& name) {
+  std::vector<std::string> matches;
   std::error_code error;
   std::filesystem::directory_iterator entries(directory.empty() ? "." : directory, error);
-  if (error) return false;
-  std::vector<std::string> matches;
+  if (error) return matches;
   for (auto end = std::filesystem::directory_iterator(); entries != end; entries.increment(error)) {
     if (error) break;
     std::string entryName = entries->path().filename().string();
-    if (sameIgnoringAsciiCase(entryName, name)) matches.push_back(std::move(entryName));
+    if (entryName != name && sameIgnoringAsciiCase(entryName, name)) {
+      matches.push_back(std::move(entryName));
+    }
   }
-  if (matches.empty()) return false;
-  found = *std::min_element(matches.begin(), matches.end());
-  return true;
+  std::sort(matches.begin(), matches.end());
+  return matches;
+}
+
+// One component of a path and the separator after it ("" after the last).
+struct Component {
+  std::string name;
+  std::string separator;
+};
+
+// Resolves components from index on below resolved (which exists, or is empty): true with the
+// whole path in resolved when some spelling of every component exists.
+bool resolveBelow(const std::vector<Component>& components, std::size_t index,
+                  std::string& resolved) {
+  if (index == components.size()) return true;
+  const Component& component = components[index];
+  const std::string& name = component.name;
+  if (name.empty() || name == "." || name == "..") {
+    resolved += name + component.separator;
+    return resolveBelow(components, index + 1, resolved);
+  }
+  const std::string directory = resolved;
+  auto tryName = [&](const std::string& spelling) {
+    resolved = directory + spelling;
+    if (!existsAsSpelled(resolved)) return false;
+    resolved += component.separator;
+    return resolveBelow(components, index + 1, resolved);
+  };
+  // As spelled first; then, where the rest is not found under it, every other spelling there.
+  if (tryName(name)) return true;
+  for (const std::string& spelling : otherSpellings(directory, name)) {
+    if (tryName(spelling)) return true;
+  }
+  resolved = directory;
+  return false;
 }
 
 }  // namespace
@@ -141,26 +176,18 @@ std::string resolveCaseInsensitive(const std::string& path) {
   return path;  // the file system ignores letter case already
 #else
   if (existsAsSpelled(path)) return path;
-  std::string resolved;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t found = path.find_first_of(pathSeparators(), start);
-    const std::size_t end = found == std::string::npos ? path.size() : found;
-    const std::string component = path.substr(start, end - start);
-    const std::string directory = resolved;
-    std::string candidate = directory + component;
-    if (!component.empty() && component != "." && component != ".." &&
-        !existsAsSpelled(candidate)) {
-      std::string entry;
-      if (!findEntry(directory, component, entry)) return path;
-      candidate = directory + entry;
+  std::vector<Component> components;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = path.find_first_of(pathSeparators(), start);
+    if (end == std::string::npos) {
+      components.push_back(Component{path.substr(start), ""});
+      break;
     }
-    resolved = candidate;
-    if (end >= path.size()) break;
-    resolved += path[end];
+    components.push_back(Component{path.substr(start, end - start), path.substr(end, 1)});
     start = end + 1;
   }
-  return resolved;
+  std::string resolved;
+  return resolveBelow(components, 0, resolved) ? resolved : path;
 #endif
 }
 

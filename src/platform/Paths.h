@@ -25,9 +25,11 @@ bool fileNamesIgnoreCase();
 /// True when a and b are the same but for ASCII letter case.
 bool sameIgnoringAsciiCase(std::string_view a, std::string_view b);
 
-/// The path with every component that does not exist as spelled replaced by the first
-/// directory entry (in byte order) that matches it without regard to ASCII letter case.
-/// When the whole path cannot be found that way, the path is returned as it was given.
+/// The first spelling of path that exists, trying at each component the spelling given and
+/// then the directory's entries that match it without regard to ASCII letter case, in byte
+/// order: an entry under which the rest of the path is not found gives way to the next one
+/// (an empty "save0" beside "SAVE0" hides nothing). When no spelling exists, the path is
+/// returned as it was given.
 std::string resolveCaseInsensitive(const std::string& path);
 
 /// path (as the command line and the environment give it) as the standard library's file calls
