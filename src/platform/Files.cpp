@@ -17,6 +17,7 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -483,6 +484,36 @@ bool BinaryFile::close() {
   const bool closed = closeNative(file_);
   if (!written) errno = error;
   return written && closed && !failedBefore;
+}
+
+bool openClosedStandardDescriptors(bool (&closed)[3]) {
+  for (int descriptor = 0; descriptor < 3; ++descriptor) {
+#ifdef _WIN32
+    // -2: the descriptor has no handle (a process started without one).
+    const intptr_t handle = _get_osfhandle(descriptor);
+    closed[descriptor] = handle == -1 || handle == -2;
+    if (!closed[descriptor]) continue;
+    const int opened = _open("NUL", descriptor == 0 ? _O_RDONLY : _O_WRONLY);
+    if (opened < 0) return false;
+    if (opened != descriptor) {
+      const bool moved = _dup2(opened, descriptor) == 0;
+      _close(opened);
+      if (!moved) return false;
+    }
+#else
+    closed[descriptor] = ::fcntl(descriptor, F_GETFD) < 0 && errno == EBADF;
+    if (!closed[descriptor]) continue;
+    // The lowest free number: this one, as those below it are open.
+    const int opened = ::open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+    if (opened < 0) return false;
+    if (opened != descriptor) {
+      const bool moved = ::dup2(opened, descriptor) == descriptor;
+      ::close(opened);
+      if (!moved) return false;
+    }
+#endif
+  }
+  return true;
 }
 
 bool openTextOutput(std::ofstream& stream, const std::string& path) {

@@ -87,6 +87,12 @@ class BinaryFile {
   bool failed_ = false;
 };
 
+/// Opens each of the standard descriptors 0, 1 and 2 that is closed on the null device (NUL on
+/// Windows), so that no file the run opens later can take its number and receive its text.
+/// closed tells which were. Call it first, before anything is opened; false (errno set) when
+/// the null device cannot be opened.
+[[nodiscard]] bool openClosedStandardDescriptors(bool (&closed)[3]);
+
 /// Opens path as a text file for writing, created or emptied: "\n" is written as the platform's
 /// line end. False (errno set) when it cannot be opened.
 [[nodiscard]] bool openTextOutput(std::ofstream& stream, const std::string& path);
