@@ -38,7 +38,8 @@ namespace {
 // the descriptor, so that the buffer of BinaryFile is the only record of where it is.
 #ifdef _WIN32
 // The wide calls, through win32Path: paths of any length work there too.
-bool openNative(const std::string& path, BinaryFile::Mode mode, NativeFile& file) {
+bool openNative(const std::string& path, BinaryFile::Mode mode, bool regularOnly, NativeFile& file,
+                bool& positioned) {
   const DWORD access = mode == BinaryFile::Mode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   const DWORD disposition = mode == BinaryFile::Mode::Create ? CREATE_ALWAYS : OPEN_EXISTING;
   const std::wstring wide = win32Path(path);
@@ -55,12 +56,13 @@ bool openNative(const std::string& path, BinaryFile::Mode mode, NativeFile& file
     errno = directory ? EISDIR : errnoFromWin32(code);
     return false;
   }
-  if (GetFileType(handle) != FILE_TYPE_DISK) {  // NUL, a console, a pipe
+  if (regularOnly && GetFileType(handle) != FILE_TYPE_DISK) {  // NUL, a console, a pipe
     CloseHandle(handle);
     errno = EINVAL;
     return false;
   }
   file = handle;
+  positioned = true;  // ReadFile and WriteFile ignore the offset where a handle has none
   return true;
 }
 
@@ -74,7 +76,7 @@ OVERLAPPED at(std::uint64_t offset) {
 constexpr std::size_t kLargestCall = std::size_t(1) << 30;
 
 // Bytes read, 0 at the end of the file, -1 with errno set on failure.
-long long readAt(NativeFile file, void* into, std::size_t count, std::uint64_t offset) {
+long long readAt(NativeFile file, void* into, std::size_t count, std::uint64_t offset, bool) {
   OVERLAPPED place = at(offset);
   DWORD got = 0;
   const DWORD asked = static_cast<DWORD>(count < kLargestCall ? count : kLargestCall);
@@ -85,7 +87,8 @@ long long readAt(NativeFile file, void* into, std::size_t count, std::uint64_t o
   return -1;
 }
 
-long long writeSome(NativeFile file, const void* from, std::size_t count, std::uint64_t offset) {
+long long writeSome(NativeFile file, const void* from, std::size_t count, std::uint64_t offset,
+                    bool) {
   OVERLAPPED place = at(offset);
   DWORD put = 0;
   const DWORD asked = static_cast<DWORD>(count < kLargestCall ? count : kLargestCall);
@@ -117,18 +120,24 @@ bool closeNative(NativeFile file) {
 }
 
 #else
-bool openNative(const std::string& path, BinaryFile::Mode mode, NativeFile& file) {
+bool openNative(const std::string& path, BinaryFile::Mode mode, bool regularOnly, NativeFile& file,
+                bool& positioned) {
   int flags = mode == BinaryFile::Mode::Read ? O_RDONLY : O_RDWR;
   if (mode == BinaryFile::Mode::Create) flags |= O_CREAT | O_TRUNC;
   // Non-blocking until the type is known: a FIFO without a writer or a device would wait.
-  const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (regularOnly) flags |= O_NONBLOCK;
+  const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
   if (descriptor < 0) return false;
   struct stat status;
   int error = 0;
   if (::fstat(descriptor, &status) != 0) {
     error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error = EISDIR;
+  } else if (!regularOnly) {
+    // any kind of file, opened as it is
   } else if (!S_ISREG(status.st_mode)) {
-    error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    error = EINVAL;
   } else {
     const int flagsNow = ::fcntl(descriptor, F_GETFL);
     if (flagsNow < 0 || ::fcntl(descriptor, F_SETFL, flagsNow & ~O_NONBLOCK) != 0) error = errno;
@@ -139,19 +148,25 @@ bool openNative(const std::string& path, BinaryFile::Mode mode, NativeFile& file
     return false;
   }
   file = descriptor;
+  // A pipe or a character device has no offsets: it is read and written in turn.
+  positioned = S_ISREG(status.st_mode) || S_ISBLK(status.st_mode);
   return true;
 }
 
-long long readAt(NativeFile file, void* into, std::size_t count, std::uint64_t offset) {
+long long readAt(NativeFile file, void* into, std::size_t count, std::uint64_t offset,
+                 bool positioned) {
   for (;;) {
-    const ssize_t got = ::pread(file, into, count, static_cast<off_t>(offset));
+    const ssize_t got = positioned ? ::pread(file, into, count, static_cast<off_t>(offset))
+                                   : ::read(file, into, count);
     if (got >= 0 || errno != EINTR) return got;
   }
 }
 
-long long writeSome(NativeFile file, const void* from, std::size_t count, std::uint64_t offset) {
+long long writeSome(NativeFile file, const void* from, std::size_t count, std::uint64_t offset,
+                    bool positioned) {
   for (;;) {
-    const ssize_t put = ::pwrite(file, from, count, static_cast<off_t>(offset));
+    const ssize_t put = positioned ? ::pwrite(file, from, count, static_cast<off_t>(offset))
+                                   : ::write(file, from, count);
     if (put >= 0 || errno != EINTR) return put;
   }
 }
@@ -183,10 +198,11 @@ bool removePath(const std::string& path) {
 }
 
 // Writes count bytes whole at offset; false with errno set when the system refuses them.
-bool writeAllAt(NativeFile file, const void* from, std::size_t count, std::uint64_t offset) {
+bool writeAllAt(NativeFile file, const void* from, std::size_t count, std::uint64_t offset,
+                bool positioned) {
   const auto* bytes = static_cast<const char*>(from);
   for (std::size_t done = 0; done < count;) {
-    const long long put = writeSome(file, bytes + done, count - done, offset + done);
+    const long long put = writeSome(file, bytes + done, count - done, offset + done, positioned);
     if (put <= 0) {
       if (put == 0) errno = EIO;
       return false;
@@ -208,10 +224,11 @@ BinaryFile::~BinaryFile() {
   closeNative(file_);
 }
 
-bool BinaryFile::open(const std::string& path, Mode mode) {
+bool BinaryFile::open(const std::string& path, Mode mode, Kinds kinds) {
   if (open_) close();
   if (faultAt(FaultKind::Open, path)) return false;
-  if (!openNative(path, mode, file_)) return false;
+  const bool regularOnly = kinds == Kinds::Regular && mode != Mode::Create;
+  if (!openNative(path, mode, regularOnly, file_, positioned_)) return false;
   open_ = true;
   path_ = path;
   writable_ = mode != Mode::Read;
@@ -229,7 +246,7 @@ bool BinaryFile::open(const std::string& path, Mode mode) {
 bool BinaryFile::fill() {
   bufferStart_ = position_;
   bufferFill_ = 0;
-  const long long got = readAt(file_, buffer_.get(), kBufferBytes, position_);
+  const long long got = readAt(file_, buffer_.get(), kBufferBytes, position_, positioned_);
   if (got < 0) {
     failed_ = true;
     return false;
@@ -253,7 +270,7 @@ std::size_t BinaryFile::read(void* into, std::size_t count) {
       done += piece;
       position_ += piece;
     } else if (left >= kBufferBytes) {  // large reads go straight into the caller's memory
-      const long long got = readAt(file_, bytes + done, left, position_);
+      const long long got = readAt(file_, bytes + done, left, position_, positioned_);
       if (got <= 0) {
         if (got < 0)
           failed_ = true;
@@ -274,7 +291,7 @@ bool BinaryFile::writePending() {
   if (!pending_) return true;
   pending_ = false;
   // Written, the buffer holds what the file holds there: it stays for reading.
-  if (writeAllAt(file_, buffer_.get(), bufferFill_, bufferStart_)) return true;
+  if (writeAllAt(file_, buffer_.get(), bufferFill_, bufferStart_, positioned_)) return true;
   bufferFill_ = 0;
   failed_ = true;
   return false;
@@ -298,7 +315,7 @@ bool BinaryFile::write(const void* from, std::size_t count) {
     if (!writePending()) return false;
     bufferFill_ = 0;  // what was read ahead may be overwritten now
     if (count >= kBufferBytes) {
-      if (!writeAllAt(file_, from, count, position_)) {
+      if (!writeAllAt(file_, from, count, position_, positioned_)) {
         failed_ = true;
         return false;
       }
@@ -336,7 +353,7 @@ bool BinaryFile::writeAt(std::uint64_t offset, const void* from, std::size_t cou
     return false;
   }
   if (!writePending()) return false;
-  if (!writeAllAt(file_, from, count, offset)) {
+  if (!writeAllAt(file_, from, count, offset, positioned_)) {
     failed_ = true;
     return false;
   }
@@ -595,7 +612,7 @@ bool removeFile(const std::string& path) {
 
 bool readWholeFile(const std::string& path, std::string& bytes) {
   BinaryFile file;
-  if (!file.open(path, BinaryFile::Mode::Read)) return false;
+  if (!file.open(path, BinaryFile::Mode::Read, BinaryFile::Kinds::Any)) return false;
   bytes.clear();
   char block[8192];
   for (;;) {

@@ -32,10 +32,17 @@ class BinaryFile {
   BinaryFile& operator=(const BinaryFile&) = delete;
   ~BinaryFile();
 
-  /// Only a regular file opens: a directory is refused with EISDIR, anything else that is not
-  /// a regular file (a FIFO, a device, a socket) with EINVAL, without waiting for a writer or a
-  /// device. The type is that of the file opened, not of what the path named before.
-  [[nodiscard]] bool open(const std::string& path, Mode mode);
+  /// The kinds of file open accepts besides a regular file.
+  enum class Kinds {
+    Regular,  // Read and ReadWrite: regular files only; Create: anything but a directory
+    Any,      // anything but a directory: a pair file may come from a pipe or a device
+  };
+
+  /// A directory is refused with EISDIR. With Kinds::Regular a file opened for Read or
+  /// ReadWrite that is not a regular file (a FIFO, a device, a socket) is refused with EINVAL,
+  /// without waiting for a writer or a device; the type checked is that of the file opened,
+  /// not of what the path named a moment before.
+  [[nodiscard]] bool open(const std::string& path, Mode mode, Kinds kinds = Kinds::Regular);
   bool isOpen() const { return open_; }
 
   /// Reads up to count bytes; returns how many were read. Fewer means end of file or a failure.
@@ -74,7 +81,8 @@ class BinaryFile {
 
   NativeFile file_{};
   bool open_ = false;
-  std::string path_;  // for the fault hook of test builds
+  bool positioned_ = true;  // false for a pipe or a character device, read and written in turn
+  std::string path_;        // for the fault hook of test builds
   bool writable_ = false;
   /// Bytes of the file from bufferStart_ on: read ahead, or written and not yet given to the
   /// system (pending_). Big enough that a walk reads the file in few system calls.

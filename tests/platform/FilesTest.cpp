@@ -9,7 +9,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "platform/ErrorReport.h"
 #include "support/SlotBuilder.h"
@@ -167,6 +172,35 @@ TEST(FilesTest, ReadsAfterAWriteNeverServeTheBytesBufferedBeforeIt) {
   EXPECT_TRUE(file.close());
   EXPECT_EQ("Q12rs56789abXYefghij", contentOf(path));
 }
+
+#ifndef _WIN32
+// A slot file opens only as a regular file, and at once; a whole-file read (a pair file) takes
+// a pipe as well.
+TEST(FilesTest, OnlyRegularFilesOpenForReadingButAWholeFileMayComeFromAPipe) {
+  TempDir temp;
+  const auto fifo = temp.path() / "pairs";
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0644));
+  for (const auto mode :
+       {platform::BinaryFile::Mode::Read, platform::BinaryFile::Mode::ReadWrite}) {
+    platform::BinaryFile file;
+    errno = 0;
+    EXPECT_FALSE(file.open(fifo.string(), mode));  // no writer: it would wait if it could
+    EXPECT_EQ(EINVAL, errno);
+    EXPECT_FALSE(file.open("/dev/zero", mode));
+    EXPECT_EQ(EINVAL, errno);
+    EXPECT_FALSE(file.open(temp.path().string(), mode));
+    EXPECT_EQ(EISDIR, errno);
+  }
+  std::thread writer([&fifo] {
+    std::ofstream pipe(fifo, std::ios::binary);
+    pipe << "strength +10\n";
+  });
+  std::string bytes;
+  EXPECT_TRUE(platform::readWholeFile(fifo.string(), bytes));
+  writer.join();
+  EXPECT_EQ("strength +10\n", bytes);
+}
+#endif
 
 // A range of one file appended to another, from the same file system and, where there is one,
 // from another (the system may then refuse to copy by itself and the bytes go through memory).
