@@ -534,13 +534,15 @@ bool openClosedStandardDescriptors(bool (&closed)[3]) {
 }
 
 bool openTextOutput(std::ofstream& stream, const std::string& path) {
-  errno = 0;
+  clearRuntimeError();  // the stream's failures are then the runtime's own, for runtimeErrno
 #ifdef _WIN32
   stream.open(win32Path(path).c_str(), std::ios::out | std::ios::trunc);
 #else
   stream.open(path, std::ios::out | std::ios::trunc);
 #endif
-  return stream.is_open();
+  if (stream.is_open()) return true;
+  errno = runtimeErrno();
+  return false;
 }
 
 const char* textLineEnd() {

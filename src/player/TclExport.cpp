@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "cli/SlotContext.h"
+#include "platform/ErrorReport.h"
 #include "player/SheetTable.h"
 #include "savetree/TextFormat.h"
 
@@ -36,7 +37,7 @@ void SlotContext::TclExport(std::ostream& file) {
   file << "}\n";
   file.flush();
   if (!file) {
-    errors.reportError(config.tclPath);
+    errors.reportError(config.tclPath, platform::runtimeErrno());
     endRun(4);
   }
 }

@@ -105,6 +105,32 @@ TEST(FilesTest, Win32ErrorsMapToTheRuntimesErrorNumbers) {
   }
 }
 
+// The C runtime of Windows reports a system error it has no number for as EINVAL; the system's
+// code it kept says what it was. A full disk is ENOSPC as it is for the Win32 calls.
+TEST(FilesTest, RuntimeErrorsMapTheirSystemCodeAsWin32ErrorsDo) {
+  struct Case {
+    int runtimeErrno;
+    unsigned long systemCode;
+    int errorNumber;
+  };
+  const Case cases[] = {
+      {EINVAL, 112, ENOSPC},      // ERROR_DISK_FULL
+      {EINVAL, 39, ENOSPC},       // ERROR_HANDLE_DISK_FULL
+      {EINVAL, 0, EINVAL},        // no code kept: a real EINVAL
+      {EINVAL, 0xFFFFu, EINVAL},  // a code without a number of its own
+      {EINVAL, 87, EINVAL},       // ERROR_INVALID_PARAMETER
+      {EACCES, 112, EACCES},      // a number the runtime knew stays
+      {ENOSPC, 0, ENOSPC},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.systemCode);
+    EXPECT_EQ(c.errorNumber, platform::errnoFromRuntime(c.runtimeErrno, c.systemCode));
+  }
+  std::ostringstream out, err;
+  platform::ErrorReporter(out, err).reportError("skry", platform::errnoFromRuntime(EINVAL, 112));
+  EXPECT_EQ("skry(28) No space left on device\n", err.str());
+}
+
 // A record written back over itself while the file is read: the reading goes on after it,
 // and whatever reads the written bytes later sees them, not what was read before.
 TEST(FilesTest, WritingBackWhatWasJustReadKeepsReadingAndReadsAnew) {
