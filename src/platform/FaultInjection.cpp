@@ -33,10 +33,8 @@ std::vector<FaultCall>& calls() {
 }
 
 std::string lastComponent(const std::string& path) {
-  for (std::size_t i = path.size(); i > 0; --i) {
-    if (isPathSeparator(path[i - 1])) return path.substr(i);
-  }
-  return path;
+  const std::size_t separator = lastPathSeparator(path);
+  return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
 // name as a fault names it: without regard to letter case, and "?" stands for any one

@@ -15,11 +15,10 @@ enum class FaultKind { Open, Write, Flush, Sync, Close, Rename, Link, Unlink };
 bool faultAt(FaultKind kind, const std::string& path, bool writing = true);
 
 /// Makes the nth call (counted from 1) of kind on a file named name (the last path component,
-/// without regard to letter case, "?" standing for any one character) fail. The faults of a process
-/// can also be armed through the environment variable SKRY_FAULT, read on the first call:
-/// "kind:name[:nth]", several joined by ",", kind one of open, write, flush, sync, close, rename,
-/// link, unlink
-/// ("write:SAVEVARS.DAT:2").
+/// without regard to letter case, "?" standing for any one character) fail. The faults of a
+/// process can also be armed through the environment variable SKRY_FAULT, read on the first
+/// call: "kind:name[:nth]", several joined by ",", kind one of open, write, flush, sync, close,
+/// rename, link, unlink ("write:SAVEVARS.DAT:2").
 void armFault(FaultKind kind, const std::string& name, unsigned nth = 1);
 void disarmFaults();
 
