@@ -16,6 +16,7 @@
 
 #include "platform/ErrorReport.h"
 #include "platform/FileSystem.h"
+#include "platform/Files.h"
 
 namespace platform {
 
@@ -51,6 +52,14 @@ class StagedFile {
   /// made when they are the whole file. Reports a failure by name.
   bool rebuild(const std::vector<Range>& ranges, const ErrorReporter& errors);
 
+  /// Opens fresh on a new, empty file beside the slot file, whose whole content it is to become
+  /// once the caller has written, synced and closed it and called settleReplacement. Reports
+  /// a failure by name.
+  bool createReplacement(BinaryFile& fresh, const ErrorReporter& errors);
+  /// After the replacement is written and closed: a replacement that holds the slot file's
+  /// bytes is dropped, so that it changes nothing.
+  void settleReplacement();
+
   /// The slot file's size before the edit; false (reported) when it cannot be taken.
   bool originalSize(std::uint64_t& size, const ErrorReporter& errors);
 
@@ -72,6 +81,7 @@ class StagedFile {
   SystemFile original_;
   FileStatus originalStatus_;
   SystemFile staged_;
+  bool replacement_ = false;  // written through createReplacement's file, closed
   bool finished_ = false;
 };
 
