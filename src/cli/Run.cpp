@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/CommandLine.h"
+#include "cli/LongOptions.h"
 #include "cli/SlotContext.h"
 #include "items/ItemListing.h"
 #include "platform/ErrorReport.h"
@@ -35,6 +36,17 @@ int Run::execute(std::vector<std::string> arguments) {
 }
 
 int Run::runSlot(std::vector<std::string> arguments) {
+  switch (longOptionOf(arguments)) {
+    case LongOption::Help:
+      printUsage(out_);
+      return 0;
+    case LongOption::Version:
+      printVersion(out_);
+      return 0;
+    case LongOption::Json:
+    case LongOption::None:
+      break;
+  }
   const platform::ErrorReporter errors(out_, err_);
   platform::BinaryFile qbnOutput;
   CommandLine line;
