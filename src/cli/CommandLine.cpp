@@ -2,12 +2,12 @@
 
 #include <ostream>
 
-#include "cli/Numbers.h"
+#include "text/Numbers.h"
 #include "cli/SlotContext.h"
 #include "platform/Paths.h"
-#include "player/ColumnPrinter.h"
+#include "text/ColumnPrinter.h"
 #include "player/FieldList.h"
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/BackupFile.h"
 #include "platform/ErrorReport.h"
 #include "platform/Files.h"
-#include "player/ColumnPrinter.h"
+#include "text/ColumnPrinter.h"
 #include "player/PlayerRecord.h"
 #include "savetree/ChunkReader.h"
 #include "savetree/CollectedRecords.h"

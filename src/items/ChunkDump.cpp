@@ -1,8 +1,8 @@
 #include <ostream>
 
-#include "cli/Numbers.h"
+#include "text/Numbers.h"
 #include "cli/SlotContext.h"
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 
 bool SlotContext::ChunkDump(Chunk& chunk) {
   if (argumentCursor >= remainingArguments.size()) return false;

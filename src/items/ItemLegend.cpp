@@ -2,7 +2,7 @@
 
 #include "cli/SlotContext.h"
 #include "items/ItemListing.h"
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 
 void printItemLegend(const SlotContext& context, std::ostream& out) {
   if (!context.player) return;

@@ -8,7 +8,7 @@
 #include "items/ItemRecord.h"
 #include "items/SpellTable.h"
 #include "savetree/RecordHeader.h"
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "items/ItemLine.h"
 #include "items/ItemRecord.h"
 #include "savetree/RecordHeader.h"
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "platform/Win32Errors.h"
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 
 namespace platform {
 

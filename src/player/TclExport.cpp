@@ -3,7 +3,7 @@
 
 #include "cli/SlotContext.h"
 #include "player/SheetTable.h"
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "cli/SlotContext.h"
 #include "savetree/Diagnostics.h"
 #include "savetree/RecordHeader.h"
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "savetree/Chunk.h"
 #include "savetree/RecordHeader.h"
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 #include "savetree/TypeNames.h"
 
 namespace {

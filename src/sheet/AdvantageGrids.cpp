@@ -7,7 +7,7 @@
 #include "player/EntryPrinter.h"
 #include "player/SheetTable.h"
 #include "savetree/RecordView.h"
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 #include "sheet/GridHeadings.h"
 #include "sheet/SheetLines.h"
 

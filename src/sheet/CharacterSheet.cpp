@@ -6,7 +6,7 @@
 #include "player/Dagger.h"
 #include "player/EntryPrinter.h"
 #include "player/SheetTable.h"
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 #include "sheet/AdvantageGrids.h"
 #include "sheet/BankBalances.h"
 #include "sheet/RaceNames.h"
