@@ -12,11 +12,12 @@
 #include "platform/BackupFile.h"
 #include "platform/ErrorReport.h"
 #include "platform/Files.h"
-#include "text/ColumnPrinter.h"
+#include "player/Dagger.h"
 #include "player/PlayerRecord.h"
 #include "savetree/ChunkReader.h"
 #include "savetree/CollectedRecords.h"
 #include "sheet/FactionSet.h"
+#include "text/ColumnPrinter.h"
 
 /// The run's state for one slot. Every per-chunk handler and every action is an operation of
 /// it; it owns everything the walk collected, and releases it when the run ends.
@@ -75,7 +76,7 @@ class SlotContext {
   QuestMutationState mutation;
 
   /// The run's difficulty sum, 16.16 fixed point.
-  std::int32_t difficultySum = 65536;
+  std::int32_t difficultySum = kDifficultySumStart;
   ColumnPrinter columns;
   int labelWidth = 32;
   FactionSet factions;

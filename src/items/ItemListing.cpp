@@ -18,10 +18,6 @@ constexpr int kActiveSpellWidth = 20;
 constexpr std::uint8_t kNoEffect = 0xFF;
 constexpr std::uint8_t kUnlistedFlag = 1;
 
-bool isPotion(const RecordView& record) {
-  return record.u8At(kTypeOffset) == RecordType::Potion;
-}
-
 void printContainerHeader(std::ostream& out, std::string_view name) {
   putText(out, "\n");
   putRight(out, name, kDescriptionWidth);
@@ -59,6 +55,10 @@ void printItemHeader(SlotContext& context) {
 }
 
 }  // namespace
+
+bool isPotion(const RecordView& record) {
+  return record.u8At(kTypeOffset) == RecordType::Potion;
+}
 
 bool isPossession(const WalkState& walk, bool allItems, const RecordView& record) {
   if (allItems) return true;
@@ -173,30 +173,42 @@ void printEffectPart(std::ostream& out, const SpellTable& spells, const RecordVi
   putText(out, ")");
 }
 
-void printQuestPart(std::ostream& out, const RecordView& record) {
-  if (record.s8At(kQuestNumberOffset) == 0) return;
+std::optional<std::string_view> questFileName(const RecordView& record) {
+  if (record.s8At(kQuestNumberOffset) == 0) return std::nullopt;
   const std::string_view name = record.textAt(ItemField::kName);
+  return record.textAt(ItemField::kName + name.size() + 1);
+}
+
+bool showsUses(const RecordView& record) {
+  return !isPotion(record) && record.u16At(ItemField::kMaxUses) != 0;
+}
+
+std::uint16_t resaleValue(const RecordView& record) {
+  return record.u16At(isPotion(record) ? PotionField::kValue : ItemField::kValue);
+}
+
+void printQuestPart(std::ostream& out, const RecordView& record) {
+  const std::optional<std::string_view> file = questFileName(record);
+  if (!file) return;
   putText(out, " [");
-  putText(out, record.textAt(ItemField::kName + name.size() + 1));
+  putText(out, *file);
   putText(out, "]");
 }
 
 void printUsesPart(std::ostream& out, const RecordView& record) {
-  const std::uint16_t maxUses = record.u16At(ItemField::kMaxUses);
-  if (isPotion(record) || maxUses == 0) {
+  if (!showsUses(record)) {
     putText(out, " (--)");
     return;
   }
   putText(out, " (");
   putDec(out, record.u16At(ItemField::kUses));
   putText(out, "/");
-  putDec(out, maxUses);
+  putDec(out, record.u16At(ItemField::kMaxUses));
   putText(out, ")");
 }
 
 void printValuePart(std::ostream& out, const RecordView& record) {
-  const std::uint16_t value =
-      record.u16At(isPotion(record) ? PotionField::kValue : ItemField::kValue);
+  const std::uint16_t value = resaleValue(record);
   if (value == 0) return;
   putText(out, " [");
   putDec(out, value);

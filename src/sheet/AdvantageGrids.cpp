@@ -7,9 +7,9 @@
 #include "player/EntryPrinter.h"
 #include "player/SheetTable.h"
 #include "savetree/RecordView.h"
-#include "text/TextFormat.h"
 #include "sheet/GridHeadings.h"
 #include "sheet/SheetLines.h"
+#include "text/TextFormat.h"
 
 namespace {
 
