@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/CommandLine.h"
+#include "cli/JsonRun.h"
 #include "cli/LongOptions.h"
 #include "cli/SlotContext.h"
 #include "items/ItemListing.h"
@@ -44,6 +45,7 @@ int Run::runSlot(std::vector<std::string> arguments) {
       printVersion(out_);
       return 0;
     case LongOption::Json:
+      return runJson(arguments[1], out_, err_, env_);
     case LongOption::None:
       break;
   }
