@@ -43,8 +43,8 @@ class JsonExport {
   void player(const PlayerRecord* player, bool originalClassSeen);
   /// "items": one object per item and potion record, in file order.
   void beginItems();
-  /// An item or potion record, as the walk meets it: chunkNumber and walk are the walk's own
-  /// at that chunk, player the player record when the walk has already met it.
+  /// An item or potion record, as the walk meets it: walk is the walk's state at that chunk
+  /// (its chunk number and containers), player the player record once the walk has met it.
   void item(const RecordView& record, const WalkState& walk, const PlayerRecord* player,
             const SpellTable& spells);
   /// "spells": one object per spell record, in file order.

@@ -196,11 +196,10 @@ class JsonExportTest : public ::testing::Test {
                                       " skill increases.\n"));
   }
 
-  // Every document kept so far is valid against the schema.
+  // Every document kept so far is valid against the schema. The validator is Debian's
+  // python3-jsonschema, on the build machine: a Windows run checks the agreement alone.
   void validateDocuments() {
-#ifdef _WIN32
-    GTEST_SKIP() << "the validator runs on the build machine (python3-jsonschema)";
-#else
+#ifndef _WIN32
     std::string command = std::string("/usr/bin/python3 ") + SKRY_VALIDATOR + " " + SKRY_SCHEMA;
     for (const std::string& path : documents) command += " '" + path + "'";
     EXPECT_EQ(0, std::system(command.c_str()));
@@ -318,7 +317,11 @@ TEST_F(JsonExportTest, RandomSlotsAgreeWithTheSheetAndTheListing) {
       vars.add(factionRecord(faction, "Faction " + std::to_string(faction),
                              static_cast<std::int8_t>(random() % 14) - 1));
     }
-    tree.separator().separator();
+    if (slot == 3) {
+      tree.entry(300, Bytes(60, 2));  // an item record that the file's end cuts off
+    } else {
+      tree.separator().separator();
+    }
     game.writeSaveTree(slot, tree).writeSaveVars(slot, vars);
     checkAgreement(slot);
   }
