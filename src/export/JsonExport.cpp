@@ -35,7 +35,6 @@
 namespace {
 
 constexpr char kGroupLetters[] = "dfkmtu";
-constexpr std::uint8_t kNoEffect = 0xFF;
 /// The keys of the primary, major and minor skill lists, in the order of kSkillGroups.
 constexpr const char* kSkillGroupKeys[] = {"primarySkills", "majorSkills", "minorSkills"};
 static_assert(sizeof kSkillGroupKeys / sizeof kSkillGroupKeys[0] ==
@@ -81,8 +80,10 @@ std::string daggerFigure(std::int32_t value) {
 
 }  // namespace
 
-struct JsonExport::Writer {
-  explicit Writer(std::ostream& out) : stream(out), json(stream) { json.SetIndent(' ', 2); }
+/// RapidJSON's PrettyWriter on the output stream, two spaces a level, with the kinds of text
+/// the document holds.
+struct JsonWriter {
+  explicit JsonWriter(std::ostream& out) : stream(out), json(stream) { json.SetIndent(' ', 2); }
 
   void key(const char* name) { json.Key(name); }
   /// A save text, in code page 437.
@@ -116,7 +117,7 @@ struct JsonExport::Writer {
   rapidjson::PrettyWriter<rapidjson::OStreamWrapper> json;
 };
 
-JsonExport::JsonExport(std::ostream& out) : writer_(std::make_unique<Writer>(out)) {}
+JsonExport::JsonExport(std::ostream& out) : writer_(std::make_unique<JsonWriter>(out)) {}
 JsonExport::~JsonExport() = default;
 
 void JsonExport::begin(const JsonPaths& paths) {
@@ -137,53 +138,47 @@ void JsonExport::begin(const JsonPaths& paths) {
   json.EndObject();
 }
 
-void JsonExport::player(const PlayerRecord* player, bool originalClassSeen) {
-  Writer& w = *writer_;
+namespace {
+
+/// One modifiable field under its key: a number as the sheet reads it, a flag as the sheet's
+/// "Yes" or "No", a text.
+void writePlayerField(JsonWriter& w, const RecordView& record, const PlayerField& field) {
   auto& json = w.json;
-  w.key("player");
-  if (player == nullptr) {
-    json.Null();
-    w.key("character");
-    json.Null();
-    return;
-  }
-  const RecordView record = player->view();
-  json.StartObject();
-  for (std::size_t i = 0; i < kFieldLookupEnd; ++i) {
-    const PlayerField& field = FieldTable[i];
-    w.json.Key(field.key.data(), static_cast<rapidjson::SizeType>(field.key.size()));
-    const std::int16_t size = field.size;
-    if (size == 1 || size == 2 || size == 4) {
-      const bool sign = sheetShowsSign(field);
-      if (size == 1) {
-        sign ? json.Int(record.s8At(field.offset)) : json.Uint(record.u8At(field.offset));
-      } else if (size == 2) {
-        sign ? json.Int(record.s16At(field.offset)) : json.Uint(record.u16At(field.offset));
-      } else {
-        sign ? json.Int(record.s32At(field.offset)) : json.Uint(record.u32At(field.offset));
-      }
-    } else if (size > 0) {
-      w.text(record.textAt(field.offset, static_cast<std::size_t>(size)));
+  w.json.Key(field.key.data(), static_cast<rapidjson::SizeType>(field.key.size()));
+  const std::int16_t size = field.size;
+  if (size == 1 || size == 2 || size == 4) {
+    const bool sign = sheetShowsSign(field);
+    if (size == 1) {
+      sign ? json.Int(record.s8At(field.offset)) : json.Uint(record.u8At(field.offset));
+    } else if (size == 2) {
+      sign ? json.Int(record.s16At(field.offset)) : json.Uint(record.u16At(field.offset));
     } else {
-      const SheetEntry* row = sheetRowOf(field);
-      const std::uint16_t word = record.u16At(field.offset);
-      if (row == nullptr) {
-        // Every flag has its row; a field without one reads as its own mask.
-        const SheetEntry own{"", -1, 0, static_cast<std::uint16_t>(-size)};
-        json.Bool(readsYes(own, word));
-      } else if (isSpellPointRow(*row)) {
-        // The one row the advantage word's code selects reads "Yes"; the others are not shown.
-        const int selected = spellPointRow(word);
-        json.Bool(selected >= 0 && &SheetTable[static_cast<std::size_t>(selected)] == row &&
-                  readsYes(*row, spellPointTestValue(word)));
-      } else {
-        json.Bool(readsYes(*row, word));
-      }
+      sign ? json.Int(record.s32At(field.offset)) : json.Uint(record.u32At(field.offset));
+    }
+  } else if (size > 0) {
+    w.text(record.textAt(field.offset, static_cast<std::size_t>(size)));
+  } else {
+    const SheetEntry* row = sheetRowOf(field);
+    const std::uint16_t word = record.u16At(field.offset);
+    if (row == nullptr) {
+      // Every flag has its row; a field without one reads as its own mask.
+      const SheetEntry own{"", -1, 0, static_cast<std::uint16_t>(-size)};
+      json.Bool(readsYes(own, word));
+    } else if (isSpellPointRow(*row)) {
+      // The one row the advantage word's code selects reads "Yes"; the others are not shown.
+      const int selected = spellPointRow(word);
+      json.Bool(selected >= 0 && &SheetTable[static_cast<std::size_t>(selected)] == row &&
+                readsYes(*row, spellPointTestValue(word)));
+    } else {
+      json.Bool(readsYes(*row, word));
     }
   }
-  json.EndObject();
+}
 
-  w.key("character");
+/// What the sheet shows beyond the fields.
+void writeCharacter(JsonWriter& w, const PlayerRecord& player, bool originalClassSeen) {
+  auto& json = w.json;
+  const RecordView record = player.view();
   json.StartObject();
   w.key("name");
   w.text(characterName(record));
@@ -222,7 +217,7 @@ void JsonExport::player(const PlayerRecord* player, bool originalClassSeen) {
   applyAdvantageWeights(record, sum);
   const std::int32_t inUse = record.s32At(kDaggerOffset);
   const std::int32_t calculated =
-      calculatedDagger(*player, record.s16At(kHitPointsLine.offset), sum);
+      calculatedDagger(player, record.s16At(kHitPointsLine.offset), sum);
   w.key("difficultySum");
   json.Int(sum);
   w.key("daggerInUse");
@@ -242,7 +237,7 @@ void JsonExport::player(const PlayerRecord* player, bool originalClassSeen) {
   json.Int64(static_cast<std::int64_t>(inUse) - calculated);
   json.EndObject();
   w.key("nextLevel");
-  const std::int16_t needed = player->skillIncreasesNeeded();
+  const std::int16_t needed = player.skillIncreasesNeeded();
   if (needed < 0) {
     json.Null();
   } else {
@@ -256,6 +251,25 @@ void JsonExport::player(const PlayerRecord* player, bool originalClassSeen) {
   json.EndObject();
 }
 
+}  // namespace
+
+void JsonExport::player(const PlayerRecord* player, bool originalClassSeen) {
+  JsonWriter& w = *writer_;
+  w.key("player");
+  if (player == nullptr) {
+    w.json.Null();
+    w.key("character");
+    w.json.Null();
+    return;
+  }
+  const RecordView record = player->view();
+  w.json.StartObject();
+  for (std::size_t i = 0; i < kFieldLookupEnd; ++i) writePlayerField(w, record, FieldTable[i]);
+  w.json.EndObject();
+  w.key("character");
+  writeCharacter(w, *player, originalClassSeen);
+}
+
 void JsonExport::beginItems() {
   writer_->key("items");
   writer_->json.StartArray();
@@ -263,7 +277,7 @@ void JsonExport::beginItems() {
 
 void JsonExport::item(const RecordView& record, const WalkState& walk, const PlayerRecord* player,
                       const SpellTable& spells) {
-  Writer& w = *writer_;
+  JsonWriter& w = *writer_;
   auto& json = w.json;
   const bool potion = isPotion(record);
   const std::string markers = markerField(record, player);
@@ -320,16 +334,11 @@ void JsonExport::item(const RecordView& record, const WalkState& walk, const Pla
   w.key("possession");
   json.Bool(isPossession(walk, false, record));
   w.key("unlisted");
-  json.Bool(!potion && record.u8At(ItemField::kUnlisted) == 1);
+  json.Bool(isUnlisted(record));
   w.key("effects");
   json.StartArray();
   if (potion) {
-    const std::size_t offsets[] = {PotionField::kFirstEffect, PotionField::kSecondEffect,
-                                   PotionField::kThirdEffect};
-    for (std::size_t i = 0; i < 3; ++i) {
-      // The first effect is always there; a further one when its low byte is not 0xFF.
-      if (i > 0 && record.u8At(offsets[i]) == kNoEffect) continue;
-      const std::uint16_t code = record.u16At(offsets[i]);
+    for (const std::uint16_t code : potionEffects(record)) {
       json.StartObject();
       w.key("code");
       json.Uint(code);
@@ -349,7 +358,7 @@ void JsonExport::beginSpells() {
 }
 
 void JsonExport::spell(const RecordView& record, const WalkState& walk) {
-  Writer& w = *writer_;
+  JsonWriter& w = *writer_;
   auto& json = w.json;
   json.StartObject();
   w.key("chunk");
@@ -370,7 +379,7 @@ void JsonExport::spell(const RecordView& record, const WalkState& walk) {
 void JsonExport::end(const std::deque<QbnImage>& images,
                      const std::deque<GuildMembership>& memberships, const BankAccounts* accounts,
                      const PlayerRecord* player) {
-  Writer& w = *writer_;
+  JsonWriter& w = *writer_;
   auto& json = w.json;
   json.EndArray();
 

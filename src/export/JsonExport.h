@@ -9,6 +9,7 @@ class PlayerRecord;
 class RecordView;
 class SpellTable;
 struct BankAccounts;
+struct JsonWriter;
 struct GuildMembership;
 struct QbnImage;
 struct WalkState;
@@ -56,6 +57,5 @@ class JsonExport {
            const BankAccounts* accounts, const PlayerRecord* player);
 
  private:
-  struct Writer;
-  std::unique_ptr<Writer> writer_;
+  std::unique_ptr<JsonWriter> writer_;
 };

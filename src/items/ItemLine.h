@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class PlayerRecord;
 class RecordView;
@@ -54,6 +55,11 @@ void printEffectPart(std::ostream& out, const SpellTable& spells, const RecordVi
 bool isPotion(const RecordView& record);
 /// The quest file's name of a quest item (the text after the name's zero); nothing otherwise.
 std::optional<std::string_view> questFileName(const RecordView& record);
+/// An item (not a potion) whose unlisted flag (byte 111) is 1: only "-X" lists it.
+bool isUnlisted(const RecordView& record);
+/// A potion's effect codes: the first, then the second and the third where their low byte is
+/// not 0xFF.
+std::vector<std::uint16_t> potionEffects(const RecordView& potion);
 /// True for an item with max uses; its line then shows " (uses/max)".
 bool showsUses(const RecordView& record);
 /// The resale value of an item or a potion.

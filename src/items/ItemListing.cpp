@@ -160,7 +160,8 @@ std::string itemDescription(const RecordView& record) {
 }
 
 void printEffectPart(std::ostream& out, const SpellTable& spells, const RecordView& potion) {
-  const std::uint16_t first = potion.u16At(PotionField::kFirstEffect);
+  const std::vector<std::uint16_t> codes = potionEffects(potion);
+  const std::uint16_t first = codes.front();
   if (const auto name = lookupSpellName(spells, first)) {
     putText(out, " (");
     putText(out, *name);
@@ -168,8 +169,7 @@ void printEffectPart(std::ostream& out, const SpellTable& spells, const RecordVi
     putText(out, " (1: 0x");
     putHex(out, first, 4);
   }
-  if (potion.u8At(PotionField::kSecondEffect) != kNoEffect) putText(out, "*");
-  if (potion.u8At(PotionField::kThirdEffect) != kNoEffect) putText(out, "*");
+  for (std::size_t further = 1; further < codes.size(); ++further) putText(out, "*");
   putText(out, ")");
 }
 
@@ -177,6 +177,19 @@ std::optional<std::string_view> questFileName(const RecordView& record) {
   if (record.s8At(kQuestNumberOffset) == 0) return std::nullopt;
   const std::string_view name = record.textAt(ItemField::kName);
   return record.textAt(ItemField::kName + name.size() + 1);
+}
+
+bool isUnlisted(const RecordView& record) {
+  return record.u8At(kTypeOffset) == RecordType::Item &&
+         record.u8At(ItemField::kUnlisted) == kUnlistedFlag;
+}
+
+std::vector<std::uint16_t> potionEffects(const RecordView& potion) {
+  std::vector<std::uint16_t> codes{potion.u16At(PotionField::kFirstEffect)};
+  for (const std::size_t offset : {PotionField::kSecondEffect, PotionField::kThirdEffect}) {
+    if (potion.u8At(offset) != kNoEffect) codes.push_back(potion.u16At(offset));
+  }
+  return codes;
 }
 
 bool showsUses(const RecordView& record) {
@@ -233,8 +246,7 @@ void listItemChunk(SlotContext& context, const Chunk& chunk, Diagnose diagnose) 
   const std::uint8_t type = record.u8At(kTypeOffset);
   if (!isItemLike(type)) return;
   if (!isPossession(context.walk, context.config.allItems, record)) return;
-  if (type == RecordType::Item && record.u8At(ItemField::kUnlisted) == kUnlistedFlag &&
-      diagnose == Diagnose::Off) {
+  if (isUnlisted(record) && diagnose == Diagnose::Off) {
     return;
   }
   if (type == RecordType::Spell) {

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,15 +87,17 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
   return lines;
 }
 
-// The first "label number" of the text after from, as a whole word.
-std::string valueAfter(const std::string& text, const std::string& label, std::size_t from,
-                       const std::string& value = "-?[0-9]+") {
-  std::smatch match;
-  const std::string rest = text.substr(from);
-  if (!std::regex_search(rest, match, std::regex("(^| )" + label + " (" + value + ")"))) {
-    return "<no " + label + ">";
+// The value after the first "label " of the text from from on whose label starts a line or
+// follows a space: the characters up to the next space or line end.
+std::string valueAfter(const std::string& text, const std::string& label, std::size_t from) {
+  const std::string labelled = label + " ";
+  for (std::size_t at = text.find(labelled, from); at != std::string::npos;
+       at = text.find(labelled, at + 1)) {
+    if (at > 0 && text[at - 1] != ' ' && text[at - 1] != '\n') continue;
+    const std::size_t start = at + labelled.size();
+    return text.substr(start, text.find_first_of(" \n", start) - start);
   }
-  return match[2];
+  return "<no " + label + ">";
 }
 
 class JsonExportTest : public ::testing::Test {
@@ -171,7 +172,7 @@ class JsonExportTest : public ::testing::Test {
       SCOPED_TRACE(kSkillLabels[skill]);
       const rapidjson::Value& entry = entries[skill];
       EXPECT_EQ(kSkillLabels[skill], std::string(entry["name"].GetString()));
-      EXPECT_EQ(valueAfter(sheetText, kSkillLabels[skill], skills, "[0-9]+/[0-9]+"),
+      EXPECT_EQ(valueAfter(sheetText, kSkillLabels[skill], skills),
                 std::to_string(entry["level"].GetUint()) + "/" +
                     std::to_string(entry["second"].GetUint()));
     }
