@@ -12,18 +12,16 @@ namespace {
 
 /// Walks the slot's chunks once more, with a collector of its own, so that the walk state
 /// and the player record seen so far are at each chunk what the item listing sees there.
-/// visit gets every chunk that still holds its bytes. The run's status when the walk failed.
+/// visit gets every chunk that still holds its bytes after the collector.
 template <class Visit>
-std::optional<int> walkAgain(const CommandLine& line, std::ostream& quiet, std::ostream& err,
-                             Visit visit) {
+platform::Outcome walkAgain(const CommandLine& line, std::ostream& quiet, std::ostream& err,
+                            Visit visit) {
   SlotContext pass(line.config, line.slot, quiet, err, {});
-  while (Chunk* chunk = pass.reader.next()) {
-    pass.collect(*chunk);
-    if (pass.ended()) break;
-    if (chunk->hasData()) visit(pass, *chunk);
-  }
-  if (pass.ended()) return pass.endStatus;
-  return std::nullopt;
+  return walk(pass.reader, {[&](Chunk& chunk) { return pass.collect(chunk); },
+                            [&](Chunk& chunk) {
+                              if (chunk.hasData()) visit(pass, chunk);
+                              return WalkStep::next();
+                            }});
 }
 
 }  // namespace
@@ -33,18 +31,14 @@ int runJson(const std::string& slotArgument, std::ostream& out, std::ostream& er
   const platform::ErrorReporter errors(err, err);
   platform::BinaryFile qbnOutput;
   CommandLine line;
-  if (const int status = parseCommandLine({slotArgument}, env, errors, qbnOutput, line)) {
-    return status;
-  }
+  const platform::Outcome parsed = parseCommandLine({slotArgument}, env, errors, qbnOutput, line);
+  if (parsed.ended()) return parsed.status();
 
   SlotContext context(line.config, line.slot, err, err, {});
   context.spellTable = SpellTable::load(line.slot.spellsPath);
-  walk(context.reader, context, {&SlotContext::collect});
-  if (context.ended()) return *context.endStatus;
-  if (!context.reader.stream().close()) {
-    errors.reportError(line.slot.saveTreePath);
-    return 4;
-  }
+  const platform::Outcome walked = context.walkWith({&SlotContext::collect});
+  if (walked.ended()) return walked.status();
+  if (!context.saveTreeEdit.commit(context.reader.stream())) return 4;
   // The faction records are looked up before the document starts, as the sheet's
   // affiliations look them up: a SAVEVARS.DAT that cannot be read leaves out empty.
   if (context.player) {
@@ -52,7 +46,7 @@ int runJson(const std::string& slotArgument, std::ostream& out, std::ostream& er
       if (membership.faction || membership.factionLookedUp) continue;
       membership.faction = context.factions.find(membership.view().s16At(kMembershipFactionOffset));
       membership.factionLookedUp = true;
-      if (const int status = context.factions.failureStatus()) return status;
+      if (context.factions.outcome().ended()) return context.factions.outcome().status();
     }
   }
 
@@ -64,20 +58,21 @@ int runJson(const std::string& slotArgument, std::ostream& out, std::ostream& er
   // Items, then spells: two more walks, so that neither list is ever held whole.
   std::ostream quiet(nullptr);
   document.beginItems();
-  if (auto status = walkAgain(line, quiet, err, [&](const SlotContext& pass, const Chunk& chunk) {
+  const platform::Outcome items =
+      walkAgain(line, quiet, err, [&](const SlotContext& pass, const Chunk& chunk) {
         const std::uint8_t type = chunk.type();
-        if (type == RecordType::Item || type == RecordType::Potion) {
-          document.item(chunk.view(), pass.walk, pass.player.get(), context.spellTable);
-        }
-      })) {
-    return *status;
-  }
+        if (type != RecordType::Item && type != RecordType::Potion) return;
+        // The player record as the item lines read it: null before the walk met it.
+        const RecordView player = pass.player ? pass.player->view() : RecordView();
+        document.item(chunk.view(), pass.walk, pass.player ? &player : nullptr, context.spellTable);
+      });
+  if (items.ended()) return items.status();
   document.beginSpells();
-  if (auto status = walkAgain(line, quiet, err, [&](const SlotContext& pass, const Chunk& chunk) {
+  const platform::Outcome spells =
+      walkAgain(line, quiet, err, [&](const SlotContext& pass, const Chunk& chunk) {
         if (chunk.type() == RecordType::Spell) document.spell(chunk.view(), pass.walk);
-      })) {
-    return *status;
-  }
+      });
+  if (spells.ended()) return spells.status();
   document.end(context.qbnImages, context.guildMemberships,
                context.bankAccounts ? &*context.bankAccounts : nullptr, context.player.get());
   return 0;

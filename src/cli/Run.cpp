@@ -10,8 +10,10 @@
 #include "cli/SlotContext.h"
 #include "items/ItemListing.h"
 #include "platform/ErrorReport.h"
+#include "platform/FileEdit.h"
 #include "platform/Files.h"
 #include "platform/OutputBuffer.h"
+#include "player/FactionSet.h"
 #include "savetree/Walk.h"
 #include "sheet/CharacterSheet.h"
 
@@ -52,8 +54,9 @@ int Run::runSlot(std::vector<std::string> arguments) {
   const platform::ErrorReporter errors(out_, err_);
   platform::BinaryFile qbnOutput;
   CommandLine line;
-  if (const int status = parseCommandLine(std::move(arguments), env_, errors, qbnOutput, line))
-    return status;
+  const platform::Outcome parsed =
+      parseCommandLine(std::move(arguments), env_, errors, qbnOutput, line);
+  if (parsed.ended()) return parsed.status();
   const RunConfig& config = line.config;
 
   std::ofstream tclFile;
@@ -65,61 +68,82 @@ int Run::runSlot(std::vector<std::string> arguments) {
   }
 
   SlotContext context(config, line.slot, out_, err_, std::move(line.remainingArguments));
-  context.qbnOutput = &qbnOutput;
+  context.sendQbnImagesTo(&qbnOutput);
   context.spellTable = SpellTable::load(line.slot.spellsPath);
 
-  std::vector<ChunkHandler> handlers{&SlotContext::collect};
+  std::vector<SlotHandler> handlers{&SlotContext::collect};
   if (config.handler != nullptr) handlers.push_back(config.handler);
-  walk(context.reader, context, handlers);
-  if (context.ended()) return *context.endStatus;
+  const platform::Outcome walked = context.walkWith(handlers);
+  if (walked.ended()) return walked.status();
 
   platform::BinaryFile& saveTree = context.reader.stream();
-  if (config.updateMode != 2 && !saveTree.close()) {
-    errors.reportError(line.slot.saveTreePath);
-    context.saveTreeBackup.restore(errors);
+  if (config.updateMode != UpdateMode::AfterWalk && !context.saveTreeEdit.commit(saveTree)) {
     return 4;
   }
-  if (context.player) printItemLegend(context, out_);
+  if (context.player) {
+    printItemLegend(out_, config.itemReport, context.walk, context.player->chunkNumber(),
+                    context.player->offset());
+  }
 
   if (config.resetDaedra) {
-    FactionSet daedra(line.slot.saveVarsPath, out_, errors, context.saveVarsBackup);
-    resetSummonedDaedra(daedra);
-    if (daedra.failureStatus() != 0) return daedra.failureStatus();
-    if (!daedra.close()) return 4;
+    const platform::Outcome reset = resetDaedra(context, errors);
+    if (reset.ended()) return reset.status();
   }
+  const platform::Outcome acted = runAction(context, tclFile, errors);
+  if (acted.ended()) return acted.status();
+  const platform::Outcome closed = closeOutputs(config, tclFile, qbnOutput, errors);
+  if (closed.ended()) return closed.status();
+  out_ << "-- Done.\n";
+  return 0;
+}
 
-  if (context.player && config.showReport && config.action != nullptr) {
+platform::Outcome Run::resetDaedra(SlotContext& context, const platform::ErrorReporter& errors) {
+  FactionSet daedra(context.saveVarsEdit, out_, errors);
+  resetSummonedDaedra(daedra);
+  if (daedra.outcome().ended()) return daedra.outcome();
+  if (!daedra.close()) return platform::Outcome::end(4);
+  return platform::Outcome::goOn();
+}
+
+platform::Outcome Run::runAction(SlotContext& context, std::ostream& tclFile,
+                                 const platform::ErrorReporter& errors) {
+  const RunConfig& config = context.config;
+  if (!context.player || config.action == nullptr) return platform::Outcome::goOn();
+  if (config.showReport) {
     if (!config.tclOutput) {
       out_ << '\n';
-      printTitleLine(context, out_);
+      printTitleLine(context.player->view(), context.walk.originalClassSeen, out_);
     }
-    (context.*config.action)(config.tclOutput ? tclFile : out_);
-    if (context.ended()) return *context.endStatus;
-  } else if (context.player && config.updateMode == 2 && config.action != nullptr) {
-    saveTree.clearError();
-    saveTree.seek(0);
-    (context.*config.action)(out_);
-    if (context.ended()) return *context.endStatus;
-    if (!saveTree.close()) {
-      errors.reportError(line.slot.saveTreePath);
-      context.saveTreeBackup.restore(errors);
-      return 4;
-    }
+    return (context.*config.action)(config.tclOutput ? tclFile : out_);
   }
+  if (config.updateMode != UpdateMode::AfterWalk) return platform::Outcome::goOn();
+  platform::BinaryFile& saveTree = context.reader.stream();
+  saveTree.clearError();
+  if (!saveTree.seek(0)) {  // nothing is written yet
+    errors.reportError(context.slot.saveTreePath);
+    return platform::Outcome::end(4);
+  }
+  const platform::Outcome acted = (context.*config.action)(out_);
+  if (acted.ended()) return acted;
+  if (!context.saveTreeEdit.commit(saveTree)) return platform::Outcome::end(4);
+  return platform::Outcome::goOn();
+}
 
+platform::Outcome Run::closeOutputs(const RunConfig& config, std::ofstream& tclFile,
+                                    platform::BinaryFile& qbnOutput,
+                                    const platform::ErrorReporter& errors) {
   if (config.tclOutput) {
     errno = 0;
     tclFile.close();
     if (tclFile.fail()) {
-      errors.reportError(config.tclPath);
-      return 4;
+      errors.reportError(config.tclPath, platform::runtimeErrno());
+      return platform::Outcome::end(4);
     }
   }
   // The Qbn images went out with a flush each; the close is checked all the same.
   if (qbnOutput.isOpen() && !qbnOutput.close()) {
     errors.reportError("player.qbn");
-    return 4;
+    return platform::Outcome::end(4);
   }
-  out_ << "-- Done.\n";
-  return 0;
+  return platform::Outcome::goOn();
 }

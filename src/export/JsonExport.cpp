@@ -275,7 +275,7 @@ void JsonExport::beginItems() {
   writer_->json.StartArray();
 }
 
-void JsonExport::item(const RecordView& record, const WalkState& walk, const PlayerRecord* player,
+void JsonExport::item(const RecordView& record, const WalkState& walk, const RecordView* player,
                       const SpellTable& spells) {
   JsonWriter& w = *writer_;
   auto& json = w.json;

@@ -46,7 +46,7 @@ class JsonExport {
   void beginItems();
   /// An item or potion record, as the walk meets it: walk is the walk's state at that chunk
   /// (its chunk number and containers), player the player record once the walk has met it.
-  void item(const RecordView& record, const WalkState& walk, const PlayerRecord* player,
+  void item(const RecordView& record, const WalkState& walk, const RecordView* player,
             const SpellTable& spells);
   /// "spells": one object per spell record, in file order.
   void beginSpells();

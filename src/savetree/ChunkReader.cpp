@@ -3,14 +3,13 @@
 #include <new>
 #include <ostream>
 
-#include "cli/SlotContext.h"
 #include "savetree/RecordView.h"
 
 bool ChunkReader::open() {
   opened_ = true;
   if (!stream_.open(path_, mode_) || !stream_.size(fileSize_) || !stream_.seek(kHeaderBytes)) {
-    owner_.errors.reportError(path_);
-    owner_.endRun(3);
+    errors_.reportError(path_);
+    outcome_ = platform::Outcome::end(3);
     return false;
   }
   entryLength_ = 0;
@@ -20,47 +19,47 @@ bool ChunkReader::open() {
 
 Chunk* ChunkReader::next() {
   if (over_) return nullptr;
-  if (!opened_ && !open()) {
+  if ((!opened_ && !open()) || !findRecordEntry() || !readRecord()) {
     over_ = true;
     return nullptr;
   }
+  entryLength_ = 0;
+  return &chunk_;
+}
+
+bool ChunkReader::findRecordEntry() {
   for (;;) {
+    // A skip that fails ends the walk as a short read does.
     if (entryLength_ != 0) {
-      stream_.skip(entryLength_);
+      if (!stream_.skip(entryLength_)) return false;
       entryLength_ = 0;
     }
     std::uint8_t field[4];
     const std::size_t got = stream_.read(field, sizeof field);
     if (got < sizeof field) {
       if (stream_.failed() && stream_.position() <= kHeaderBytes) {
-        owner_.errors.reportError(path_);
-        owner_.endRun(3);
+        errors_.reportError(path_);
+        outcome_ = platform::Outcome::end(3);
       }
-      over_ = true;
-      return nullptr;
+      return false;
     }
     entryLength_ = RecordView(field, sizeof field).u32At(0);
-    const std::uint64_t here = stream_.position();
     // A length field must be followed by at least one byte.
-    if (here >= fileSize_) {
-      over_ = true;
-      return nullptr;
-    }
-    if (entryLength_ != 0 && entryCounter_ > 0) break;
+    if (stream_.position() >= fileSize_) return false;
+    if (entryLength_ != 0 && entryCounter_ > 0) return true;
     const std::int16_t before = entryCounter_;
     ++entryCounter_;
-    if (before != 0 && entryCounter_ >= 3) {
-      over_ = true;
-      return nullptr;
-    }
+    if (before != 0 && entryCounter_ >= 3) return false;
   }
+}
+
+bool ChunkReader::readRecord() {
   chunk_.offset = stream_.position();
   chunk_.size = entryLength_;
   // No record is larger than what is left of the file: such an entry ends the walk.
   if (fileSize_ - chunk_.offset < chunk_.size) {
     chunk_.data.reset();
-    over_ = true;
-    return nullptr;
+    return false;
   }
   try {
     // The buffer of the last record is reused unless a handler took it; a kept buffer is made
@@ -72,30 +71,17 @@ Chunk* ChunkReader::next() {
     }
   } catch (const std::bad_alloc&) {
     chunk_.data.reset();
-    owner_.errors.reportError("chunk");
-    owner_.errors.err() << "chunk: new char[" << chunk_.size << "] has failed.\n";
-    over_ = true;
-    return nullptr;
-  }
-  if (stream_.read(chunk_.data->data(), chunk_.size) < chunk_.size) {
-    over_ = true;
-    return nullptr;
-  }
-  entryLength_ = 0;
-  return &chunk_;
-}
-
-bool ChunkReader::writeBack(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
-  if (!owner_.saveTreeBackup.ensure(owner_.errors)) {
-    owner_.endRun(4);
+    errors_.reportError("chunk");
+    errors_.err() << "chunk: new char[" << chunk_.size << "] has failed.\n";
     return false;
   }
-  stream_.clearError();
-  if (stream_.writeAt(offset, bytes, count)) return true;
-  owner_.errors.reportError(path_);
-  stream_.close();
-  over_ = true;  // the walk reads no further from the closed file
-  owner_.saveTreeBackup.restore(owner_.errors);
-  owner_.endRun(4);
-  return false;
+  return stream_.read(chunk_.data->data(), chunk_.size) == chunk_.size;
+}
+
+platform::Outcome ChunkReader::writeBack(std::uint64_t offset, const std::uint8_t* bytes,
+                                         std::size_t count) {
+  if (edit_.writeAt(stream_, offset, bytes, count)) return platform::Outcome::goOn();
+  // A failed backup leaves the file open and unchanged; a failed write has closed it.
+  if (!stream_.isOpen()) over_ = true;  // the walk reads no further from the closed file
+  return platform::Outcome::end(4);
 }

@@ -1,5 +1,8 @@
 #include "sheet/SheetValues.h"
 
+#include "player/PlayerRecord.h"
+#include "savetree/CollectedRecords.h"
+#include "savetree/RecordHeader.h"
 #include "savetree/RecordView.h"
 #include "sheet/RaceNames.h"
 
@@ -7,17 +10,12 @@ namespace {
 
 constexpr std::size_t kNameOffset = 71;
 constexpr std::size_t kNameBytes = 32;
-constexpr std::size_t kRaceOffset = 138;
 constexpr std::size_t kSecondRaceOffset = 569;
-constexpr std::size_t kClassNameOffset = 659;
 constexpr std::size_t kClassNameBytes = 24;
 constexpr std::size_t kHomeOffset = 187;
 constexpr std::size_t kShipOffset = 191;
 
 constexpr std::size_t kMembershipRankOffset = 71;
-
-constexpr std::size_t kQuestNumberOffset = 71;
-constexpr std::size_t kQuestNameOffset = 77;
 
 }  // namespace
 
@@ -45,11 +43,11 @@ std::int16_t membershipRank(const RecordView& membership) {
 }
 
 std::int8_t questNumber(const RecordView& image) {
-  return image.s8At(kQuestNumberOffset);
+  return image.s8At(kQbnImageQuestOffset);
 }
 
 std::string_view questName(const RecordView& image) {
-  return image.textAt(kQuestNameOffset);
+  return image.textAt(kQbnImageNameOffset);
 }
 
 std::optional<Home> homeOf(const RecordView& player) {

@@ -1,9 +1,7 @@
-#include "sheet/FactionSet.h"
+#include "player/FactionSet.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <new>
-#include <numeric>
 #include <ostream>
 
 namespace {
@@ -56,7 +54,6 @@ bool FactionSet::load(Mode mode) {
   if (!length) return false;
   try {
     records_.assign(count_, FactionRecord{});
-    fileIndex_.resize(count_);
   } catch (const std::bad_alloc&) {
     out_ << "-- factionSet is nil.\n";
     fail(1);
@@ -75,17 +72,6 @@ bool FactionSet::load(Mode mode) {
       return false;
     }
   }
-  std::iota(fileIndex_.begin(), fileIndex_.end(), std::size_t{0});
-  if (mode == Mode::ReadOnly) {
-    // Highest id first; records that share an id keep their file order.
-    std::stable_sort(fileIndex_.begin(), fileIndex_.end(), [&](std::size_t a, std::size_t b) {
-      return factionId(records_[a]) > factionId(records_[b]);
-    });
-    std::vector<FactionRecord> sorted;
-    sorted.reserve(count_);
-    for (std::size_t index : fileIndex_) sorted.push_back(records_[index]);
-    records_ = std::move(sorted);
-  }
   loadedMode_ = mode;
   loaded_ = true;
   return true;
@@ -94,7 +80,7 @@ bool FactionSet::load(Mode mode) {
 const FactionRecord* FactionSet::lookup(std::int16_t id, std::size_t* index) {
   for (std::size_t i = 0; i < records_.size(); ++i) {
     if (factionId(records_[i]) == id) {
-      if (index != nullptr) *index = fileIndex_[i];
+      if (index != nullptr) *index = i;
       return &records_[i];
     }
   }
@@ -122,19 +108,10 @@ std::optional<FactionRecord> FactionSet::findForUpdate(std::int16_t id) {
 }
 
 bool FactionSet::writeAt(std::size_t index, const FactionRecord& record) {
-  if (!backup_.ensure(errors_)) {
-    fail(4);
-    return false;
-  }
-  stream_.clearError();
-  errno = 0;
-  if (stream_.seek(kFactionDataOffset + kFactionRecordBytes * index) &&
-      stream_.write(record.data(), record.size()) && stream_.flush()) {
+  if (edit_.writeAt(stream_, kFactionDataOffset + kFactionRecordBytes * index, record.data(),
+                    record.size())) {
     return true;
   }
-  errors_.reportError(path_);
-  stream_.close();
-  backup_.restore(errors_);
   fail(4);
   return false;
 }
@@ -157,11 +134,7 @@ int FactionSet::writeRecord(std::int16_t id, const FactionRecord& record) {
 }
 
 bool FactionSet::close() {
-  if (!stream_.isOpen()) return true;
-  errno = 0;
-  if (stream_.close()) return true;
-  errors_.reportError(path_);
-  backup_.restore(errors_);
+  if (!stream_.isOpen() || edit_.commit(stream_)) return true;
   fail(4);
   return false;
 }
@@ -180,6 +153,6 @@ int resetSummonedDaedra(FactionSet& set) {
     set.records_[i] = record;
     ++changes;
   }
-  set.close();
+  static_cast<void>(set.close());  // a failure is in the set's outcome
   return 1;
 }
