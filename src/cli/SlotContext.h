@@ -14,6 +14,7 @@
 #include "platform/FileEdit.h"
 #include "platform/Files.h"
 #include "platform/Outcome.h"
+#include "player/Dagger.h"
 #include "player/FactionSet.h"
 #include "player/PlayerRecord.h"
 #include "savetree/ChunkReader.h"
@@ -81,7 +82,7 @@ class SlotContext {
   QuestMutation mutation;
 
   /// The run's difficulty sum, 16.16 fixed point.
-  std::int32_t difficultySum = 65536;
+  std::int32_t difficultySum = kDifficultySumStart;
   ColumnPrinter columns;
   int labelWidth = 32;
   FactionSet factions;

@@ -40,6 +40,8 @@ class PlayerRecord {
   virtual std::int32_t difficultyAdjustment() const { return 0; }
   /// The line that tells how many skill increases the next level needs.
   virtual std::ostream& printNextLevel(std::ostream& out) const;
+  /// The skill increases the next level needs; below 0 when no more levels are possible.
+  std::int16_t skillIncreasesNeeded() const;
 
   RecordView view() const { return RecordView(bytes_); }
   std::vector<std::uint8_t>& bytes() { return bytes_; }
