@@ -144,14 +144,9 @@ std::string describe(const Plan& plan, int status, const std::string& out, const
   return text;
 }
 
-// The checks on one run's outcome; empty when they all held.
-std::string check(const Plan& plan, int status, const std::string& out, const SlotState& after) {
-  const bool done = endsWith(out, "-- Done.\n");
-  if (done != (status == 0)) return "the \"-- Done.\" line does not match the exit status";
-  if (after.spells != plan.spells) return "SPELLS.STD changed";
-
-  // The slot directory holds the slot files and their backups, nothing else; a backup holds
-  // the file as it was before the run (the sandbox is fresh, so no older backup exists).
+// The slot directory holds the slot files and their backups, nothing else; a backup holds
+// the file as it was before the run (the sandbox is fresh, so no older backup exists).
+std::string checkSlotDirectory(const Plan& plan, const SlotState& after) {
   for (const auto& [name, bytes] : after.slotFiles) {
     const std::string name8 = upper(name);
     const std::optional<std::string>* original = nullptr;
@@ -163,11 +158,13 @@ std::string check(const Plan& plan, int status, const std::string& out, const Sl
   }
   if (plan.saveTree && !after.saveTree) return "SAVETREE.DAT is gone";
   if (plan.saveVars && !after.saveVars) return "SAVEVARS.DAT is gone";
+  return std::string();
+}
 
-  // The walk saw every record the file frames: the count after the item legend is the number
-  // of records. The options that print the legend print no text of the input after it, so
-  // the last such line is the legend's (a pair file's comment lines, echoed by "-p", could
-  // fake one).
+// The walk saw every record the file frames: the count after the item legend is the number
+// of records. The options that print the legend print no text of the input after it, so the
+// last such line is the legend's (a pair file's comment lines, echoed by "-p", could fake one).
+std::string checkWalkCount(const Plan& plan, int status, const std::string& out) {
   const char option =
       plan.arguments.size() >= 2 && plan.arguments[0].size() >= 2 && plan.arguments[0][0] == '-'
           ? plan.arguments[0][1]
@@ -184,7 +181,13 @@ std::string check(const Plan& plan, int status, const std::string& out, const Sl
       }
     }
   }
+  return std::string();
+}
 
+// What the run changed of the slot files: nothing for a failed or reading run; otherwise
+// only what the edit may change, with the backup of each changed file. After
+// checkSlotDirectory: SAVETREE.DAT is there when it was before.
+std::string checkChanges(const Plan& plan, int status, const SlotState& after) {
   const EditOf edit = editOf(plan.arguments);
   const bool treeChanged = after.saveTree != plan.saveTree;
   const bool varsChanged = after.saveVars != plan.saveVars;
@@ -257,6 +260,17 @@ std::string check(const Plan& plan, int status, const std::string& out, const Sl
     if (!finding.empty()) return "SAVEVARS.DAT: " + finding;
   }
   return std::string();
+}
+
+// The checks on one run's outcome, in order; empty when they all held.
+std::string check(const Plan& plan, int status, const std::string& out, const SlotState& after) {
+  const bool done = endsWith(out, "-- Done.\n");
+  if (done != (status == 0)) return "the \"-- Done.\" line does not match the exit status";
+  if (after.spells != plan.spells) return "SPELLS.STD changed";
+  std::string finding = checkSlotDirectory(plan, after);
+  if (finding.empty()) finding = checkWalkCount(plan, status, out);
+  if (finding.empty()) finding = checkChanges(plan, status, after);
+  return finding;
 }
 
 CheckedRun execute(Plan plan) {
