@@ -2,11 +2,11 @@
 
 #include <ostream>
 
-#include "text/ColumnPrinter.h"
 #include "savetree/CollectedRecords.h"
-#include "text/TextFormat.h"
 #include "sheet/RegionNames.h"
 #include "sheet/SheetLines.h"
+#include "text/ColumnPrinter.h"
+#include "text/TextFormat.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "savetree/RecordView.h"
-#include "text/TextFormat.h"
 #include "sheet/SkillPrintOrder.h"
+#include "text/TextFormat.h"
 
 namespace {
 
