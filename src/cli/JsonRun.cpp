@@ -17,11 +17,12 @@ template <class Visit>
 platform::Outcome walkAgain(const CommandLine& line, std::ostream& quiet, std::ostream& err,
                             Visit visit) {
   SlotContext pass(line.config, line.slot, quiet, err, {});
-  return walk(pass.reader, {[&](Chunk& chunk) { return pass.collect(chunk); },
-                            [&](Chunk& chunk) {
-                              if (chunk.hasData()) visit(pass, chunk);
-                              return WalkStep::next();
-                            }});
+  return walk(pass.reader, [&](Chunk& chunk) {
+    const WalkStep step = pass.collect(chunk);
+    if (!step.walkGoesOn()) return step;
+    if (chunk.hasData()) visit(pass, chunk);
+    return WalkStep::next();
+  });
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ class SlotContext {
   /// The player record, once the walk has met it, in the variant the walk so far chooses.
   std::unique_ptr<PlayerRecord> player;
 
+  /// What the item handlers see; its player view follows the player record.
+  ItemScope items;
   ChunkDumpCursor dump;
   QuestMutationState mutationState;
   QuestMutation mutation;
@@ -86,9 +88,6 @@ class SlotContext {
   FactionSet factions;
 
  private:
-  ItemScope itemScope();
-  /// The view of the player record for the item lines, or null before the walk met it.
-  const RecordView* playerView();
-
+  /// The view of the player record for the item lines.
   RecordView playerView_;
 };
