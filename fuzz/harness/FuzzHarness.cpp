@@ -146,8 +146,16 @@ std::string describe(const Plan& plan, int status, const std::string& out, const
 
 // The checks on one run's outcome; empty when they all held.
 std::string check(const Plan& plan, int status, const std::string& out, const SlotState& after) {
+  const char option =
+      plan.arguments.size() >= 2 && plan.arguments[0].size() >= 2 && plan.arguments[0][0] == '-'
+          ? plan.arguments[0][1]
+          : '\0';
+  // "-- Done." goes with status 0, and with 1 where "-p", "-P" or "-u" refused its edit or
+  // found no player record.
   const bool done = endsWith(out, "-- Done.\n");
-  if (done != (status == 0)) return "the \"-- Done.\" line does not match the exit status";
+  const bool playerEdit = option == 'p' || option == 'P' || option == 'u';
+  if (done ? !(status == 0 || (status == 1 && playerEdit)) : status == 0)
+    return "the \"-- Done.\" line does not match the exit status";
   if (after.spells != plan.spells) return "SPELLS.STD changed";
 
   // The slot directory holds the slot files and their backups, nothing else; a backup holds
@@ -168,10 +176,6 @@ std::string check(const Plan& plan, int status, const std::string& out, const Sl
   // of records. The options that print the legend print no text of the input after it, so
   // the last such line is the legend's (a pair file's comment lines, echoed by "-p", could
   // fake one).
-  const char option =
-      plan.arguments.size() >= 2 && plan.arguments[0].size() >= 2 && plan.arguments[0][0] == '-'
-          ? plan.arguments[0][1]
-          : '\0';
   const bool legend = option == 'i' || option == 'I' || option == 'X' || option == 'q';
   const std::size_t reported = out.rfind("-- Reported ");
   if (status == 0 && legend && reported != std::string::npos && plan.saveTree) {

@@ -93,6 +93,9 @@ int Run::runSlot(std::vector<std::string> arguments) {
     }
   }
 
+  // An edit of the player that finds no player record to edit has failed.
+  if (!context.player && config.action == &SlotContext::PlayerModification) context.failRun(1);
+
   if (config.tclOutput) {
     errno = 0;
     tclFile.close();
@@ -107,5 +110,5 @@ int Run::runSlot(std::vector<std::string> arguments) {
     return 4;
   }
   out_ << "-- Done.\n";
-  return 0;
+  return context.finishStatus;
 }

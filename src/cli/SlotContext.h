@@ -12,11 +12,11 @@
 #include "platform/BackupFile.h"
 #include "platform/ErrorReport.h"
 #include "platform/Files.h"
-#include "text/ColumnPrinter.h"
 #include "player/PlayerRecord.h"
 #include "savetree/ChunkReader.h"
 #include "savetree/CollectedRecords.h"
 #include "sheet/FactionSet.h"
+#include "text/ColumnPrinter.h"
 
 /// The run's state for one slot. Every per-chunk handler and every action is an operation of
 /// it; it owns everything the walk collected, and releases it when the run ends.
@@ -49,6 +49,11 @@ class SlotContext {
     if (!endStatus) endStatus = status;
   }
   bool ended() const { return endStatus.has_value(); }
+  /// Marks the run failed without ending it: it goes on to its "-- Done." line and then
+  /// exits with status; the first status set holds.
+  void failRun(int status) {
+    if (finishStatus == 0) finishStatus = status;
+  }
 
   const RunConfig& config;
   const SaveSlot& slot;
@@ -84,4 +89,6 @@ class SlotContext {
   platform::BinaryFile* qbnOutput = nullptr;
 
   std::optional<int> endStatus;
+  /// The exit status after the "-- Done." line: 0, or what failRun set.
+  int finishStatus = 0;
 };

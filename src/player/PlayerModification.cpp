@@ -71,6 +71,7 @@ void SlotContext::PlayerModification(std::ostream&) {
   player->setWritten(true);
   if (applyPairs(*this)) {
     out << "-- Errors encountered; player not updated.\n";
+    failRun(1);  // a refused edit is a failure, though the run goes on to its end
     return;
   }
   std::vector<std::uint8_t>& bytes = player->bytes();

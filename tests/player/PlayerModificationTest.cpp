@@ -151,7 +151,7 @@ TEST(PlayerModificationTest, AFailingPairWritesNothing) {
                               "-- Done.\n")
         << c.name;
     EXPECT_EQ(result.err, "") << c.name;
-    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(result.status, 1) << c.name;
     EXPECT_EQ(slot.snapshot(), before) << c.name << ": nothing written, no backup";
   }
 }
@@ -239,7 +239,7 @@ TEST(PlayerModificationTest, PairFiles) {
                               "-- Done.\n")
         << c.name;
     EXPECT_EQ(result.err, "") << c.name;
-    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(result.status, fails ? 1 : 0) << c.name;
     if (fails) {
       EXPECT_EQ(slot.snapshot(), before) << c.name;
     } else {
@@ -277,7 +277,7 @@ TEST(PlayerModificationTest, PairFilesThatEndEarlyOrCannotBeRead) {
                               "-- Done.\n")
         << c.name;
     EXPECT_EQ(result.err, c.err) << c.name;
-    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(result.status, 1) << c.name;
     EXPECT_EQ(slot.snapshot(), before) << c.name;
   }
 }
@@ -388,6 +388,7 @@ TEST(PlayerModificationTest, AShortRecordIsWrittenBackWithinItsOwnLength) {
                           "-- Changing hpPerLevel to 10 didn't work.\n"
                           "-- Errors encountered; player not updated.\n"
                           "-- Done.\n");
+  EXPECT_EQ(past.status, 1);
   EXPECT_EQ(slot.snapshot(), before);
 }
 
