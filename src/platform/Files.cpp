@@ -393,13 +393,26 @@ bool removeFile(const std::string& path) {
   return removePath(path) == 0;
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes) {
+bool readWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
   BinaryFile file;
   if (!file.open(path, BinaryFile::Mode::Read)) return false;
   bytes.clear();
+  std::uint64_t size = 0;
+  if (file.size(size)) {
+    if (size > maxBytes) {
+      errno = EFBIG;
+      return false;
+    }
+    bytes.reserve(static_cast<std::size_t>(size));
+  }
   char block[8192];
   for (;;) {
     const std::size_t got = file.read(block, sizeof block);
+    if (got > maxBytes - bytes.size()) {
+      bytes.clear();
+      errno = EFBIG;
+      return false;
+    }
     bytes.append(block, got);
     if (got < sizeof block) return !file.failed();
   }

@@ -96,7 +96,8 @@ bool renameReplacing(const std::string& from, const std::string& to);
 /// Removes the file; false (errno set) when it cannot be removed.
 bool removeFile(const std::string& path);
 
-/// Whole-file helpers for small files.
-bool readWholeFile(const std::string& path, std::string& bytes);
+/// Whole-file helpers for small files. A file longer than maxBytes is not read: false, with
+/// errno EFBIG. The bytes are counted as they come, so a device without end is refused too.
+bool readWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes);
 
 }  // namespace platform

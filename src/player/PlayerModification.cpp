@@ -14,11 +14,12 @@ namespace {
 
 // Applies the pairs of one pair file. A comment line (its first word begins with "-") is
 // echoed as one dash and what follows its first word, so "-- note" shows as "- note". True on
-// failure: a pair that failed, or a file that cannot be read (reported by name).
+// failure: a pair that failed, or a file that cannot be read or is longer than 64 MiB
+// (reported by name; "File too large" for the latter).
 bool applyPairFile(SlotContext& context, const std::string& path) {
   std::string text;
   errno = 0;
-  if (!platform::readWholeFile(path, text)) {
+  if (!platform::readWholeFile(path, text, PairFileWords::kMaxFileBytes)) {
     context.errors.reportError(path);
     return true;
   }

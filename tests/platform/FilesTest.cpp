@@ -21,7 +21,7 @@ using fixture::TempDir;
 
 std::string contentOf(const std::filesystem::path& path) {
   std::string bytes;
-  return platform::readWholeFile(path.string(), bytes) ? bytes : "<unreadable>";
+  return platform::readWholeFile(path.string(), bytes, 1 << 20) ? bytes : "<unreadable>";
 }
 
 void put(const std::filesystem::path& path, const std::string& text) {
