@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <new>
 #include <ostream>
 
 #include "cli/CommandLine.h"
@@ -21,7 +22,15 @@ int Run::execute(int argc, char** argv) {
 }
 
 int Run::execute(std::vector<std::string> arguments) {
-  int status = runSlot(std::move(arguments));
+  int status = 0;
+  try {
+    status = runSlot(std::move(arguments));
+  } catch (const std::bad_alloc&) {
+    // Memory ran out somewhere: the run ends here, with one line and whatever it wrote to the
+    // slot files put back (runSlot).
+    platform::ErrorReporter(out_, err_).reportError("skry", ENOMEM);
+    status = kOutOfMemoryStatus;
+  }
   // Output that never reaches its file is a failure too (a full disk).
   errno = 0;
   out_.flush();
@@ -51,8 +60,22 @@ int Run::runSlot(std::vector<std::string> arguments) {
   }
 
   SlotContext context(config, line.slot, out_, err_, std::move(line.remainingArguments));
+  try {
+    return runWalkAndAction(context, tclFile, qbnOutput);
+  } catch (const std::bad_alloc&) {
+    context.saveTreeBackup.restore(errors);
+    context.saveVarsBackup.restore(errors);
+    throw;
+  }
+}
+
+int Run::runWalkAndAction(SlotContext& context, std::ofstream& tclFile,
+                          platform::BinaryFile& qbnOutput) {
+  const platform::ErrorReporter& errors = context.errors;
+  const RunConfig& config = context.config;
+  const SaveSlot& slot = context.slot;
   context.qbnOutput = &qbnOutput;
-  context.spellTable = SpellTable::load(line.slot.spellsPath);
+  context.spellTable = SpellTable::load(slot.spellsPath);
 
   std::vector<ChunkHandler> handlers{&SlotContext::collect};
   if (config.handler != nullptr) handlers.push_back(config.handler);
@@ -61,14 +84,14 @@ int Run::runSlot(std::vector<std::string> arguments) {
 
   platform::BinaryFile& saveTree = context.reader.stream();
   if (config.updateMode != 2 && !saveTree.close()) {
-    errors.reportError(line.slot.saveTreePath);
+    errors.reportError(slot.saveTreePath);
     context.saveTreeBackup.restore(errors);
     return 4;
   }
   if (context.player) printItemLegend(context, out_);
 
   if (config.resetDaedra) {
-    FactionSet daedra(line.slot.saveVarsPath, out_, errors, context.saveVarsBackup);
+    FactionSet daedra(slot.saveVarsPath, out_, errors, context.saveVarsBackup);
     resetSummonedDaedra(daedra);
     if (daedra.failureStatus() != 0) return daedra.failureStatus();
     if (!daedra.close()) return 4;
@@ -87,7 +110,7 @@ int Run::runSlot(std::vector<std::string> arguments) {
     (context.*config.action)(out_);
     if (context.ended()) return *context.endStatus;
     if (!saveTree.close()) {
-      errors.reportError(line.slot.saveTreePath);
+      errors.reportError(slot.saveTreePath);
       context.saveTreeBackup.restore(errors);
       return 4;
     }

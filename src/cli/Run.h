@@ -5,6 +5,14 @@
 
 #include "platform/Environment.h"
 
+class SlotContext;
+namespace platform {
+class BinaryFile;
+}
+
+/// The exit status of a run that ran out of memory.
+constexpr int kOutOfMemoryStatus = 1;
+
 /// One run of skry: the command line, the walk of SAVETREE.DAT and at most one action. All
 /// run-wide state belongs to the run, so runs can be made in-process, one after another.
 class Run {
@@ -18,6 +26,8 @@ class Run {
 
  private:
   int runSlot(std::vector<std::string> arguments);
+  int runWalkAndAction(SlotContext& context, std::ofstream& tclFile,
+                       platform::BinaryFile& qbnOutput);
 
   std::ostream& out_;
   std::ostream& err_;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "platform/Paths.h"
@@ -32,11 +33,14 @@ std::vector<FaultCall>& calls() {
   return recorded;
 }
 
-std::string lastComponent(const std::string& path) {
-  for (std::size_t i = path.size(); i > 0; --i) {
-    if (isPathSeparator(path[i - 1])) return path.substr(i);
+// A view, not a copy: the hook allocates nothing unless it records, so that the tests that
+// fail allocations see only those of the run.
+std::string_view lastComponent(const std::string& path) {
+  const std::string_view whole(path);
+  for (std::size_t i = whole.size(); i > 0; --i) {
+    if (isPathSeparator(whole[i - 1])) return whole.substr(i);
   }
-  return path;
+  return whole;
 }
 
 bool kindNamed(const std::string& word, FaultKind& kind) {
@@ -87,8 +91,8 @@ void readEnvironment() {
 
 bool faultAt(FaultKind kind, const std::string& path, bool writing) {
   if (!environmentRead) readEnvironment();
-  const std::string name = lastComponent(path);
-  if (recording) calls().push_back(FaultCall{kind, name, writing});
+  const std::string_view name = lastComponent(path);
+  if (recording) calls().push_back(FaultCall{kind, std::string(name), writing});
   for (Fault& fault : faults()) {
     if (fault.kind != kind || !sameIgnoringAsciiCase(fault.name, name)) continue;
     if (++fault.seen == fault.nth) {

@@ -98,13 +98,14 @@ bool BinaryFile::open(const std::string& path, Mode mode) {
   }
   const char* how = mode == Mode::Read ? "rb" : mode == Mode::ReadWrite ? "r+b" : "w+b";
   if (faultAt(FaultKind::Open, path)) return false;
-  file_ = openStream(path, how);
-  if (file_ == nullptr) return false;
-  path_ = path;
-  writable_ = mode != Mode::Read;
+  // The memory first: a failed allocation must not leave a file created.
   // setvbuf with no buffer of our own would keep the system's small default size.
   // Not value-initialized: the stream fills it before it reads from it.
   if (!buffer_) buffer_.reset(new char[kStreamBufferBytes]);
+  path_ = path;
+  file_ = openStream(path, how);
+  if (file_ == nullptr) return false;
+  writable_ = mode != Mode::Read;
   std::setvbuf(file_, buffer_.get(), _IOFBF, kStreamBufferBytes);
   position_ = 0;
   positionKnown_ = true;

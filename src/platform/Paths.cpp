@@ -1,10 +1,15 @@
 #include "platform/Paths.h"
 
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <dirent.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -84,20 +89,26 @@ bool existsAsSpelled(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0;
 }
 
+// Closes the directory stream however its reader leaves.
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
 // The first entry of directory (in byte order) that matches name without regard to case.
+// Hand-written with readdir: std::filesystem::directory_iterator (libstdc++ 12) ends the
+// program when an allocation inside it fails, where a run must report it and stop cleanly.
 bool findEntry(const std::string& directory, const std::string& name, std::string& found) {
-  std::error_code error;
-  std::filesystem::directory_iterator entries(directory.empty() ? "." : directory, error);
-  if (error) return false;
-  std::vector<std::string> matches;
-  for (auto end = std::filesystem::directory_iterator(); entries != end; entries.increment(error)) {
-    if (error) break;
-    std::string entryName = entries->path().filename().string();
-    if (sameIgnoringAsciiCase(entryName, name)) matches.push_back(std::move(entryName));
+  const std::unique_ptr<DIR, DirectoryCloser> entries(
+      ::opendir(directory.empty() ? "." : directory.c_str()));
+  if (!entries) return false;
+  bool any = false;
+  while (const dirent* entry = ::readdir(entries.get())) {
+    const std::string_view entryName(entry->d_name);
+    if (!sameIgnoringAsciiCase(entryName, name)) continue;
+    if (!any || entryName < found) found.assign(entryName);
+    any = true;
   }
-  if (matches.empty()) return false;
-  found = *std::min_element(matches.begin(), matches.end());
-  return true;
+  return any;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "cli/SlotContext.h"
@@ -17,6 +18,20 @@ constexpr std::size_t kLengthFieldBytes = 4;
 struct Cut {
   std::uint64_t start;
   std::uint64_t end;
+};
+
+/// Removes the new file however the revocation leaves before the file takes the old one's
+/// name, a failed allocation included.
+struct NewFileGuard {
+  const std::string& path;
+  bool renamed = false;
+  ~NewFileGuard() {
+    if (renamed) return;
+    try {
+      platform::removeFile(path);
+    } catch (...) {  // nothing may leave a destructor; the file is only left over then
+    }
+  }
 };
 
 }  // namespace
@@ -62,6 +77,7 @@ void SlotContext::GuildRevocation(std::ostream&) {
   platform::BinaryFile& tree = reader.stream();
   const std::string& treePath = reader.path();
   const std::string newPath = platform::siblingName(treePath, "new");
+  NewFileGuard newFile{newPath};
   platform::BinaryFile fresh;
   auto abandon = [&](const std::string& name) {
     const int error = errno;
@@ -121,6 +137,7 @@ void SlotContext::GuildRevocation(std::ostream&) {
     abandon(treePath);
     return;
   }
+  newFile.renamed = true;
 
   // (4) The faction records, revoked or not, newest first.
   for (const GuildMembership& membership : guildMemberships) {
