@@ -36,22 +36,18 @@ std::vector<FaultCall>& calls() {
 // A view, not a copy: the hook allocates nothing unless it records, so that the tests that
 // fail allocations see only those of the run.
 std::string_view lastComponent(const std::string& path) {
+  const std::size_t separator = lastPathSeparator(path);
   const std::string_view whole(path);
-  for (std::size_t i = whole.size(); i > 0; --i) {
-    if (isPathSeparator(whole[i - 1])) return whole.substr(i);
-  }
-  return whole;
+  return separator == std::string::npos ? whole : whole.substr(separator + 1);
 }
 
 bool kindNamed(const std::string& word, FaultKind& kind) {
   static const struct {
     const char* word;
     FaultKind kind;
-  } kKinds[] = {{"open", FaultKind::Open},
-                {"write", FaultKind::Write},
-                {"flush", FaultKind::Flush},
-                {"close", FaultKind::Close},
-                {"rename", FaultKind::Rename}};
+  } kKinds[] = {{"open", FaultKind::Open},   {"write", FaultKind::Write},
+                {"flush", FaultKind::Flush}, {"sync", FaultKind::Sync},
+                {"close", FaultKind::Close}, {"rename", FaultKind::Rename}};
   for (const auto& entry : kKinds) {
     if (word == entry.word) {
       kind = entry.kind;

@@ -4,11 +4,13 @@
 #include <ostream>
 #include <string>
 
-#include "cli/SlotContext.h"
 #include "platform/Files.h"
 #include "player/Dagger.h"
 #include "player/FieldChange.h"
 #include "player/PairFile.h"
+#include "player/PlayerActions.h"
+#include "player/PlayerRecord.h"
+#include "savetree/ChunkReader.h"
 
 namespace {
 
@@ -16,11 +18,12 @@ namespace {
 // echoed as one dash and what follows its first word, so "-- note" shows as "- note". True on
 // failure: a pair that failed, or a file that cannot be read or is longer than 64 MiB
 // (reported by name; "File too large" for the latter).
-bool applyPairFile(SlotContext& context, const std::string& path) {
+bool applyPairFile(PlayerRecord& player, bool reverseChanges, const std::string& path,
+                   std::ostream& out, const platform::ErrorReporter& errors) {
   std::string text;
   errno = 0;
   if (!platform::readWholeFile(path, text, PairFileWords::kMaxFileBytes)) {
-    context.errors.reportError(path);
+    errors.reportError(path);
     return true;
   }
   PairFileWords words(std::move(text));
@@ -28,38 +31,37 @@ bool applyPairFile(SlotContext& context, const std::string& path) {
     const std::optional<std::string> key = words.next();
     if (!key) return false;
     if ((*key)[0] == '-') {
-      context.out << '-' << words.restOfLine() << '\n';
+      out << '-' << words.restOfLine() << '\n';
       continue;
     }
     const std::optional<std::string> value = words.next();
     std::optional<std::string_view> valueText;
     if (value) valueText = *value;
-    if (FieldChange(context.out, *key, valueText, *context.player, context.config.reverseChanges)) {
-      return true;
-    }
+    if (FieldChange(out, *key, valueText, player, reverseChanges)) return true;
   }
 }
 
 // The pairs of the command line and of the pair files it names, up to the first failure.
 // True on failure.
-bool applyPairs(SlotContext& context) {
-  const std::vector<std::string>& arguments = context.remainingArguments;
+bool applyPairs(PlayerRecord& player, const PairChanges& changes, std::ostream& out,
+                const platform::ErrorReporter& errors) {
+  const std::vector<std::string>& arguments = changes.arguments;
   if (arguments.empty()) {
-    context.out << "-- Change value is missing.\n";
+    out << "-- Change value is missing.\n";
     return true;
   }
   for (std::size_t i = 0; i < arguments.size();) {
     const std::string& argument = arguments[i];
     if (!argument.empty() && argument[0] == '@') {
-      if (applyPairFile(context, argument.substr(1))) return true;
+      if (applyPairFile(player, changes.reverseChanges, argument.substr(1), out, errors)) {
+        return true;
+      }
       ++i;
       continue;
     }
     std::optional<std::string_view> value;
     if (i + 1 < arguments.size()) value = arguments[i + 1];
-    if (FieldChange(context.out, argument, value, *context.player, context.config.reverseChanges)) {
-      return true;
-    }
+    if (FieldChange(out, argument, value, player, changes.reverseChanges)) return true;
     i += 2;
   }
   return false;
@@ -67,24 +69,26 @@ bool applyPairs(SlotContext& context) {
 
 }  // namespace
 
-void SlotContext::PlayerModification(std::ostream&) {
-  if (!player || player->written()) return;
-  player->setWritten(true);
-  if (applyPairs(*this)) {
+platform::Outcome modifyPlayer(PlayerRecord& player, const PairChanges& changes,
+                               std::int32_t& difficultySum, ChunkReader& reader, std::ostream& out,
+                               const platform::ErrorReporter& errors) {
+  if (player.written()) return platform::Outcome::goOn();
+  player.setWritten(true);
+  if (applyPairs(player, changes, out, errors)) {
     out << "-- Errors encountered; player not updated.\n";
-    failRun(1);  // a refused edit is a failure, though the run goes on to its end
-    return;
+    return platform::Outcome::goOnFailed(1);  // a refused edit is a failure all the same
   }
-  std::vector<std::uint8_t>& bytes = player->bytes();
-  applyAdvantageWeights(player->view(), difficultySum);
+  std::vector<std::uint8_t>& bytes = player.bytes();
+  applyAdvantageWeights(player.view(), difficultySum);
   // A record too short for the dagger keeps what it has.
-  if (config.changeDagger) {
+  if (changes.changeDagger) {
     putU32At(bytes, kDaggerOffset, static_cast<std::uint32_t>(difficultySum));
   }
-  printDifficultyDagger(out, *player, player->view().s16At(kHpPerLevelOffset), true, difficultySum);
+  printDifficultyDagger(out, player, player.view().s16At(kHpPerLevelOffset), true, difficultySum);
   out << '\n';
   // Never more than the record holds.
   const std::size_t count = std::min(kPlayerWriteBytes, bytes.size());
-  if (!reader.writeBack(player->offset(), bytes.data(), count)) return;
-  out << "-- Player record updated.\n";
+  const platform::Outcome written = reader.writeBack(player.offset(), bytes.data(), count);
+  if (!written.ended()) out << "-- Player record updated.\n";
+  return written;
 }

@@ -1,7 +1,8 @@
 #include <cerrno>
 #include <ostream>
 
-#include "cli/SlotContext.h"
+#include "player/PlayerActions.h"
+#include "platform/ErrorReport.h"
 #include "player/SheetTable.h"
 #include "text/TextFormat.h"
 
@@ -23,7 +24,8 @@ void writeEntry(std::ostream& out, const SheetEntry& entry) {
 
 }  // namespace
 
-void SlotContext::TclExport(std::ostream& file) {
+platform::Outcome exportTcl(std::ostream& file, const platform::ErrorReporter& errors,
+                            const std::string& tclPath) {
   errno = 0;
   file << "{\n";
   for (std::size_t row = kFirstSkillRow; row < SheetTable.size(); ++row) {
@@ -35,8 +37,7 @@ void SlotContext::TclExport(std::ostream& file) {
   }
   file << "}\n";
   file.flush();
-  if (!file) {
-    errors.reportError(config.tclPath);
-    endRun(4);
-  }
+  if (file) return platform::Outcome::goOn();
+  errors.reportError(tclPath, platform::runtimeErrno());
+  return platform::Outcome::end(4);
 }
