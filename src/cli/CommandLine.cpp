@@ -1,8 +1,11 @@
 #include "cli/CommandLine.h"
 
+#include <optional>
 #include <ostream>
 
 #include "cli/SlotContext.h"
+#include "platform/BackupFile.h"
+#include "platform/FileIdentity.h"
 #include "platform/Paths.h"
 #include "player/FieldList.h"
 #include "text/ColumnPrinter.h"
@@ -122,6 +125,23 @@ bool readQuestPair(const std::string& pair, RunConfig& config) {
 
 }  // namespace
 
+bool writesOverInput(const std::string& output, const SaveSlot& slot,
+                     const platform::ErrorReporter& errors) {
+  const std::optional<platform::FileIdentity> written = platform::fileIdentity(output);
+  if (!written) return false;  // a file to be created is nobody's input
+  const std::string inputs[] = {slot.saveTreePath, slot.saveVarsPath, slot.spellsPath,
+                                platform::siblingName(slot.saveTreePath, "bak"),
+                                platform::siblingName(slot.saveVarsPath, "bak")};
+  for (const std::string& input : inputs) {
+    if (platform::fileIdentity(input) == written) {
+      const std::string named = output == input ? output : output + " is " + input + ",";
+      errors.writeLine("skry: " + named + " an input of this run; not written.");
+      return true;
+    }
+  }
+  return false;
+}
+
 int printUsage(std::ostream& out) {
   out << "\nUsage: skry [-diIlpPQrRtuxX]  slot#  [field1  value1 ...]\n"
          "           or\n"
@@ -191,9 +211,18 @@ int parseCommandLine(std::vector<std::string> arguments, const platform::Environ
       }
     }
     if (config.option == 't') config.tclPath = first.substr(2);
-    if (config.option == 'Q' && !qbnOutput.open("player.qbn", platform::BinaryFile::Mode::Create)) {
-      errors.reportError("player.qbn");
-      return 4;
+    if (config.option == 'Q') {
+      // Not even emptied when it is one of the slot's files, if the slot number names a slot.
+      const ParsedNumber slotNumber = parseDecimal(arguments[1]);
+      if (slotNumber.inRange(0, kHighestSlot)) {
+        SaveSlot slot;
+        composePaths(env, static_cast<int>(slotNumber.magnitude), slot);
+        if (writesOverInput("player.qbn", slot, errors)) return 5;
+      }
+      if (!qbnOutput.open("player.qbn", platform::BinaryFile::Mode::Create)) {
+        errors.reportError("player.qbn");
+        return 4;
+      }
     }
     slotIndex = 1;
   }

@@ -55,6 +55,7 @@ int Run::runSlot(std::vector<std::string> arguments) {
 
   std::ofstream tclFile;
   if (config.tclOutput) {
+    if (writesOverInput(config.tclPath, line.slot, errors)) return 5;
     if (!platform::openTextOutput(tclFile, config.tclPath)) {
       errors.reportError(config.tclPath);
       return 5;
