@@ -49,8 +49,9 @@ int Run::runSlot(std::vector<std::string> arguments) {
   const platform::ErrorReporter errors(out_, err_);
   platform::BinaryFile qbnOutput;
   CommandLine line;
-  if (const int status = parseCommandLine(std::move(arguments), env_, errors, qbnOutput, line))
-    return status;
+  const platform::Outcome parsed =
+      parseCommandLine(std::move(arguments), env_, errors, qbnOutput, line);
+  if (parsed.ended()) return parsed.status();
   const RunConfig& config = line.config;
 
   std::ofstream tclFile;
@@ -64,23 +65,20 @@ int Run::runSlot(std::vector<std::string> arguments) {
 
   SlotContext context(config, line.slot, out_, err_, std::move(line.remainingArguments));
   try {
-    return runWalkAndAction(context, tclFile, qbnOutput);
+    return walkAndAct(context, tclFile, qbnOutput, errors);
   } catch (const std::bad_alloc&) {
+    context.saveTreeEdit.dropReplacement();
     context.saveTreeEdit.abandon();
     context.saveVarsEdit.abandon();
     throw;
   }
 }
 
-int Run::runWalkAndAction(SlotContext& context, std::ofstream& tclFile,
-                          platform::BinaryFile& qbnOutput) {
-  const platform::ErrorReporter& errors = context.errors;
+int Run::walkAndAct(SlotContext& context, std::ofstream& tclFile, platform::BinaryFile& qbnOutput,
+                    const platform::ErrorReporter& errors) {
   const RunConfig& config = context.config;
-  const SaveSlot& slot = context.slot;
   context.sendQbnImagesTo(&qbnOutput);
-  context.spellTable = SpellTable::load(slot.spellsPath);
-  // The status after the "-- Done." line: 0 unless a step failed without ending the run.
-  int finishStatus = 0;
+  context.spellTable = SpellTable::load(context.slot.spellsPath);
 
   std::vector<SlotHandler> handlers{&SlotContext::collect};
   if (config.handler != nullptr) handlers.push_back(config.handler);
@@ -97,48 +95,68 @@ int Run::runWalkAndAction(SlotContext& context, std::ofstream& tclFile,
   }
 
   if (config.resetDaedra) {
-    FactionSet daedra(context.saveVarsEdit, out_, errors);
-    resetSummonedDaedra(daedra);
-    if (daedra.outcome().ended()) return daedra.outcome().status();
-    if (!daedra.close()) return 4;
+    const platform::Outcome reset = resetDaedra(context, errors);
+    if (reset.ended()) return reset.status();
   }
+  const platform::Outcome acted = runAction(context, tclFile, errors);
+  if (acted.ended()) return acted.status();
+  const platform::Outcome closed = closeOutputs(config, tclFile, qbnOutput, errors);
+  if (closed.ended()) return closed.status();
+  out_ << "-- Done.\n";
+  return acted.status();  // 0, or the status of an action that failed and went on
+}
 
-  if (context.player && config.showReport && config.action != nullptr) {
+platform::Outcome Run::resetDaedra(SlotContext& context, const platform::ErrorReporter& errors) {
+  FactionSet daedra(context.saveVarsEdit, out_, errors);
+  resetSummonedDaedra(daedra);
+  if (daedra.outcome().ended()) return daedra.outcome();
+  if (!daedra.close()) return platform::Outcome::end(4);
+  return platform::Outcome::goOn();
+}
+
+platform::Outcome Run::runAction(SlotContext& context, std::ostream& tclFile,
+                                 const platform::ErrorReporter& errors) {
+  const RunConfig& config = context.config;
+  // An edit of the player that finds no player record to edit has failed.
+  if (!context.player && config.action == &SlotContext::PlayerModification) {
+    return platform::Outcome::goOnFailed(1);
+  }
+  if (!context.player || config.action == nullptr) return platform::Outcome::goOn();
+  if (config.showReport) {
     if (!config.tclOutput) {
       out_ << '\n';
       printTitleLine(context.player->view(), context.walk.originalClassSeen, out_);
     }
-    const platform::Outcome acted = (context.*config.action)(config.tclOutput ? tclFile : out_);
-    if (acted.ended()) return acted.status();
-    finishStatus = acted.status();
-  } else if (context.player && config.updateMode == UpdateMode::AfterWalk &&
-             config.action != nullptr) {
-    saveTree.clearError();
-    if (!saveTree.seek(0)) {  // nothing is written yet
-      errors.reportError(slot.saveTreePath);
-      return 4;
-    }
-    const platform::Outcome acted = (context.*config.action)(out_);
-    if (acted.ended()) return acted.status();
-    if (!context.saveTreeEdit.commit(saveTree)) return 4;
-    finishStatus = acted.status();
+    return (context.*config.action)(config.tclOutput ? tclFile : out_);
   }
-  // An edit of the player that finds no player record to edit has failed.
-  if (!context.player && config.action == &SlotContext::PlayerModification) finishStatus = 1;
+  if (config.updateMode != UpdateMode::AfterWalk) return platform::Outcome::goOn();
+  platform::BinaryFile& saveTree = context.reader.stream();
+  saveTree.clearError();
+  if (!saveTree.seek(0)) {  // nothing is written yet
+    errors.reportError(context.slot.saveTreePath);
+    return platform::Outcome::end(4);
+  }
+  const platform::Outcome acted = (context.*config.action)(out_);
+  if (acted.ended()) return acted;
+  if (!context.saveTreeEdit.commit(saveTree)) return platform::Outcome::end(4);
+  return acted;
+}
 
+platform::Outcome Run::closeOutputs(const RunConfig& config, std::ofstream& tclFile,
+                                    platform::BinaryFile& qbnOutput,
+                                    const platform::ErrorReporter& errors) {
   if (config.tclOutput) {
     errno = 0;
     tclFile.close();
     if (tclFile.fail()) {
       errors.reportError(config.tclPath, platform::runtimeErrno());
-      return 4;
+      return platform::Outcome::end(4);
     }
   }
   // The Qbn images went out with a flush each; the close is checked all the same.
   if (qbnOutput.isOpen() && !qbnOutput.close()) {
     errors.reportError("player.qbn");
-    return 4;
+    return platform::Outcome::end(4);
   }
-  out_ << "-- Done.\n";
-  return finishStatus;
+  return platform::Outcome::goOn();
 }

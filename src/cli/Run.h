@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "platform/Environment.h"
+#include "platform/ErrorReport.h"
+#include "platform/Files.h"
+#include "platform/Outcome.h"
 
 class SlotContext;
-namespace platform {
-class BinaryFile;
-}
+struct RunConfig;
 
 /// The exit status of a run that ran out of memory.
 constexpr int kOutOfMemoryStatus = 1;
@@ -26,8 +27,19 @@ class Run {
 
  private:
   int runSlot(std::vector<std::string> arguments);
-  int runWalkAndAction(SlotContext& context, std::ofstream& tclFile,
-                       platform::BinaryFile& qbnOutput);
+  /// The walk and what follows it, up to the "-- Done." line.
+  int walkAndAct(SlotContext& context, std::ofstream& tclFile, platform::BinaryFile& qbnOutput,
+                 const platform::ErrorReporter& errors);
+  /// "-R", after the walk.
+  platform::Outcome resetDaedra(SlotContext& context, const platform::ErrorReporter& errors);
+  /// The option's action: the sheet or the TCL file after the title line, or the edit after
+  /// the walk, which the file edit then commits.
+  platform::Outcome runAction(SlotContext& context, std::ostream& tclFile,
+                              const platform::ErrorReporter& errors);
+  /// The TCL file and "player.qbn", closed and checked.
+  platform::Outcome closeOutputs(const RunConfig& config, std::ofstream& tclFile,
+                                 platform::BinaryFile& qbnOutput,
+                                 const platform::ErrorReporter& errors);
 
   std::ostream& out_;
   std::ostream& err_;
