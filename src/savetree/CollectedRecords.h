@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct KeptPlayer {
 
 /// The guild membership (type 10) records kept by the collector, and the Qbn image (type 14)
 /// records: in a RecordStore each.
+
+/// The faction records that memberships name, looked up once per faction id: none for a
+/// faction that SAVEVARS.DAT does not hold.
+using FactionLookups = std::map<std::int16_t, std::optional<FactionRecord>>;
 
 // The Qbn image record: the number of the quest it belongs to, the quest's name, and its data,
 // in which item references are 32-bit chunk IDs at any byte position.
