@@ -186,7 +186,7 @@ for kind in guilds qbn; do
   rm -rf "${work:?}/t$kind"
   line=$("$gen" "$work/t$kind" --tiny-$kind 62)
   read -r _ c _ b _ _ <<<"$line"
-  limit_kib=$(( 16 * 1024 + (b + 1023) / 1024 ))
+  tiny_limit_kib=$(( 16 * 1024 + (b + 1023) / 1024 ))
   if [ "$kind" = guilds ]; then what="one-byte guild chunks"; else what="one-byte Qbn images"; fi
   for invocation in "-X 0" "0"; do
     # shellcheck disable=SC2206
@@ -195,8 +195,8 @@ for kind in guilds qbn; do
       awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
     row "peak resident memory, \`$invocation\`, $(printf "%'d" "$((c - 1))") $what ($(awk -v b="$b" 'BEGIN { printf "%.2f", b / 1048576 }') MiB)" \
       "$(awk -v k="$kib" 'BEGIN { printf "%.1f MiB", k / 1024 }')" \
-      "file + 16 MiB = $(awk -v k="$limit_kib" 'BEGIN { printf "%.1f MiB", k / 1024 }')" \
-      "$(ratio "$kib" "$limit_kib")" "≤ 1" "$( [ "$kib" -le "$limit_kib" ] && echo yes || echo no)"
+      "file + 16 MiB = $(awk -v k="$tiny_limit_kib" 'BEGIN { printf "%.1f MiB", k / 1024 }')" \
+      "$(ratio "$kib" "$tiny_limit_kib")" "≤ 1" "$( [ "$kib" -le "$tiny_limit_kib" ] && echo yes || echo no)"
   done
   rm -rf "${work:?}/t$kind"
 done
