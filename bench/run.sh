@@ -179,6 +179,28 @@ row "peak resident memory, worst option (\`$worst_option\`), $(mib 64) MiB" \
   "16 MiB + $(awk -v k="${kept[64]}" 'BEGIN { printf "%.2f", k / 1048576 }') MiB kept" \
   "$(ratio "$worst_kib" "$limit_kib")" "≤ 1" "$( [ "$worst_kib" -le "$limit_kib" ] && echo yes || echo no)"
 
+echo "== peak memory on the slots of one-byte guild chunks and one-byte Qbn images" >&2
+# 62 MiB of five-byte chunks each, thirteen million records that skry keeps for the sheet:
+# what it keeps of them must not outgrow the file.
+for kind in guilds qbn; do
+  rm -rf "${work:?}/t$kind"
+  line=$("$gen" "$work/t$kind" --tiny-$kind 62)
+  read -r _ c _ b _ _ <<<"$line"
+  tiny_limit_kib=$(( 16 * 1024 + (b + 1023) / 1024 ))
+  if [ "$kind" = guilds ]; then what="one-byte guild chunks"; else what="one-byte Qbn images"; fi
+  for invocation in "-X 0" "0"; do
+    # shellcheck disable=SC2206
+    words=($invocation)
+    kib=$( (cd "$work" && SKRY=$work/t$kind /usr/bin/time -v "$skry" "${words[@]}" 2>&1 >/dev/null) |
+      awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
+    row "peak resident memory, \`$invocation\`, $(printf "%'d" "$((c - 1))") $what ($(awk -v b="$b" 'BEGIN { printf "%.2f", b / 1048576 }') MiB)" \
+      "$(awk -v k="$kib" 'BEGIN { printf "%.1f MiB", k / 1024 }')" \
+      "file + 16 MiB = $(awk -v k="$tiny_limit_kib" 'BEGIN { printf "%.1f MiB", k / 1024 }')" \
+      "$(ratio "$kib" "$tiny_limit_kib")" "≤ 1" "$( [ "$kib" -le "$tiny_limit_kib" ] && echo yes || echo no)"
+  done
+  rm -rf "${work:?}/t$kind"
+done
+
 echo "== instructions of skry 0 on the demo directory" >&2
 demo=$build/demo
 if [ -d "$demo" ]; then

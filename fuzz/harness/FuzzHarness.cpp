@@ -292,13 +292,25 @@ std::string checkJson(const Plan& plan, int status, const std::string& out) {
 }
 
 // The checks on one run's outcome, in order; empty when they all held.
+// "-- Done." goes with status 0, and with 1 where "-p", "-P" or "-u" refused its edit or found
+// no player record.
+bool doneMatchesStatus(const Plan& plan, int status, const std::string& out) {
+  const char option =
+      plan.arguments.size() >= 2 && plan.arguments[0].size() >= 2 && plan.arguments[0][0] == '-'
+          ? plan.arguments[0][1]
+          : '\0';
+  const bool playerEdit = option == 'p' || option == 'P' || option == 'u';
+  if (endsWith(out, "-- Done.\n")) return status == 0 || (status == 1 && playerEdit);
+  return status != 0;
+}
+
 std::string check(const Plan& plan, int status, const std::string& out, const SlotState& after) {
   const LongOption longOption = longOptionOf(plan.arguments);
   if (longOption == LongOption::Json) {
     if (const std::string finding = checkJson(plan, status, out); !finding.empty()) return finding;
   } else if (longOption != LongOption::None) {
     if (status != 0) return "--help or --version did not end with status 0";
-  } else if (endsWith(out, "-- Done.\n") != (status == 0)) {
+  } else if (!doneMatchesStatus(plan, status, out)) {
     return "the \"-- Done.\" line does not match the exit status";
   }
   if (after.spells != plan.spells) return "SPELLS.STD changed";

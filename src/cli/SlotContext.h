@@ -68,9 +68,9 @@ class SlotContext {
   WalkState walk;
   /// The collector owns the records it kept; the references name them.
   Collector collector;
-  std::deque<GuildMembership>& guildMemberships;  // newest first
+  const RecordStore& guildMemberships;  // newest first, as all kept records
   const std::optional<BankAccounts>& bankAccounts;
-  const std::deque<QbnImage>& qbnImages;  // newest first
+  const RecordStore& qbnImages;
   std::optional<ControlPanel>& controlPanel;
   /// The player record, once the walk has met it, in the variant the walk so far chooses.
   std::unique_ptr<PlayerRecord> player;

@@ -228,12 +228,13 @@ bool BinaryFile::open(const std::string& path, Mode mode, Kinds kinds) {
   if (open_) close();
   if (faultAt(FaultKind::Open, path)) return false;
   const bool regularOnly = kinds == Kinds::Regular && mode != Mode::Create;
-  if (!openNative(path, mode, regularOnly, file_, positioned_)) return false;
-  open_ = true;
-  path_ = path;
-  writable_ = mode != Mode::Read;
+  // The memory first: a failed allocation must not leave a file created.
   // Not value-initialized: only the bytes that a read or write put there are used.
   if (!buffer_) buffer_.reset(new char[kBufferBytes]);
+  path_ = path;
+  if (!openNative(path, mode, regularOnly, file_, positioned_)) return false;
+  open_ = true;
+  writable_ = mode != Mode::Read;
   bufferStart_ = 0;
   bufferFill_ = 0;
   pending_ = false;
@@ -612,13 +613,26 @@ bool removeFile(const std::string& path) {
   return removePath(path);
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes) {
+bool readWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
   BinaryFile file;
   if (!file.open(path, BinaryFile::Mode::Read, BinaryFile::Kinds::Any)) return false;
   bytes.clear();
+  std::uint64_t size = 0;
+  if (file.size(size)) {
+    if (size > maxBytes) {
+      errno = EFBIG;
+      return false;
+    }
+    bytes.reserve(static_cast<std::size_t>(size));
+  }
   char block[8192];
   for (;;) {
     const std::size_t got = file.read(block, sizeof block);
+    if (got > maxBytes - bytes.size()) {
+      bytes.clear();
+      errno = EFBIG;
+      return false;
+    }
     bytes.append(block, got);
     if (got < sizeof block) return !file.failed();
   }

@@ -130,39 +130,41 @@ platform::Outcome printAffiliations(SheetLayout& context, SheetRecords& records,
     writeHeadingLine(out, kNone, 40);
     return platform::Outcome::goOn();
   }
-  for (GuildMembership& membership : records.guildMemberships) {
-    const RecordView record = membership.view();
+  platform::Outcome outcome = platform::Outcome::goOn();
+  records.guildMemberships.newestFirst([&](const KeptRecord& membership) {
+    const RecordView& record = membership.view;
     const std::int16_t factionId = record.s16At(kMembershipFactionOffset);
-    if (!membership.faction && !membership.factionLookedUp) {
-      membership.faction = records.factions.find(factionId);
-      membership.factionLookedUp = true;
-      if (records.factions.outcome().ended()) return records.factions.outcome();
+    const std::optional<FactionRecord> found = records.factions.find(factionId);
+    if (records.factions.outcome().ended()) {
+      outcome = records.factions.outcome();
+      return false;
     }
     putSpaces(out, 8);
-    if (!membership.faction) {
+    if (!found) {
       putRight(out, "Faction " + std::to_string(factionId), kFactionNameWidth);
       out << " (missing)\n";
-      continue;
+      return true;
     }
-    const RecordView faction = factionView(*membership.faction);
+    const RecordView faction = factionView(*found);
     putRight(out, faction.textAt(kFactionNameOffset), kFactionNameWidth);
     out << " (" << rankTitle(faction.s8At(kFactionGuildTypeOffset), membershipRank(record))
         << ")\n";
-  }
+    return true;
+  });
+  if (outcome.ended()) return outcome;
   if (records.guildMemberships.size() % 2 != 0) context.columns.endRow();
   return platform::Outcome::goOn();
 }
 
-void printActiveQuests(SheetLayout& context, const std::deque<QbnImage>& qbnImages,
-                       std::ostream& out) {
+void printActiveQuests(SheetLayout& context, const RecordStore& qbnImages, std::ostream& out) {
   out << '\n';
   writeHeadingLine(out, "Active Quests", 40);
   if (qbnImages.empty()) {
     writeHeadingLine(out, kNone, 32);
     return;
   }
-  for (const QbnImage& image : qbnImages) {
-    const RecordView record = image.view();
+  qbnImages.newestFirst([&](const KeptRecord& image) {
+    const RecordView& record = image.view;
     std::ostream& cell = context.columns.row();
     putRight(cell, "(", 8);
     putDec(cell, questNumber(record));
@@ -170,7 +172,8 @@ void printActiveQuests(SheetLayout& context, const std::deque<QbnImage>& qbnImag
     putRight(cell, questName(record), kQuestNameWidth);
     cell << '\n';
     context.columns.endCell();
-  }
+    return true;
+  });
   if (qbnImages.size() % 2 != 0) context.columns.endRow();
 }
 
