@@ -1,0 +1,86 @@
+"use strict";
+// The engine: skry compiled to WebAssembly (skry.js defines the factory createSkry). Every run
+// gets a fresh module, as every run of the program gets a fresh process: the game's files are
+// written into its memory file system, main runs once, and what it printed and the files as
+// it left them come back.
+
+/** Where a run's files live: the current directory, with the game folder inside it. */
+const ENGINE_HOME = "/skry";
+
+let compiledEngine = null;
+
+/** Compiles skry.wasm once; each run instantiates it anew. */
+function loadEngine() {
+  if (!compiledEngine) {
+    compiledEngine = fetch("skry.wasm")
+      .then((response) => {
+        if (!response.ok) throw new Error("skry.wasm: " + response.status);
+        return response.arrayBuffer();
+      })
+      .then((bytes) => WebAssembly.compile(bytes));
+  }
+  return compiledEngine;
+}
+
+function joinBytes(parts) {
+  return Uint8Array.from(parts);
+}
+
+function readTree(FS, directory, into) {
+  for (const name of FS.readdir(directory)) {
+    if (name === "." || name === "..") continue;
+    const path = directory + "/" + name;
+    if (FS.isDir(FS.stat(path).mode)) {
+      readTree(FS, path, into);
+    } else {
+      into.set(path.slice(ENGINE_HOME.length + 1), FS.readFile(path));
+    }
+  }
+}
+
+/**
+ * Runs skry with the arguments (without the program's name).
+ *   game: { name: the game folder's name, files: Map of path inside it -> Uint8Array }
+ * The game folder is ENGINE_HOME/name and SKRY is its name, so that the program names its
+ * files as the native one does when run beside the folder with SKRY set to the folder's name.
+ * Resolves to { status, stdout, stderr (Uint8Array each), files: Map of every file under
+ * ENGINE_HOME afterwards, by its path relative to it ("demo/SAVE0/SAVETREE.BAK", "player.qbn") }.
+ */
+async function runEngine(args, game) {
+  const wasm = await loadEngine();
+  const stdout = [];
+  const stderr = [];
+  const module = await createSkry({
+    thisProgram: "skry",
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm));
+      return {};
+    },
+    // Bytes as written: the default printers would decode them as UTF-8 line by line.
+    stdout: (byte) => {
+      if (byte !== null) stdout.push(byte & 0xff);
+    },
+    stderr: (byte) => {
+      if (byte !== null) stderr.push(byte & 0xff);
+    },
+    preRun: [
+      (m) => {
+        m.ENV.SKRY = game.name;
+      },
+    ],
+    print: () => {},
+    printErr: () => {},
+  });
+  const FS = module.FS;
+  FS.mkdirTree(ENGINE_HOME + "/" + game.name);
+  for (const [path, bytes] of game.files) {
+    const full = ENGINE_HOME + "/" + game.name + "/" + path;
+    FS.mkdirTree(full.slice(0, full.lastIndexOf("/")));
+    FS.writeFile(full, bytes);
+  }
+  FS.chdir(ENGINE_HOME);
+  const status = module.callMain(args);
+  const files = new Map();
+  readTree(FS, ENGINE_HOME, files);
+  return { status, stdout: joinBytes(stdout), stderr: joinBytes(stderr), files };
+}
