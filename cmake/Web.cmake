@@ -17,3 +17,11 @@ target_link_options(skry_node PRIVATE
   -sSINGLE_FILE=1 --pre-js ${PROJECT_SOURCE_DIR}/web/node-environment.js)
 set_property(TARGET skry_node APPEND PROPERTY LINK_DEPENDS
              ${PROJECT_SOURCE_DIR}/web/node-environment.js)
+
+# Link-time optimization across the engine's files (a tenth off "-I" under node), WebAssembly's
+# SIMD for the hexadecimal output's sixteen-bytes-at-a-time path, and bulk memory (memcpy as one
+# instruction): every current browser and node have both.
+foreach(target skryobjects skrycore skry skry_node)
+  target_compile_options(${target} PRIVATE -flto -msimd128 -msse2 -mbulk-memory)
+  target_link_options(${target} PRIVATE -flto -mbulk-memory)
+endforeach()

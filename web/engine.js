@@ -9,16 +9,34 @@ const ENGINE_HOME = "/skry";
 
 let compiledEngine = null;
 
+/**
+ * The bytes of skry.wasm. A page opened from file:// may not fetch files beside it, but it
+ * may load a script from there: skry-wasm.js holds the same bytes in base64.
+ */
+function engineBytes() {
+  if (location.protocol !== "file:") {
+    return fetch("skry.wasm").then((response) => {
+      if (!response.ok) throw new Error("skry.wasm: " + response.status);
+      return response.arrayBuffer();
+    });
+  }
+  return new Promise((resolve, reject) => {
+    const script = document.createElement("script");
+    script.src = "skry-wasm.js";
+    script.onload = () => {
+      const text = atob(window.SKRY_WASM_BASE64);
+      const bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+      resolve(bytes);
+    };
+    script.onerror = () => reject(new Error("skry-wasm.js could not be loaded"));
+    document.head.append(script);
+  });
+}
+
 /** Compiles skry.wasm once; each run instantiates it anew. */
 function loadEngine() {
-  if (!compiledEngine) {
-    compiledEngine = fetch("skry.wasm")
-      .then((response) => {
-        if (!response.ok) throw new Error("skry.wasm: " + response.status);
-        return response.arrayBuffer();
-      })
-      .then((bytes) => WebAssembly.compile(bytes));
-  }
+  if (!compiledEngine) compiledEngine = engineBytes().then((bytes) => WebAssembly.compile(bytes));
   return compiledEngine;
 }
 

@@ -242,3 +242,21 @@ test("the page shows the native output and edits byte for byte", async (t) => {
     assert.deepEqual(problems, []);
   });
 });
+
+test("the page works from file:// too", async (t) => {
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
+  });
+  t.after(() => browser.close());
+  const page = await browser.newPage();
+  const requests = [];
+  page.on("request", (request) => requests.push(request.url()));
+  await page.goto("file://" + path.join(site, "index.html"), { waitUntil: "load" });
+  await (await page.$("#folder")).uploadFile(demo);
+  await page.waitForSelector('.panel[data-view="sheet"] pre.output', { timeout: 30000 });
+  const sheet = await page.$eval('pre.output[data-command="skry 0"]', (node) => node.textContent);
+  assert.equal(sheet, cp437(runNative(["0"], demo).stdout));
+  for (const url of requests) assert.ok(url.startsWith("file://" + site + "/"), url);
+});
