@@ -2,12 +2,12 @@
 
 #include <ostream>
 
-#include "cli/Numbers.h"
 #include "cli/SlotContext.h"
 #include "platform/Paths.h"
-#include "player/ColumnPrinter.h"
 #include "player/FieldList.h"
-#include "savetree/TextFormat.h"
+#include "text/ColumnPrinter.h"
+#include "text/Numbers.h"
+#include "text/TextFormat.h"
 
 namespace {
 
@@ -23,11 +23,11 @@ bool chooseOption(char letter, bool hasPair, RunConfig& config) {
   switch (letter) {
     case 'd':
       config.handler = &SlotContext::ControlPanelUpdate;
-      config.updateMode = 1;
+      config.updateMode = UpdateMode::InWalk;
       return true;
     case 'g':
       config.action = &SlotContext::GuildRevocation;
-      config.updateMode = 2;
+      config.updateMode = UpdateMode::AfterWalk;
       config.showReport = false;
       return true;
     case 'i':
@@ -44,7 +44,7 @@ bool chooseOption(char letter, bool hasPair, RunConfig& config) {
     case 'P':
     case 'u':
       config.action = &SlotContext::PlayerModification;
-      config.updateMode = 2;
+      config.updateMode = UpdateMode::AfterWalk;
       config.showReport = false;
       config.changeDagger = letter != 'P';
       config.reverseChanges = letter == 'u';
@@ -56,7 +56,7 @@ bool chooseOption(char letter, bool hasPair, RunConfig& config) {
       if (hasPair) {
         config.handler = &SlotContext::QuestItemCapture;
         config.action = &SlotContext::QuestItemMutation;
-        config.updateMode = 2;
+        config.updateMode = UpdateMode::AfterWalk;
       } else {
         config.handler = &SlotContext::QuestItemListing;
       }
@@ -66,7 +66,7 @@ bool chooseOption(char letter, bool hasPair, RunConfig& config) {
       return true;
     case 'r':
       config.handler = &SlotContext::ItemRepair;
-      config.updateMode = 1;
+      config.updateMode = UpdateMode::InWalk;
       config.showReport = false;
       return true;
     case 'R':
@@ -203,7 +203,7 @@ int parseCommandLine(std::vector<std::string> arguments, const platform::Environ
   composePaths(env, static_cast<int>(slotNumber.magnitude), line.slot);
 
   out << "-- Using slot " << line.slot.slot << " `" << line.slot.saveTreePath << "' for input";
-  if (config.updateMode != 0) out << ".  Updating it in place";
+  if (config.updateMode != UpdateMode::ReadOnly) out << ".  Updating it in place";
   out << ".\n";
 
   if (!platform::pathExists(line.slot.saveTreePath)) {

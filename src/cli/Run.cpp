@@ -8,8 +8,10 @@
 #include "cli/SlotContext.h"
 #include "items/ItemListing.h"
 #include "platform/ErrorReport.h"
+#include "platform/FileEdit.h"
 #include "platform/Files.h"
 #include "platform/OutputBuffer.h"
+#include "player/FactionSet.h"
 #include "savetree/Walk.h"
 #include "sheet/CharacterSheet.h"
 
@@ -51,46 +53,47 @@ int Run::runSlot(std::vector<std::string> arguments) {
   }
 
   SlotContext context(config, line.slot, out_, err_, std::move(line.remainingArguments));
-  context.qbnOutput = &qbnOutput;
+  context.sendQbnImagesTo(&qbnOutput);
   context.spellTable = SpellTable::load(line.slot.spellsPath);
 
-  std::vector<ChunkHandler> handlers{&SlotContext::collect};
+  std::vector<SlotHandler> handlers{&SlotContext::collect};
   if (config.handler != nullptr) handlers.push_back(config.handler);
-  walk(context.reader, context, handlers);
-  if (context.ended()) return *context.endStatus;
+  const platform::Outcome walked = context.walkWith(handlers);
+  if (walked.ended()) return walked.status();
 
   platform::BinaryFile& saveTree = context.reader.stream();
-  if (config.updateMode != 2 && !saveTree.close()) {
-    errors.reportError(line.slot.saveTreePath);
-    context.saveTreeBackup.restore(errors);
+  if (config.updateMode != UpdateMode::AfterWalk && !context.saveTreeEdit.commit(saveTree)) {
     return 4;
   }
-  if (context.player) printItemLegend(context, out_);
+  if (context.player) {
+    printItemLegend(out_, config.itemReport, context.walk, context.player->chunkNumber(),
+                    context.player->offset());
+  }
 
   if (config.resetDaedra) {
-    FactionSet daedra(line.slot.saveVarsPath, out_, errors, context.saveVarsBackup);
+    FactionSet daedra(context.saveVarsEdit, out_, errors);
     resetSummonedDaedra(daedra);
-    if (daedra.failureStatus() != 0) return daedra.failureStatus();
+    if (daedra.outcome().ended()) return daedra.outcome().status();
     if (!daedra.close()) return 4;
   }
 
   if (context.player && config.showReport && config.action != nullptr) {
     if (!config.tclOutput) {
       out_ << '\n';
-      printTitleLine(context, out_);
+      printTitleLine(context.player->view(), context.walk.originalClassSeen, out_);
     }
-    (context.*config.action)(config.tclOutput ? tclFile : out_);
-    if (context.ended()) return *context.endStatus;
-  } else if (context.player && config.updateMode == 2 && config.action != nullptr) {
+    const platform::Outcome acted = (context.*config.action)(config.tclOutput ? tclFile : out_);
+    if (acted.ended()) return acted.status();
+  } else if (context.player && config.updateMode == UpdateMode::AfterWalk &&
+             config.action != nullptr) {
     saveTree.clearError();
-    saveTree.seek(0);
-    (context.*config.action)(out_);
-    if (context.ended()) return *context.endStatus;
-    if (!saveTree.close()) {
+    if (!saveTree.seek(0)) {  // nothing is written yet
       errors.reportError(line.slot.saveTreePath);
-      context.saveTreeBackup.restore(errors);
       return 4;
     }
+    const platform::Outcome acted = (context.*config.action)(out_);
+    if (acted.ended()) return acted.status();
+    if (!context.saveTreeEdit.commit(saveTree)) return 4;
   }
 
   if (config.tclOutput) {

@@ -4,18 +4,25 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/Outcome.h"
+
 class SlotContext;
+class WalkStep;
 struct Chunk;
 
-/// A per-chunk operation of the SlotContext; false ends the walk.
-using ChunkHandler = bool (SlotContext::*)(Chunk&);
+/// A per-chunk operation of the SlotContext.
+using SlotHandler = WalkStep (SlotContext::*)(Chunk&);
 /// The one operation of the SlotContext that may run after the walk.
-using Action = void (SlotContext::*)(std::ostream&);
+using Action = platform::Outcome (SlotContext::*)(std::ostream&);
+
+/// How a run writes to SAVETREE.DAT: not at all, records written back during the walk, or
+/// writes by the action after it.
+enum class UpdateMode { ReadOnly, InWalk, AfterWalk };
 
 /// What one run does, as the command line chose it.
 struct RunConfig {
   char option = 0;  // the option letter, 0 for a bare slot number
-  int updateMode = 0;
+  UpdateMode updateMode = UpdateMode::ReadOnly;
   bool showReport = false;
   bool itemReport = false;
   bool allItems = false;
@@ -32,7 +39,7 @@ struct RunConfig {
   bool tclOutput = false;
   std::string tclPath;
   /// The handler after the collector, if any.
-  ChunkHandler handler = nullptr;
+  SlotHandler handler = nullptr;
   Action action = nullptr;
 };
 

@@ -8,71 +8,75 @@
 #include <vector>
 
 #include "cli/RunConfig.h"
+#include "items/ItemHandlers.h"
 #include "items/SpellTable.h"
-#include "platform/BackupFile.h"
 #include "platform/ErrorReport.h"
+#include "platform/FileEdit.h"
 #include "platform/Files.h"
-#include "player/ColumnPrinter.h"
+#include "platform/Outcome.h"
+#include "player/FactionSet.h"
 #include "player/PlayerRecord.h"
 #include "savetree/ChunkReader.h"
 #include "savetree/CollectedRecords.h"
-#include "sheet/FactionSet.h"
+#include "savetree/Collector.h"
+#include "savetree/Walk.h"
+#include "text/ColumnPrinter.h"
 
-/// The run's state for one slot. Every per-chunk handler and every action is an operation of
-/// it; it owns everything the walk collected, and releases it when the run ends.
+/// The run's state for one slot: the walk's state and the records it kept, the difficulty sum,
+/// the column printer and the label width, and the edits of the slot files. Its handlers and
+/// actions hand each option to the function of its feature.
 class SlotContext {
  public:
   SlotContext(const RunConfig& config, const SaveSlot& slot, std::ostream& out, std::ostream& err,
               std::vector<std::string> remainingArguments);
-  virtual ~SlotContext() = default;
   SlotContext(const SlotContext&) = delete;
   SlotContext& operator=(const SlotContext&) = delete;
 
+  /// "-Q": the collector copies each Qbn image to qbnOutput.
+  void sendQbnImagesTo(platform::BinaryFile* qbnOutput);
+  /// Walks SAVETREE.DAT with the handlers in list order.
+  platform::Outcome walkWith(const std::vector<SlotHandler>& handlers);
+
   // Per-chunk handlers. The collector heads every handler list.
-  bool collect(Chunk& chunk);
-  bool ItemListing(Chunk& chunk);
-  bool ItemRepair(Chunk& chunk);
-  bool ChunkDump(Chunk& chunk);
-  bool ControlPanelUpdate(Chunk& chunk);
-  bool QuestItemListing(Chunk& chunk);
-  bool QuestItemCapture(Chunk& chunk);
+  WalkStep collect(Chunk& chunk);
+  WalkStep ItemListing(Chunk& chunk);
+  WalkStep ItemRepair(Chunk& chunk);
+  WalkStep ChunkDump(Chunk& chunk);
+  WalkStep ControlPanelUpdate(Chunk& chunk);
+  WalkStep QuestItemListing(Chunk& chunk);
+  WalkStep QuestItemCapture(Chunk& chunk);
 
   // Actions, run after the walk.
-  void printCharacterSheet(std::ostream& out);
-  void TclExport(std::ostream& out);
-  void PlayerModification(std::ostream& out);
-  void GuildRevocation(std::ostream& out);
-  void QuestItemMutation(std::ostream& out);
-
-  /// Ends the run with status; the first status set holds.
-  void endRun(int status) {
-    if (!endStatus) endStatus = status;
-  }
-  bool ended() const { return endStatus.has_value(); }
+  platform::Outcome printCharacterSheet(std::ostream& out);
+  platform::Outcome TclExport(std::ostream& out);
+  platform::Outcome PlayerModification(std::ostream& out);
+  platform::Outcome GuildRevocation(std::ostream& out);
+  platform::Outcome QuestItemMutation(std::ostream& out);
 
   const RunConfig& config;
   const SaveSlot& slot;
   std::ostream& out;
   platform::ErrorReporter errors;
   std::vector<std::string> remainingArguments;
-  /// The next remaining argument the chunk dump has not matched yet.
-  std::size_t argumentCursor = 0;
-  /// The chunk number under the cursor, once read: it is compared with every chunk until it
-  /// matches, and an argument is read only once, however long.
-  std::optional<std::int32_t> wantedChunk;
 
-  platform::BackupFile saveTreeBackup;
-  platform::BackupFile saveVarsBackup;
+  platform::BackupEdit saveTreeEdit;
+  platform::BackupEdit saveVarsEdit;
   ChunkReader reader;
   SpellTable spellTable;
 
-  std::unique_ptr<PlayerRecord> player;
-  std::deque<GuildMembership> guildMemberships;  // newest first
-  std::optional<BankAccounts> bankAccounts;
-  std::deque<QbnImage> qbnImages;  // newest first
-  std::optional<ControlPanel> controlPanel;
   WalkState walk;
-  QuestMutationState mutation;
+  /// The collector owns the records it kept; the references name them.
+  Collector collector;
+  std::deque<GuildMembership>& guildMemberships;  // newest first
+  const std::optional<BankAccounts>& bankAccounts;
+  const std::deque<QbnImage>& qbnImages;  // newest first
+  std::optional<ControlPanel>& controlPanel;
+  /// The player record, once the walk has met it, in the variant the walk so far chooses.
+  std::unique_ptr<PlayerRecord> player;
+
+  ChunkDumpCursor dump;
+  QuestMutationState mutationState;
+  QuestMutation mutation;
 
   /// The run's difficulty sum, 16.16 fixed point.
   std::int32_t difficultySum = 65536;
@@ -80,8 +84,10 @@ class SlotContext {
   int labelWidth = 32;
   FactionSet factions;
 
-  /// "player.qbn" for "-Q"; not open otherwise.
-  platform::BinaryFile* qbnOutput = nullptr;
+ private:
+  ItemScope itemScope();
+  /// The view of the player record for the item lines, or null before the walk met it.
+  const RecordView* playerView();
 
-  std::optional<int> endStatus;
+  RecordView playerView_;
 };

@@ -1,6 +1,7 @@
 #include <ostream>
 
-#include "cli/SlotContext.h"
+#include "items/ItemHandlers.h"
+#include "savetree/ChunkReader.h"
 
 namespace {
 
@@ -9,14 +10,17 @@ constexpr std::uint8_t kMaximalDetail = 0xF0;
 
 }  // namespace
 
-bool SlotContext::ControlPanelUpdate(Chunk&) {
-  if (!controlPanel || controlPanel->written) return true;
+WalkStep updateControlPanel(std::optional<ControlPanel>& controlPanel, ChunkReader& reader,
+                            std::ostream& out) {
+  if (!controlPanel || controlPanel->written) return WalkStep::next();
   ControlPanel& panel = *controlPanel;
   // A record too short to hold the setting is left alone.
-  if (!putU8At(panel.bytes, kRenderingDetail, kMaximalDetail)) return true;
+  if (!putU8At(panel.bytes, kRenderingDetail, kMaximalDetail)) return WalkStep::next();
   // The record is written whole and no further, so that the walk goes on at the next entry.
-  if (!reader.writeBack(panel.offset, panel.bytes.data(), panel.bytes.size())) return false;
+  const platform::Outcome written =
+      reader.writeBack(panel.offset, panel.bytes.data(), panel.bytes.size());
+  if (written.ended()) return WalkStep::after(written);
   panel.written = true;
   out << "-- Control panel record updated.\n";
-  return true;
+  return WalkStep::next();
 }

@@ -1,20 +1,19 @@
 #include <ostream>
 
-#include "cli/SlotContext.h"
 #include "items/ItemListing.h"
-#include "savetree/TextFormat.h"
+#include "savetree/CollectedRecords.h"
+#include "text/TextFormat.h"
 
-void printItemLegend(const SlotContext& context, std::ostream& out) {
-  if (!context.player) return;
-  if (context.config.itemReport) {
+void printItemLegend(std::ostream& out, bool itemReport, const WalkState& walk,
+                     std::uint32_t playerChunk, std::uint64_t playerOffset) {
+  if (itemReport) {
     out << "-- Legend:  (*) equipped, (n/m) uses/max uses, [n] resale value,\n"
            "--          (-) quest item, [ffffffff] associated quest file,\n"
            "--          (+) enchanted item.\n"
            "-- Reported "
-        << context.walk.itemsReported << " items out of " << context.walk.chunkNumber
-        << " chunks.\n";
+        << walk.itemsReported << " items out of " << walk.chunkNumber << " chunks.\n";
   }
-  out << "-- SaveTree player record is " << context.player->chunkNumber() << " at 0x";
-  putHex(out, static_cast<std::uint32_t>(context.player->offset()));
+  out << "-- SaveTree player record is " << playerChunk << " at 0x";
+  putHex(out, static_cast<std::uint32_t>(playerOffset));
   out << '\n';
 }

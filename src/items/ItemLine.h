@@ -4,21 +4,29 @@
 #include <string>
 #include <string_view>
 
-class PlayerRecord;
-class RecordView;
-class SlotContext;
+#include "savetree/CollectedRecords.h"
+
 class SpellTable;
 struct Chunk;
-struct WalkState;
 
 // The pieces of one item listing line, shared by "-i", "-I", "-X" and the quest item listing.
+
+/// What the item listing sees of the run.
+struct ItemScope {
+  std::ostream& out;
+  WalkState& walk;
+  const SpellTable& spells;
+  /// Null while the walk has not met the player record.
+  const RecordView* player;
+  bool allItems;
+};
 
 /// Whether unlisted items and quest master items are shown, and spells before any container.
 enum class Diagnose { Off, On };
 
 /// The listing of one chunk: selection, container or spell header, then the spell line or the
 /// item line. The quest item listing calls it with Diagnose::On.
-void listItemChunk(SlotContext& context, const Chunk& chunk, Diagnose diagnose);
+void listItemChunk(ItemScope& scope, const Chunk& chunk, Diagnose diagnose);
 
 /// The selection rule of "-i": every record when allItems is set, otherwise a record whose
 /// parent ID is at most the possession bound or is the cart container.
@@ -41,7 +49,7 @@ bool isEquipped(const RecordView& player, const RecordView& record);
 
 /// The four-character marker field ("+", "-", "*", "!" from the left). player is null when
 /// the walk has not met the player record yet.
-std::string markerField(const RecordView& record, const PlayerRecord* player);
+std::string markerField(const RecordView& record, const RecordView* player);
 
 /// The description, at most 63 characters: "Potion of " and the name for a potion; the
 /// name, and for armour and weapons the armour figure and material, for an item.
@@ -57,4 +65,4 @@ void printUsesPart(std::ostream& out, const RecordView& record);
 void printValuePart(std::ostream& out, const RecordView& record);
 
 /// The whole "Item " line of an item or potion in the current chunk, with its line end.
-void printItemLine(std::ostream& out, const SlotContext& context, const RecordView& record);
+void printItemLine(std::ostream& out, const ItemScope& scope, const RecordView& record);

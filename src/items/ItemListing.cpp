@@ -2,13 +2,14 @@
 
 #include <ostream>
 
-#include "cli/SlotContext.h"
+#include "items/ItemHandlers.h"
 #include "items/ItemLine.h"
 #include "items/ItemNames.h"
 #include "items/ItemRecord.h"
 #include "items/SpellTable.h"
+#include "savetree/Chunk.h"
 #include "savetree/RecordHeader.h"
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 
 namespace {
 
@@ -28,34 +29,34 @@ void printContainerHeader(std::ostream& out, std::string_view name) {
   putText(out, " Contents\n");
 }
 
-void printSpellLine(SlotContext& context, const RecordView& spell, Diagnose diagnose) {
-  WalkState& walk = context.walk;
+void printSpellLine(ItemScope& scope, const RecordView& spell, Diagnose diagnose) {
+  WalkState& walk = scope.walk;
   if (walk.containerSeen == 0 && diagnose == Diagnose::Off) return;
   if (walk.lastNonItemType != RecordType::Item && walk.lastNonItemType != RecordType::Spell &&
       walk.currentContainer != walk.previousContainer && walk.currentContainer != 0) {
-    printContainerHeader(context.out, categoryName(kFoeCategory));
+    printContainerHeader(scope.out, categoryName(kFoeCategory));
     walk.lastNonItemType = RecordType::Item;
   }
   const std::string_view name = spell.textAt(SpellField::kName);
   if (spell.u32At(kParentIdOffset) == kActiveSpellParent) {
-    putText(context.out, "Active spell ");
-    putRight(context.out, name, kActiveSpellWidth);
+    putText(scope.out, "Active spell ");
+    putRight(scope.out, name, kActiveSpellWidth);
   } else {
-    putText(context.out, "    Spell");
-    putRight(context.out, name, kDescriptionWidth);
+    putText(scope.out, "    Spell");
+    putRight(scope.out, name, kDescriptionWidth);
   }
-  putText(context.out, "\n");
+  putText(scope.out, "\n");
 }
 
-void printItemHeader(SlotContext& context) {
-  WalkState& walk = context.walk;
+void printItemHeader(ItemScope& scope) {
+  WalkState& walk = scope.walk;
   if (walk.currentContainer == walk.previousContainer) return;
   walk.previousContainer = walk.currentContainer;
   if (walk.currentContainer == kFirstHeaderlessContainer ||
       walk.currentContainer == kSecondHeaderlessContainer) {
     return;
   }
-  printContainerHeader(context.out, categoryName(containerCategory(walk, walk.currentContainer)));
+  printContainerHeader(scope.out, categoryName(containerCategory(walk, walk.currentContainer)));
 }
 
 }  // namespace
@@ -125,12 +126,12 @@ bool isEquipped(const RecordView& player, const RecordView& record) {
   return false;
 }
 
-std::string markerField(const RecordView& record, const PlayerRecord* player) {
+std::string markerField(const RecordView& record, const RecordView* player) {
   std::string markers;
   const std::int8_t quest = record.s8At(kQuestNumberOffset);
   if (!isPotion(record) && record.s16At(ItemField::kFirstEnchantment) >= 0) markers += '+';
   if (record.u32At(kParentIdOffset) == kQuestMasterParent || quest != 0) markers += '-';
-  if (player != nullptr && isEquipped(player->view(), record)) markers += '*';
+  if (player != nullptr && isEquipped(*player, record)) markers += '*';
   if (quest == 0 && record.u16At(ItemField::kMarkerWord) != 0) markers += '!';
   markers.resize(4, ' ');
   return markers;
@@ -203,39 +204,39 @@ void printValuePart(std::ostream& out, const RecordView& record) {
   putText(out, "]");
 }
 
-void printItemLine(std::ostream& out, const SlotContext& context, const RecordView& record) {
+void printItemLine(std::ostream& out, const ItemScope& scope, const RecordView& record) {
   putText(out, "Item ");
-  putDec(out, context.walk.chunkNumber, 3);
-  putText(out, markerField(record, context.player.get()));
+  putDec(out, scope.walk.chunkNumber, 3);
+  putText(out, markerField(record, scope.player));
   putRight(out, itemDescription(record), kDescriptionWidth);
-  if (isPotion(record)) printEffectPart(out, context.spellTable, record);
+  if (isPotion(record)) printEffectPart(out, scope.spells, record);
   printQuestPart(out, record);
   printUsesPart(out, record);
   printValuePart(out, record);
   putText(out, "\n");
 }
 
-void listItemChunk(SlotContext& context, const Chunk& chunk, Diagnose diagnose) {
+void listItemChunk(ItemScope& scope, const Chunk& chunk, Diagnose diagnose) {
   if (!chunk.hasData()) return;
   const RecordView record = chunk.view();
   const std::uint8_t type = record.u8At(kTypeOffset);
   if (!isItemLike(type)) return;
-  if (!isPossession(context.walk, context.config.allItems, record)) return;
+  if (!isPossession(scope.walk, scope.allItems, record)) return;
   if (type == RecordType::Item && record.u8At(ItemField::kUnlisted) == kUnlistedFlag &&
       diagnose == Diagnose::Off) {
     return;
   }
   if (type == RecordType::Spell) {
-    printSpellLine(context, record, diagnose);
+    printSpellLine(scope, record, diagnose);
     return;
   }
   if (record.u32At(kParentIdOffset) == kQuestMasterParent && diagnose == Diagnose::Off) return;
-  printItemHeader(context);
-  ++context.walk.itemsReported;
-  printItemLine(context.out, context, record);
+  printItemHeader(scope);
+  ++scope.walk.itemsReported;
+  printItemLine(scope.out, scope, record);
 }
 
-bool SlotContext::ItemListing(Chunk& chunk) {
-  listItemChunk(*this, chunk, config.diagnose ? Diagnose::On : Diagnose::Off);
-  return true;
+WalkStep listItems(ItemScope& scope, const Chunk& chunk, Diagnose diagnose) {
+  listItemChunk(scope, chunk, diagnose);
+  return WalkStep::next();
 }

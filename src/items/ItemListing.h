@@ -1,8 +1,10 @@
 #pragma once
+#include <cstdint>
 #include <iosfwd>
 
-class SlotContext;
+struct WalkState;
 
 /// After the walk, when a player record was found: the item legend and count (for the item
 /// options), then the line that tells where the player record lies.
-void printItemLegend(const SlotContext& context, std::ostream& out);
+void printItemLegend(std::ostream& out, bool itemReport, const WalkState& walk,
+                     std::uint32_t playerChunk, std::uint64_t playerOffset);

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "savetree/ContainerIds.h"
+
 // Fields of the item (type 2), potion (type 31) and spell (type 9) records, as byte offsets
 // from the type code. The common header (chunk ID, quest number, parent ID) is in
 // savetree/RecordHeader.h.
@@ -43,12 +45,6 @@ constexpr std::int16_t kLastBodyArmourIndex = 6;
 constexpr std::size_t kEquippedTableOffset = 438;
 constexpr std::size_t kEquippedTableEntries = 27;
 
-// Chunk IDs with a meaning of their own, compared as unsigned 32-bit numbers.
-constexpr std::uint32_t kInventoryContainer = 0x00012714;  // also the parent of active spells
-constexpr std::uint32_t kActiveSpellParent = 0x00012714;
-constexpr std::uint32_t kLastPlayerContainer = 0x0001271A;
-constexpr std::uint32_t kFirstHeaderlessContainer = 0x0001271B;
-constexpr std::uint32_t kSecondHeaderlessContainer = 0x0001271C;
 /// Above this, a container other than the cart is a foe's.
 constexpr std::uint32_t kFoeContainerBound = 0x00013000;
 /// The quest listing takes quest items whose parent ID is at least this, or at most 700.

@@ -1,11 +1,12 @@
 #include <algorithm>
 #include <ostream>
 
-#include "cli/SlotContext.h"
+#include "items/ItemHandlers.h"
 #include "items/ItemLine.h"
 #include "items/ItemRecord.h"
+#include "savetree/ChunkReader.h"
 #include "savetree/RecordHeader.h"
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 
 namespace {
 
@@ -16,15 +17,6 @@ constexpr std::size_t kHeaderValue51 = 51;
 /// The master's body that the target takes over: bytes 71 to 176; byte 177 stays the target's.
 constexpr std::size_t kBodyOffset = ItemField::kName;
 constexpr std::size_t kBodyBytes = 106;
-
-// The Qbn image record: the quest it belongs to, and its data, in which item references are
-// 32-bit chunk IDs at any byte position.
-constexpr std::size_t kImageQuestOffset = 71;
-constexpr std::size_t kImageDataOffset = 87;
-
-bool isCapturedType(std::uint8_t type) {
-  return type == RecordType::Item || type == RecordType::Spell || type == RecordType::Potion;
-}
 
 /// A chunk sequence number against an item number of the command line, sign-extended.
 bool isChunkNumber(std::uint32_t chunkNumber, std::int16_t itemNumber) {
@@ -42,59 +34,87 @@ CapturedItem capture(const Chunk& chunk) {
 
 }  // namespace
 
-bool SlotContext::QuestItemListing(Chunk& chunk) {
-  if (!chunk.hasData()) return true;
+WalkStep listQuestItem(ItemScope& scope, const Chunk& chunk) {
+  if (!chunk.hasData()) return WalkStep::next();
   const RecordView record = chunk.view();
   if (record.u8At(kTypeOffset) != RecordType::Item || record.u8At(kQuestNumberOffset) == 0) {
-    return true;
+    return WalkStep::next();
   }
   // Quest items in the player's containers (parents between the two bounds) are not listed.
   const std::uint32_t parent = record.u32At(kParentIdOffset);
-  if (parent > kQuestMasterParent && parent < kQuestListingBound) return true;
+  if (parent > kQuestMasterParent && parent < kQuestListingBound) return WalkStep::next();
   // No container header: the listing sees the current container as already headed.
-  walk.currentContainer = walk.previousContainer;
-  listItemChunk(*this, chunk, Diagnose::On);
-  return true;
+  scope.walk.currentContainer = scope.walk.previousContainer;
+  listItemChunk(scope, chunk, Diagnose::On);
+  return WalkStep::next();
 }
 
-bool SlotContext::QuestItemCapture(Chunk& chunk) {
-  if (!chunk.hasData() || !isCapturedType(chunk.type())) return true;
-  if (isChunkNumber(walk.chunkNumber, config.mutateItem)) mutation.target = capture(chunk);
-  if (isChunkNumber(walk.chunkNumber, config.masterItem)) mutation.master = capture(chunk);
-  return true;
+WalkStep captureQuestItem(QuestMutation& mutation, std::uint32_t chunkNumber, const Chunk& chunk) {
+  if (!chunk.hasData() || !isItemLike(chunk.type())) return WalkStep::next();
+  if (isChunkNumber(chunkNumber, mutation.target)) mutation.state.target = capture(chunk);
+  if (isChunkNumber(chunkNumber, mutation.master)) mutation.state.master = capture(chunk);
+  return WalkStep::next();
 }
 
-void SlotContext::QuestItemMutation(std::ostream&) {
-  if (!mutation.target || mutation.target->offset == 0) {
+namespace {
+
+/// True, after the line that says why, when the captured records cannot be mutated.
+bool refuseMutation(const QuestMutation& mutation, std::ostream& out) {
+  const QuestMutationState& state = mutation.state;
+  if (!state.target || state.target->offset == 0) {
     out << "Did not encounter the requested item record (";
-    putDec(out, config.mutateItem);
+    putDec(out, mutation.target);
     out << ") to mutate.\n";
-    endRun(1);
-    return;
+    return true;
   }
-  if (!mutation.master) {
+  if (!state.master) {
     out << "Did not encounter the requested master item record (";
-    putDec(out, config.masterItem);
+    putDec(out, mutation.master);
     out << ").\n";
-    endRun(1);
-    return;
+    return true;
   }
   const std::pair<const CapturedItem*, std::int16_t> captured[] = {
-      {&*mutation.target, config.mutateItem}, {&*mutation.master, config.masterItem}};
+      {&*state.target, mutation.target}, {&*state.master, mutation.master}};
   for (const auto& [item, number] : captured) {
     if (item->size < ItemField::kRecordBytes) {
       out << "Item record (";
       putDec(out, number);
       out << ") is too short to mutate.\n";
-      endRun(1);
-      return;
+      return true;
     }
   }
+  return false;
+}
 
-  std::vector<std::uint8_t> target = mutation.target->bytes;
-  std::vector<std::uint8_t> master = mutation.master->bytes;
+/// The master's Qbn image with every reference to the old master ID turned into targetId,
+/// written back; the count of changed references goes to out.
+platform::Outcome retargetQbnImage(const QbnImage& image, std::uint32_t oldMasterId,
+                                   std::uint32_t targetId, ChunkReader& reader, std::ostream& out) {
+  // Every position from the data's start whose four bytes lie before the image's last byte;
+  // the last four bytes are never read as one value.
+  std::vector<std::uint8_t> bytes = image.bytes;
+  std::uint32_t changed = 0;
+  for (std::size_t p = kQbnImageDataOffset; p + 5 <= bytes.size(); ++p) {
+    if (RecordView(bytes).u32At(p) != oldMasterId) continue;
+    putU32At(bytes, p, targetId);
+    ++changed;
+  }
+  const platform::Outcome written = reader.writeBack(image.offset, bytes.data(), bytes.size());
+  if (written.ended()) return written;
+  out << "-- Changed " << changed << " item references in Qbn image.\n";
+  return written;
+}
+
+}  // namespace
+
+platform::Outcome mutateQuestItem(QuestMutation& mutation, const std::deque<QbnImage>& qbnImages,
+                                  ChunkReader& reader, std::ostream& out) {
+  if (refuseMutation(mutation, out)) return platform::Outcome::end(1);
+  QuestMutationState& state = mutation.state;
+  std::vector<std::uint8_t> target = state.target->bytes;
+  std::vector<std::uint8_t> master = state.master->bytes;
   const RecordView masterView(master);
-  mutation.oldMasterId = masterView.u32At(kChunkIdOffset);
+  state.oldMasterId = masterView.u32At(kChunkIdOffset);
   const std::uint32_t targetId = RecordView(target).u32At(kChunkIdOffset);
   putU16At(target, kHeaderWord27, masterView.u16At(kHeaderWord27));
   putU16At(target, kHeaderWord29, 0);
@@ -107,26 +127,19 @@ void SlotContext::QuestItemMutation(std::ostream&) {
 
   // Each write is checked; a failed one puts the file back whole, so that the quest never
   // points at an ID that no longer exists.
-  if (!reader.writeBack(mutation.target->offset, target.data(), target.size())) return;
-  if (!reader.writeBack(mutation.master->offset, master.data(), master.size())) return;
+  platform::Outcome written = reader.writeBack(state.target->offset, target.data(), target.size());
+  if (!written.ended()) {
+    written = reader.writeBack(state.master->offset, master.data(), master.size());
+  }
+  if (written.ended()) return written;
 
   const std::uint8_t quest = RecordView(target).u8At(kQuestNumberOffset);
   const auto image = std::find_if(qbnImages.begin(), qbnImages.end(), [&](const QbnImage& node) {
-    return node.view().u8At(kImageQuestOffset) == quest;
+    return node.view().u8At(kQbnImageQuestOffset) == quest;
   });
   if (image == qbnImages.end()) {
     out << "No quest corresponds to the master quest item.\n";
-    return;
+    return platform::Outcome::goOn();
   }
-  // Every position from the data's start whose four bytes lie before the image's last byte;
-  // the last four bytes are never read as one value.
-  std::vector<std::uint8_t> bytes = image->bytes;
-  std::uint32_t changed = 0;
-  for (std::size_t p = kImageDataOffset; p + 5 <= bytes.size(); ++p) {
-    if (RecordView(bytes).u32At(p) != mutation.oldMasterId) continue;
-    putU32At(bytes, p, targetId);
-    ++changed;
-  }
-  if (!reader.writeBack(image->offset, bytes.data(), bytes.size())) return;
-  out << "-- Changed " << changed << " item references in Qbn image.\n";
+  return retargetQbnImage(*image, state.oldMasterId, targetId, reader, out);
 }

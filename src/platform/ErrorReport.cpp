@@ -6,7 +6,7 @@
 
 #include "platform/LinuxErrors.h"
 #include "platform/Win32Errors.h"
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 
 namespace platform {
 

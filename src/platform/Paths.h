@@ -2,6 +2,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/AsciiCase.h"
+
 namespace platform {
 
 /// The directory separator of the platform: "/" on POSIX, "\\" on Windows.
@@ -14,8 +16,8 @@ bool isPathSeparator(char c);
 /// returns every path as given.
 bool fileNamesIgnoreCase();
 
-/// True when a and b are the same but for ASCII letter case.
-bool sameIgnoringAsciiCase(std::string_view a, std::string_view b);
+/// True when a and b are the same but for ASCII letter case (the text layer's comparison).
+using text::sameIgnoringAsciiCase;
 
 /// The path with every component that does not exist as spelled replaced by the first
 /// directory entry (in byte order) that matches it without regard to ASCII letter case.

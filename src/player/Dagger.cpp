@@ -5,7 +5,7 @@
 #include "player/EntryPrinter.h"
 #include "player/PlayerRecord.h"
 #include "player/SheetTable.h"
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 
 std::ostream& printEntryLine(const SheetEntry& entry, std::ostream& out, std::uint16_t value,
                              int labelWidth, std::int32_t& difficultySum) {

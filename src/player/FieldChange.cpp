@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "cli/Numbers.h"
+#include "text/Numbers.h"
 #include "player/PlayerRecord.h"
 #include "savetree/RecordView.h"
 

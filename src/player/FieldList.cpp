@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "player/ColumnPrinter.h"
+#include "text/ColumnPrinter.h"
 #include "player/FieldTable.h"
 
 void printFieldList(ColumnPrinter& columns) {

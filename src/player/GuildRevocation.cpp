@@ -3,10 +3,13 @@
 #include <ostream>
 #include <vector>
 
-#include "cli/SlotContext.h"
 #include "platform/BackupFile.h"
 #include "platform/Files.h"
+#include "player/FactionSet.h"
 #include "player/GuildGroups.h"
+#include "player/PlayerActions.h"
+#include "player/PlayerRecord.h"
+#include "savetree/ChunkReader.h"
 
 namespace {
 
@@ -19,121 +22,143 @@ struct Cut {
   std::uint64_t end;
 };
 
+/// What the memberships come to: the chunks to cut, in file order, and whether any faction
+/// record is to be written (revoked or not).
+struct Plan {
+  std::vector<Cut> cuts;
+  bool factionsToWrite = false;
+};
+
+/// Looks up each membership's faction for update, revokes those of the chosen groups in memory
+/// and says so. The outcome of the faction data ends the run when it cannot be read.
+platform::Outcome planRevocation(std::deque<GuildMembership>& memberships,
+                                 const std::array<bool, 6>& groups, FactionSet& factions,
+                                 std::ostream& out, Plan& plan) {
+  for (GuildMembership& membership : memberships) {
+    if (!membership.factionLookedUp) {
+      membership.faction =
+          factions.findForUpdate(membership.view().s16At(kMembershipFactionOffset));
+      membership.factionLookedUp = true;
+      if (factions.outcome().ended()) return factions.outcome();
+    }
+    // A membership whose faction is missing keeps its chunk, and nothing is written for it.
+    if (!membership.faction) continue;
+    plan.factionsToWrite = true;
+    const int group = guildGroupOf(factionView(*membership.faction).s8At(kFactionGuildTypeOffset));
+    if (group < 0 || !groups[static_cast<std::size_t>(group)]) continue;
+    putU16At(*membership.faction, kFactionMembershipOffset, 0);
+    // Every revoked membership loses its chunk, also when two share a group.
+    plan.cuts.push_back(
+        Cut{membership.offset - kLengthFieldBytes, membership.offset + membership.bytes.size()});
+    out << "-- Removing affiliation for "
+        << factionView(*membership.faction).textAt(kFactionNameOffset) << ".\n";
+  }
+  std::sort(plan.cuts.begin(), plan.cuts.end(),
+            [](const Cut& a, const Cut& b) { return a.start < b.start; });
+  return platform::Outcome::goOn();
+}
+
+/// The new file beside the old one: everything of tree but the cuts, flushed and synced. On a
+/// failure the new file is removed and the failure reported.
+bool writeKeptChunks(platform::BinaryFile& tree, const std::string& treePath,
+                     const std::string& newPath, std::vector<Cut> cuts,
+                     const platform::ErrorReporter& errors) {
+  platform::BinaryFile fresh;
+  auto abandon = [&](const std::string& name) {
+    const int error = errno;
+    static_cast<void>(fresh.close());                  // the new file is removed whatever it holds
+    static_cast<void>(platform::removeFile(newPath));  // a new file left behind is no harm
+    errors.reportError(name, error);
+    return false;
+  };
+  std::uint64_t treeSize = 0;
+  errno = 0;
+  if (!tree.size(treeSize)) {
+    errors.reportError(treePath);
+    return false;
+  }
+  if (!fresh.open(newPath, platform::BinaryFile::Mode::Create)) return abandon(newPath);
+  std::uint64_t from = 0;
+  cuts.push_back(Cut{treeSize, treeSize});  // the rest of the file
+  for (const Cut& cut : cuts) {
+    bool failedRead = false;
+    if (!fresh.copyFrom(tree, from, cut.start, failedRead)) {
+      return abandon(failedRead ? treePath : newPath);
+    }
+    from = cut.end;
+  }
+  errno = 0;
+  if (!fresh.sync() || !fresh.close()) return abandon(newPath);
+  return true;
+}
+
+/// The faction records, revoked or not, newest first; SAVETREE.DAT is put back when they
+/// cannot all be written.
+bool writeFactions(const std::deque<GuildMembership>& memberships, FactionSet& factions,
+                   platform::FileEdit& saveTreeEdit) {
+  for (const GuildMembership& membership : memberships) {
+    if (!membership.faction) continue;
+    const std::int16_t id = factionView(*membership.faction).s16At(kFactionIdOffset);
+    if (factions.writeRecord(id, *membership.faction) < 0 && factions.outcome().ended()) {
+      saveTreeEdit.abandon();
+      return false;
+    }
+  }
+  if (!factions.close()) {
+    saveTreeEdit.abandon();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // The save is never at risk: the new file is written whole and synced first, the faction data
 // is backed up, and only then does the new file take the old one's name in one rename, the
 // old one kept as the backup. A failure before the rename leaves both files untouched; one
 // after it puts both back, so that the chunks and the factions never disagree.
-void SlotContext::GuildRevocation(std::ostream&) {
-  if (!player || player->written()) return;
-  if (guildMemberships.empty()) {
+platform::Outcome revokeGuilds(PlayerRecord& player, std::deque<GuildMembership>& memberships,
+                               const std::array<bool, 6>& groups, RevocationFiles files,
+                               std::ostream& out, const platform::ErrorReporter& errors) {
+  const platform::Outcome failed = platform::Outcome::end(4);
+  if (player.written()) return platform::Outcome::goOn();
+  if (memberships.empty()) {
     out << "-- There are no affiliations for this player.\n";
-    return;
+    return platform::Outcome::goOn();
   }
-
-  std::vector<Cut> cuts;
-  bool factionsToWrite = false;
-  for (GuildMembership& membership : guildMemberships) {
-    if (!membership.factionLookedUp) {
-      membership.faction =
-          factions.findForUpdate(membership.view().s16At(kMembershipFactionOffset));
-      membership.factionLookedUp = true;
-      if (const int status = factions.failureStatus()) {
-        endRun(status);
-        return;
-      }
-    }
-    // A membership whose faction is missing keeps its chunk, and nothing is written for it.
-    if (!membership.faction) continue;
-    factionsToWrite = true;
-    const int group = guildGroupOf(factionView(*membership.faction).s8At(kFactionGuildTypeOffset));
-    if (group < 0 || !config.guildGroups[static_cast<std::size_t>(group)]) continue;
-    putU16At(*membership.faction, kFactionMembershipOffset, 0);
-    // Every revoked membership loses its chunk, also when two share a group.
-    cuts.push_back(
-        Cut{membership.offset - kLengthFieldBytes, membership.offset + membership.bytes.size()});
-    out << "-- Removing affiliation for "
-        << factionView(*membership.faction).textAt(kFactionNameOffset) << ".\n";
-  }
-  std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.start < b.start; });
+  Plan plan;
+  const platform::Outcome planned = planRevocation(memberships, groups, files.factions, out, plan);
+  if (planned.ended()) return planned;
 
   // (1) The new file, written whole, flushed and synced.
-  platform::BinaryFile& tree = reader.stream();
-  const std::string& treePath = reader.path();
+  platform::BinaryFile& tree = files.saveTree.stream();
+  const std::string& treePath = files.saveTree.path();
   const std::string newPath = platform::siblingName(treePath, "new");
-  platform::BinaryFile fresh;
-  auto abandon = [&](const std::string& name) {
-    const int error = errno;
-    fresh.close();
-    platform::removeFile(newPath);
-    errors.reportError(name, error);
-    endRun(4);
-  };
-  std::uint64_t treeSize = 0;
-  errno = 0;
-  if (!tree.size(treeSize)) {
-    errors.reportError(treePath);
-    endRun(4);
-    return;
-  }
-  if (!fresh.open(newPath, platform::BinaryFile::Mode::Create)) {
-    abandon(newPath);
-    return;
-  }
-  std::uint64_t from = 0;
-  cuts.push_back(Cut{treeSize, treeSize});  // the rest of the file
-  for (const Cut& cut : cuts) {
-    bool failedRead = false;
-    if (!fresh.copyFrom(tree, from, cut.start, failedRead)) {
-      abandon(failedRead ? treePath : newPath);
-      return;
-    }
-    from = cut.end;
-  }
-  errno = 0;
-  if (!fresh.sync() || !fresh.close()) {
-    abandon(newPath);
-    return;
-  }
+  if (!writeKeptChunks(tree, treePath, newPath, std::move(plan.cuts), errors)) return failed;
 
   // (2) The faction data's backup, before anything changes.
-  if (factionsToWrite && !saveVarsBackup.ensure(errors)) {
-    platform::removeFile(newPath);
-    endRun(4);
-    return;
+  if (plan.factionsToWrite && !files.saveVarsEdit.begin()) {
+    static_cast<void>(platform::removeFile(newPath));  // the new file is of no use now
+    return failed;
   }
 
   // (3) The new file takes the old one's name in one step; the old one is kept as the backup
   // first. An open file cannot be renamed everywhere, so the reader lets go of it.
+  auto abandon = [&](const std::string& name) {
+    const int error = errno;
+    static_cast<void>(platform::removeFile(newPath));  // the new file is of no use now
+    errors.reportError(name, error);
+    return failed;
+  };
   errno = 0;
-  if (!tree.close()) {
-    abandon(treePath);
-    return;
+  if (!tree.close()) return abandon(treePath);
+  if (!files.saveTreeEdit.beginReplace()) {
+    static_cast<void>(platform::removeFile(newPath));  // the new file is of no use now
+    return failed;
   }
-  if (!saveTreeBackup.ensureBeforeReplace(errors)) {
-    platform::removeFile(newPath);
-    endRun(4);
-    return;
-  }
-  errno = 0;
-  if (!platform::renameReplacing(newPath, treePath)) {
-    abandon(treePath);
-    return;
-  }
+  if (!files.saveTreeEdit.replaceWith(newPath)) return abandon(treePath);
 
-  // (4) The faction records, revoked or not, newest first.
-  for (const GuildMembership& membership : guildMemberships) {
-    if (!membership.faction) continue;
-    const std::int16_t id = factionView(*membership.faction).s16At(kFactionIdOffset);
-    if (factions.writeRecord(id, *membership.faction) < 0 && factions.failureStatus() != 0) {
-      saveTreeBackup.restore(errors);
-      endRun(4);
-      return;
-    }
-  }
-  if (!factions.close()) {
-    saveTreeBackup.restore(errors);
-    endRun(4);
-  }
+  // (4) The faction records.
+  if (!writeFactions(memberships, files.factions, files.saveTreeEdit)) return failed;
+  return platform::Outcome::goOn();
 }

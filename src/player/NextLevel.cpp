@@ -2,7 +2,7 @@
 #include <ostream>
 
 #include "player/PlayerRecord.h"
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
 #include "player/PlayerRecord.h"
 
+#include "savetree/RecordHeader.h"
+
 std::unique_ptr<PlayerRecord> makePlayerRecord(std::vector<std::uint8_t> bytes,
                                                std::uint64_t offset, std::uint32_t chunkNumber,
                                                bool originalClassSeen) {
-  const std::uint8_t race = RecordView(bytes).u8At(138);
+  const std::uint8_t race = RecordView(bytes).u8At(kRaceOffset);
   if (race == 8) {
     return std::make_unique<VampirePlayerRecord>(std::move(bytes), offset, chunkNumber);
   }
@@ -11,4 +13,19 @@ std::unique_ptr<PlayerRecord> makePlayerRecord(std::vector<std::uint8_t> bytes,
     return std::make_unique<LycanthropePlayerRecord>(std::move(bytes), offset, chunkNumber);
   }
   return std::make_unique<PlayerRecord>(std::move(bytes), offset, chunkNumber);
+}
+
+void followPlayerRecord(std::unique_ptr<PlayerRecord>& player, std::optional<KeptPlayer> kept,
+                        const Chunk& chunk, bool originalClassSeen) {
+  if (kept) {
+    player = makePlayerRecord(std::move(kept->bytes), kept->offset, kept->chunkNumber,
+                              originalClassSeen);
+    return;
+  }
+  if (!player || chunk.type() != RecordType::OriginalClass) return;
+  const std::uint64_t offset = player->offset();
+  const std::uint32_t chunkNumber = player->chunkNumber();
+  const bool written = player->written();
+  player = makePlayerRecord(player->releaseBytes(), offset, chunkNumber, true);
+  player->setWritten(written);
 }

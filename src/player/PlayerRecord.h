@@ -2,14 +2,18 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "savetree/Chunk.h"
+#include "savetree/CollectedRecords.h"
 #include "savetree/RecordView.h"
 
 /// The bytes of the player record that the modification writes back (offsets 0 to 704).
 constexpr std::size_t kPlayerWriteBytes = 705;
 
 // Offsets of the player record fields that the code reads by themselves.
+constexpr std::size_t kRaceOffset = 138;  // 8 a vampire, 9 a lycanthrope
 constexpr std::size_t kStartingSkillOffset = 159;
 constexpr std::size_t kLevelOffset = 200;
 constexpr std::size_t kSkillsOffset = 228;
@@ -79,3 +83,9 @@ class VampirePlayerRecord : public PlayerRecord {
 std::unique_ptr<PlayerRecord> makePlayerRecord(std::vector<std::uint8_t> bytes,
                                                std::uint64_t offset, std::uint32_t chunkNumber,
                                                bool originalClassSeen);
+
+/// Keeps the player record in step with the walk: builds it from kept, the record the
+/// collector has just met, and builds it anew when chunk is an "Original class" record, which
+/// makes any race but a vampire a lycanthrope.
+void followPlayerRecord(std::unique_ptr<PlayerRecord>& player, std::optional<KeptPlayer> kept,
+                        const Chunk& chunk, bool originalClassSeen);

@@ -1,9 +1,9 @@
 #include <cerrno>
 #include <ostream>
 
-#include "cli/SlotContext.h"
+#include "player/PlayerActions.h"
 #include "player/SheetTable.h"
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ void writeEntry(std::ostream& out, const SheetEntry& entry) {
 
 }  // namespace
 
-void SlotContext::TclExport(std::ostream& file) {
+platform::Outcome exportTcl(std::ostream& file, const platform::ErrorReporter& errors,
+                            const std::string& tclPath) {
   errno = 0;
   file << "{\n";
   for (std::size_t row = kFirstSkillRow; row < SheetTable.size(); ++row) {
@@ -35,8 +36,7 @@ void SlotContext::TclExport(std::ostream& file) {
   }
   file << "}\n";
   file.flush();
-  if (!file) {
-    errors.reportError(config.tclPath);
-    endRun(4);
-  }
+  if (file) return platform::Outcome::goOn();
+  errors.reportError(tclPath);
+  return platform::Outcome::end(4);
 }

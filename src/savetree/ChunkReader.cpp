@@ -3,14 +3,13 @@
 #include <new>
 #include <ostream>
 
-#include "cli/SlotContext.h"
 #include "savetree/RecordView.h"
 
 bool ChunkReader::open() {
   opened_ = true;
   if (!stream_.open(path_, mode_) || !stream_.size(fileSize_) || !stream_.seek(kHeaderBytes)) {
-    owner_.errors.reportError(path_);
-    owner_.endRun(3);
+    errors_.reportError(path_);
+    outcome_ = platform::Outcome::end(3);
     return false;
   }
   entryLength_ = 0;
@@ -26,15 +25,19 @@ Chunk* ChunkReader::next() {
   }
   for (;;) {
     if (entryLength_ != 0) {
-      stream_.skip(entryLength_);
+      // A skip that fails ends the walk as a short read does.
+      if (!stream_.skip(entryLength_)) {
+        over_ = true;
+        return nullptr;
+      }
       entryLength_ = 0;
     }
     std::uint8_t field[4];
     const std::size_t got = stream_.read(field, sizeof field);
     if (got < sizeof field) {
       if (stream_.failed() && stream_.position() <= kHeaderBytes) {
-        owner_.errors.reportError(path_);
-        owner_.endRun(3);
+        errors_.reportError(path_);
+        outcome_ = platform::Outcome::end(3);
       }
       over_ = true;
       return nullptr;
@@ -72,8 +75,8 @@ Chunk* ChunkReader::next() {
     }
   } catch (const std::bad_alloc&) {
     chunk_.data.reset();
-    owner_.errors.reportError("chunk");
-    owner_.errors.err() << "chunk: new char[" << chunk_.size << "] has failed.\n";
+    errors_.reportError("chunk");
+    errors_.err() << "chunk: new char[" << chunk_.size << "] has failed.\n";
     over_ = true;
     return nullptr;
   }
@@ -85,17 +88,10 @@ Chunk* ChunkReader::next() {
   return &chunk_;
 }
 
-bool ChunkReader::writeBack(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
-  if (!owner_.saveTreeBackup.ensure(owner_.errors)) {
-    owner_.endRun(4);
-    return false;
-  }
-  stream_.clearError();
-  if (stream_.writeAt(offset, bytes, count)) return true;
-  owner_.errors.reportError(path_);
-  stream_.close();
-  over_ = true;  // the walk reads no further from the closed file
-  owner_.saveTreeBackup.restore(owner_.errors);
-  owner_.endRun(4);
-  return false;
+platform::Outcome ChunkReader::writeBack(std::uint64_t offset, const std::uint8_t* bytes,
+                                         std::size_t count) {
+  if (edit_.writeAt(stream_, offset, bytes, count)) return platform::Outcome::goOn();
+  // A failed backup leaves the file open and unchanged; a failed write has closed it.
+  if (!stream_.isOpen()) over_ = true;  // the walk reads no further from the closed file
+  return platform::Outcome::end(4);
 }

@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ErrorReport.h"
+#include "platform/FileEdit.h"
 #include "platform/Files.h"
+#include "platform/Outcome.h"
 #include "savetree/Chunk.h"
-
-class SlotContext;
 
 /// Frames SAVETREE.DAT into chunks: a 19-byte header, a first entry that is skipped unread,
 /// then entries of a 32-bit length and that many record bytes. The walk ends at the end of
@@ -16,17 +17,22 @@ class ChunkReader {
  public:
   static constexpr std::uint64_t kHeaderBytes = 19;
 
-  ChunkReader(SlotContext& owner, std::string path, platform::BinaryFile::Mode mode)
-      : owner_(owner), path_(std::move(path)), mode_(mode) {}
+  /// Reads the file at edit's path; writes go through edit.
+  ChunkReader(platform::FileEdit& edit, platform::BinaryFile::Mode mode,
+              const platform::ErrorReporter& errors)
+      : edit_(edit), path_(edit.path()), mode_(mode), errors_(errors) {}
 
   /// The next chunk, or nullptr when the walk is over. Opens the file on its first call; a
-  /// file that cannot be opened or read is reported and ends the run with status 3.
+  /// file that cannot be opened or read is reported and ends the run with status 3 (see
+  /// outcome()).
   Chunk* next();
+  /// Whether the reading ended the run.
+  platform::Outcome outcome() const { return outcome_; }
 
-  /// Overwrites count bytes at offset with bytes, through the slot's backup: the first write
-  /// of a run keeps the file as it was beside it. A failed write is reported, the file put
-  /// back from its backup and the run ended with status 4; the result is then false.
-  bool writeBack(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count);
+  /// Overwrites count bytes at offset with bytes, through the edit: the first write of a run
+  /// keeps the file as it was beside it. A failed write is reported, the file put back from
+  /// its backup and the run ended with status 4; the walk reads no further.
+  platform::Outcome writeBack(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count);
 
   const std::string& path() const { return path_; }
   bool opened() const { return opened_; }
@@ -35,9 +41,11 @@ class ChunkReader {
  private:
   bool open();
 
-  SlotContext& owner_;
+  platform::FileEdit& edit_;
   std::string path_;
   platform::BinaryFile::Mode mode_;
+  const platform::ErrorReporter& errors_;
+  platform::Outcome outcome_ = platform::Outcome::goOn();
   platform::BinaryFile stream_;
   bool opened_ = false;
   bool over_ = false;

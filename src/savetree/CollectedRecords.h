@@ -20,6 +20,13 @@ inline RecordView factionView(const FactionRecord& record) {
 /// The 16-bit id of the faction that a guild membership record belongs to.
 constexpr std::size_t kMembershipFactionOffset = 74;
 
+/// The player record (type 3) as the walk met it: its bytes, their offset and its chunk number.
+struct KeptPlayer {
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t offset = 0;
+  std::uint32_t chunkNumber = 0;
+};
+
 /// A guild membership (type 10) record kept by the collector.
 struct GuildMembership {
   std::vector<std::uint8_t> bytes;
@@ -29,6 +36,12 @@ struct GuildMembership {
   bool factionLookedUp = false;
   RecordView view() const { return RecordView(bytes); }
 };
+
+// The Qbn image record: the number of the quest it belongs to, the quest's name, and its data,
+// in which item references are 32-bit chunk IDs at any byte position.
+constexpr std::size_t kQbnImageQuestOffset = 71;
+constexpr std::size_t kQbnImageNameOffset = 77;
+constexpr std::size_t kQbnImageDataOffset = 87;
 
 /// A Qbn image (type 14) record kept by the collector.
 struct QbnImage {

@@ -4,8 +4,8 @@
 
 #include "savetree/Chunk.h"
 #include "savetree/RecordHeader.h"
-#include "savetree/TextFormat.h"
 #include "savetree/TypeNames.h"
+#include "text/TextFormat.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void printChunkDiagnostic(std::ostream& out, const Chunk& chunk) {
     case RecordType::Corpse:
     case RecordType::Npc:
     case RecordType::GenericNpc: {
-      const auto text = record.textAt(659);
+      const auto text = record.textAt(kClassNameOffset);
       if (text.empty()) {
         line.text(".\n");
       } else {

@@ -7,6 +7,8 @@ constexpr std::size_t kTypeOffset = 0;
 constexpr std::size_t kChunkIdOffset = 31;
 constexpr std::size_t kQuestNumberOffset = 38;
 constexpr std::size_t kParentIdOffset = 39;
+/// The class name of the player and of creatures, foes and NPCs, a zero-ended text.
+constexpr std::size_t kClassNameOffset = 659;
 
 // Record type codes that the tool acts on.
 namespace RecordType {

@@ -3,13 +3,12 @@
 #include <ostream>
 #include <string>
 
-#include "cli/SlotContext.h"
 #include "player/EntryPrinter.h"
 #include "player/SheetTable.h"
 #include "savetree/RecordView.h"
-#include "savetree/TextFormat.h"
 #include "sheet/GridHeadings.h"
 #include "sheet/SheetLines.h"
+#include "text/TextFormat.h"
 
 namespace {
 
@@ -47,7 +46,7 @@ void printCell(std::ostream& out, std::size_t row, const RecordView& player, std
 }
 
 /// Labelled "Yes"/"No" lines of count consecutive rows on the 16-bit value at byte.
-void printFlagList(SlotContext& context, std::size_t firstRow, std::size_t count,
+void printFlagList(SheetLayout& context, std::size_t firstRow, std::size_t count,
                    std::uint16_t value) {
   for (std::size_t row = firstRow; row < firstRow + count; ++row) {
     printEntryLine(SheetTable[row], context.columns.row(), value, context.labelWidth,
@@ -58,7 +57,7 @@ void printFlagList(SlotContext& context, std::size_t firstRow, std::size_t count
 
 /// The one spell-point row that the advantage word's code selects, always "Yes". A code outside
 /// 0 to 5 (a damaged record) names no row: its cell tells the code and counts nothing.
-void printSpellPointCell(SlotContext& context, std::uint16_t advantageWord) {
+void printSpellPointCell(SheetLayout& context, std::uint16_t advantageWord) {
   std::ostream& cell = context.columns.row();
   const int row = spellPointRow(advantageWord);
   if (row < 0) {
@@ -149,7 +148,7 @@ void printRowGrid(std::ostream& out, std::size_t firstRow, int rows, int columns
   }
 }
 
-void printAdvantages(SlotContext& context, const RecordView& player, std::ostream& out) {
+void printAdvantages(SheetLayout& context, const RecordView& player, std::ostream& out) {
   std::int32_t& sum = context.difficultySum;
   ColumnPrinter& columns = context.columns;
 

@@ -4,8 +4,9 @@
 #include <iosfwd>
 #include <string_view>
 
+#include "sheet/SheetLayout.h"
+
 class RecordView;
-class SlotContext;
 
 /// The column headings of a grid: an empty line, then indent spaces and the first count
 /// headings, each centred in cellWidth (the odd space goes after it); when the table holds
@@ -32,4 +33,4 @@ void printRowGrid(std::ostream& out, std::size_t firstRow, int rows, int columns
 /// attributes and the spell-point multiplier, the healing and bonus grids, the forbidden
 /// materials, the expertise grid and the forbidden armour. Leaves no pending cell, the column
 /// printer at width 26 and 3 columns, and the label width at 20.
-void printAdvantages(SlotContext& context, const RecordView& player, std::ostream& out);
+void printAdvantages(SheetLayout& context, const RecordView& player, std::ostream& out);

@@ -2,9 +2,9 @@
 
 #include <ostream>
 
-#include "player/ColumnPrinter.h"
+#include "text/ColumnPrinter.h"
 #include "savetree/CollectedRecords.h"
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 #include "sheet/RegionNames.h"
 #include "sheet/SheetLines.h"
 

@@ -2,11 +2,12 @@
 
 #include <ostream>
 
-#include "cli/SlotContext.h"
 #include "player/Dagger.h"
 #include "player/EntryPrinter.h"
+#include "player/FactionSet.h"
+#include "player/PlayerRecord.h"
 #include "player/SheetTable.h"
-#include "savetree/TextFormat.h"
+#include "savetree/RecordHeader.h"
 #include "sheet/AdvantageGrids.h"
 #include "sheet/BankBalances.h"
 #include "sheet/RaceNames.h"
@@ -14,22 +15,18 @@
 #include "sheet/SheetCells.h"
 #include "sheet/SheetLines.h"
 #include "sheet/SkillPrintOrder.h"
+#include "text/TextFormat.h"
 
 namespace {
 
 constexpr std::size_t kNameOffset = 71;
 constexpr std::size_t kNameBytes = 32;
-constexpr std::size_t kRaceOffset = 138;
 constexpr std::size_t kSecondRaceOffset = 569;
-constexpr std::size_t kClassNameOffset = 659;
 constexpr std::size_t kClassNameBytes = 24;
 constexpr std::size_t kHomeOffset = 187;
 constexpr std::size_t kShipOffset = 191;
 
 constexpr std::size_t kMembershipRankOffset = 71;
-
-constexpr std::size_t kQuestNumberOffset = 71;
-constexpr std::size_t kQuestNameOffset = 77;
 
 constexpr std::string_view kNone = "***  None  ***";
 
@@ -47,13 +44,9 @@ void printTitleLine(const RecordView& player, bool originalClassSeen, std::ostre
   out << raceName(race) << ' ' << player.textAt(kClassNameOffset, kClassNameBytes) << "\n\n";
 }
 
-void printTitleLine(const SlotContext& context, std::ostream& out) {
-  if (context.player) printTitleLine(context.player->view(), context.walk.originalClassSeen, out);
-}
-
 namespace {
 
-void printCell(SlotContext& context, const RecordView& player, const SheetCell& cell) {
+void printCell(SheetLayout& context, const RecordView& player, const SheetCell& cell) {
   std::ostream& out = context.columns.row();
   const SheetEntry& entry = SheetTable[cell.row];
   const int width = context.labelWidth;
@@ -78,12 +71,12 @@ void printCell(SlotContext& context, const RecordView& player, const SheetCell& 
 }
 
 template <std::size_t N>
-void printCells(SlotContext& context, const RecordView& player, const SheetCell (&cells)[N]) {
+void printCells(SheetLayout& context, const RecordView& player, const SheetCell (&cells)[N]) {
   for (const SheetCell& cell : cells) printCell(context, player, cell);
 }
 
 /// A skill's level cell; a skill number outside 0 to 34 has no label of its own.
-void printSkillCell(SlotContext& context, const RecordView& player, int skill) {
+void printSkillCell(SheetLayout& context, const RecordView& player, int skill) {
   std::ostream& out = context.columns.row();
   if (skill >= 0 && skill < static_cast<int>(kSkillCount)) {
     writeSkillLine(SheetTable[kFirstSkillRow + static_cast<std::size_t>(skill)].label, out,
@@ -95,14 +88,14 @@ void printSkillCell(SlotContext& context, const RecordView& player, int skill) {
   context.columns.endCell();
 }
 
-void printAttributes(SlotContext& context, const RecordView& player) {
+void printAttributes(SheetLayout& context, const RecordView& player) {
   context.labelWidth = 18;
   context.columns.setLayout(40, 2);
   printCells(context, player, kAttributeCells);
   context.columns.endRow();
 }
 
-void printReputation(SlotContext& context, const RecordView& player, std::ostream& out) {
+void printReputation(SheetLayout& context, const RecordView& player, std::ostream& out) {
   out << '\n';
   writeHeadingLine(out, "Reputation", 44);
   context.labelWidth = 18;
@@ -111,7 +104,7 @@ void printReputation(SlotContext& context, const RecordView& player, std::ostrea
   context.columns.endRow();
 }
 
-void printSkillLevels(SlotContext& context, const RecordView& player, std::ostream& out) {
+void printSkillLevels(SheetLayout& context, const RecordView& player, std::ostream& out) {
   out << '\n';
   writeHeadingLine(out, "Player skill levels", 48);
   out << '\n';
@@ -121,7 +114,7 @@ void printSkillLevels(SlotContext& context, const RecordView& player, std::ostre
   context.columns.endRow();
 }
 
-void printClassSkills(SlotContext& context, const RecordView& player, std::ostream& out) {
+void printClassSkills(SheetLayout& context, const RecordView& player, std::ostream& out) {
   context.labelWidth = 16;
   context.columns.setLayout(26, 3);
   for (const SkillGroup& group : kSkillGroups) {
@@ -135,7 +128,7 @@ void printClassSkills(SlotContext& context, const RecordView& player, std::ostre
   out << '\n';
 }
 
-void printStartingStats(SlotContext& context, const RecordView& player, std::ostream& out) {
+void printStartingStats(SheetLayout& context, const RecordView& player, std::ostream& out) {
   context.labelWidth = 18;
   context.columns.setLayout(40, 2);
   out << '\n';
@@ -147,25 +140,23 @@ void printStartingStats(SlotContext& context, const RecordView& player, std::ost
 }
 
 /// One line per guild membership; false when reading the faction data ended the run.
-bool printAffiliations(SlotContext& context, std::ostream& out) {
+platform::Outcome printAffiliations(SheetLayout& context, SheetRecords& records,
+                                    std::ostream& out) {
   context.labelWidth = 27;
   context.columns.setLayout(40, 2);
   out << '\n';
   writeHeadingLine(out, "Affiliations", 39);
-  if (context.guildMemberships.empty()) {
+  if (records.guildMemberships.empty()) {
     writeHeadingLine(out, kNone, 40);
-    return true;
+    return platform::Outcome::goOn();
   }
-  for (GuildMembership& membership : context.guildMemberships) {
+  for (GuildMembership& membership : records.guildMemberships) {
     const RecordView record = membership.view();
     const std::int16_t factionId = record.s16At(kMembershipFactionOffset);
     if (!membership.faction && !membership.factionLookedUp) {
-      membership.faction = context.factions.find(factionId);
+      membership.faction = records.factions.find(factionId);
       membership.factionLookedUp = true;
-      if (const int status = context.factions.failureStatus()) {
-        context.endRun(status);
-        return false;
-      }
+      if (records.factions.outcome().ended()) return records.factions.outcome();
     }
     putSpaces(out, 8);
     if (!membership.faction) {
@@ -179,28 +170,29 @@ bool printAffiliations(SlotContext& context, std::ostream& out) {
         << rankTitle(faction.s8At(kFactionGuildTypeOffset), record.s16At(kMembershipRankOffset))
         << ")\n";
   }
-  if (context.guildMemberships.size() % 2 != 0) context.columns.endRow();
-  return true;
+  if (records.guildMemberships.size() % 2 != 0) context.columns.endRow();
+  return platform::Outcome::goOn();
 }
 
-void printActiveQuests(SlotContext& context, std::ostream& out) {
+void printActiveQuests(SheetLayout& context, const std::deque<QbnImage>& qbnImages,
+                       std::ostream& out) {
   out << '\n';
   writeHeadingLine(out, "Active Quests", 40);
-  if (context.qbnImages.empty()) {
+  if (qbnImages.empty()) {
     writeHeadingLine(out, kNone, 32);
     return;
   }
-  for (const QbnImage& image : context.qbnImages) {
+  for (const QbnImage& image : qbnImages) {
     const RecordView record = image.view();
     std::ostream& cell = context.columns.row();
     putRight(cell, "(", 8);
-    putDec(cell, record.s8At(kQuestNumberOffset));
+    putDec(cell, record.s8At(kQbnImageQuestOffset));
     cell << ')';
-    putRight(cell, record.textAt(kQuestNameOffset), context.labelWidth - 10);
+    putRight(cell, record.textAt(kQbnImageNameOffset), context.labelWidth - 10);
     cell << '\n';
     context.columns.endCell();
   }
-  if (context.qbnImages.size() % 2 != 0) context.columns.endRow();
+  if (qbnImages.size() % 2 != 0) context.columns.endRow();
 }
 
 void printHomeAndShip(const RecordView& player, std::ostream& out) {
@@ -219,24 +211,27 @@ void printHomeAndShip(const RecordView& player, std::ostream& out) {
 
 }  // namespace
 
-void SlotContext::printCharacterSheet(std::ostream& sheet) {
-  if (!player) return;
-  const RecordView record = player->view();
-  printAttributes(*this, record);
-  printReputation(*this, record, sheet);
-  printSkillLevels(*this, record, sheet);
-  printAdvantages(*this, record, sheet);
-  printClassSkills(*this, record, sheet);
-  printStartingStats(*this, record, sheet);
-  if (!printAffiliations(*this, sheet)) return;
-  printActiveQuests(*this, sheet);
+platform::Outcome printCharacterSheet(PlayerRecord& player, SheetRecords records,
+                                      SheetLayout layout, std::ostream& sheet) {
+  const RecordView record = player.view();
+  printAttributes(layout, record);
+  printReputation(layout, record, sheet);
+  printSkillLevels(layout, record, sheet);
+  printAdvantages(layout, record, sheet);
+  printClassSkills(layout, record, sheet);
+  printStartingStats(layout, record, sheet);
+  const platform::Outcome affiliations = printAffiliations(layout, records, sheet);
+  if (affiliations.ended()) return affiliations;
+  printActiveQuests(layout, records.qbnImages, sheet);
   sheet << '\n';
-  printBankBalances(bankAccounts ? &*bankAccounts : nullptr, columns, sheet);
+  printBankBalances(records.bankAccounts ? &*records.bankAccounts : nullptr, layout.columns, sheet);
   sheet << '\n';
   printHomeAndShip(record, sheet);
-  labelWidth = 32;
-  columns.setLayout(40, 2);
-  printDifficultyDagger(sheet, *player, record.s16At(kHitPointsLine.offset), false, difficultySum);
+  layout.labelWidth = 32;
+  layout.columns.setLayout(40, 2);
+  printDifficultyDagger(sheet, player, record.s16At(kHitPointsLine.offset), false,
+                        layout.difficultySum);
   // The dagger's second line is ended by the line break the next level starts with.
-  player->printNextLevel(sheet);
+  player.printNextLevel(sheet);
+  return platform::Outcome::goOn();
 }

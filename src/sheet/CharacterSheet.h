@@ -1,11 +1,30 @@
 #pragma once
+#include <deque>
 #include <iosfwd>
+#include <optional>
 
+#include "platform/Outcome.h"
+#include "savetree/CollectedRecords.h"
+#include "sheet/SheetLayout.h"
+
+class FactionSet;
+class PlayerRecord;
 class RecordView;
-class SlotContext;
 
-/// The character's name, race and class, then an empty line.
-void printTitleLine(const SlotContext& context, std::ostream& out);
 /// The title line of a player record; originalClassSeen tells whether the walk met an
 /// "Original class" record (the character is then a werewolf).
 void printTitleLine(const RecordView& player, bool originalClassSeen, std::ostream& out);
+
+/// What the sheet shows besides the player record: the kept records of the walk and the
+/// faction data the memberships are looked up in.
+struct SheetRecords {
+  std::deque<GuildMembership>& guildMemberships;
+  const std::deque<QbnImage>& qbnImages;
+  const std::optional<BankAccounts>& bankAccounts;
+  FactionSet& factions;
+};
+
+/// The character sheet ("-l", a lone slot number) after its title line. The run ends when the
+/// faction data cannot be read.
+platform::Outcome printCharacterSheet(PlayerRecord& player, SheetRecords records,
+                                      SheetLayout layout, std::ostream& sheet);

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "savetree/RecordView.h"
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 #include "sheet/SkillPrintOrder.h"
 
 namespace {

@@ -7,7 +7,6 @@
 
 #include "items/ItemRecord.h"
 #include "items/SpellTable.h"
-#include "player/PlayerRecord.h"
 #include "savetree/CollectedRecords.h"
 #include "savetree/RecordHeader.h"
 
@@ -186,7 +185,7 @@ TEST(ItemLineTest, QuestPartNamesTheFileAfterTheName) {
 TEST(ItemLineTest, MarkersFillFromTheLeft) {
   std::vector<std::uint8_t> playerBytes(700, 0);
   putU32At(playerBytes, kEquippedTableOffset + 4 * 26, 0x1234);
-  const PlayerRecord player(playerBytes, 0, 1);
+  const RecordView player(playerBytes);
 
   Item item;
   item.u32(kChunkIdOffset, 0x1234);

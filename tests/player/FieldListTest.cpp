@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
-#include "player/ColumnPrinter.h"
+#include "text/ColumnPrinter.h"
 #include "player/FieldList.h"
 #include "player/FieldTable.h"
 

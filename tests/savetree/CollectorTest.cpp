@@ -20,7 +20,7 @@ class CollectorTest : public ::testing::Test {
     slot.saveVarsPath = (temp.path() / "savevars.dat").string();
     writeFile(slot.saveTreePath, tree.bytes());
     context = std::make_unique<SlotContext>(config, slot, out, err, std::vector<std::string>());
-    EXPECT_TRUE(walk(context->reader, *context, {&SlotContext::collect}));
+    EXPECT_FALSE(context->walkWith({&SlotContext::collect}).ended());
     return *context;
   }
 
@@ -189,7 +189,7 @@ TEST_F(CollectorTest, HandlersAfterOneThatTookTheBytesSeeNone) {
   writeFile(slot.saveTreePath, tree.bytes());
   SlotContext context(config, slot, out, err, {});
   // The second collector sees the player chunk without data: no second player record.
-  EXPECT_TRUE(walk(context.reader, context, {&SlotContext::collect, &SlotContext::collect}));
+  EXPECT_FALSE(context.walkWith({&SlotContext::collect, &SlotContext::collect}).ended());
   ASSERT_TRUE(context.player);
   EXPECT_EQ("Eir", context.player->view().textAt(71));
   EXPECT_EQ("", out.str());

@@ -1,9 +1,9 @@
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 
 #include <cstring>
 #include <ostream>
 
-#include "platform/HexDigits.h"
+#include "text/HexDigits.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ void putHexBytes(std::ostream& out, const std::uint8_t* bytes, std::size_t count
     // Whole groups of sixteen bytes, as many as fill the buffer.
     const std::size_t groups = (count < kBlock ? count : kBlock) / 16;
     for (std::size_t g = 0; g < groups; ++g) {
-      platform::hexDigitsOf16(bytes + 16 * g, buffer + 32 * g);
+      text::hexDigitsOf16(bytes + 16 * g, buffer + 32 * g);
     }
     writeRaw(out, buffer, static_cast<std::streamsize>(32 * groups));
     bytes += 16 * groups;
@@ -166,7 +166,7 @@ void putHexBytes(std::ostream& out, const std::uint8_t* bytes, std::size_t count
   }
   std::size_t used = 0;
   for (; count >= 4; count -= 4, bytes += 4, used += 8) {
-    platform::hexDigitsOf4(bytes, buffer + used);
+    text::hexDigitsOf4(bytes, buffer + used);
   }
   for (std::size_t i = 0; i < count; ++i) {
     buffer[used++] = kHexDigits[bytes[i] >> 4];

@@ -1,4 +1,4 @@
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cli/Numbers.h"
+#include "text/Numbers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sheet/FactionSet.h"
+#include "player/FactionSet.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +70,8 @@ class FactionSetTest : public ::testing::Test {
   // One set at a time, as a run has.
   FactionSet& makeSet() {
     set.reset();
-    backup = std::make_unique<platform::BackupFile>(path);
-    set = std::make_unique<FactionSet>(path, out, errors, *backup);
+    backup = std::make_unique<platform::BackupEdit>(path, errors);
+    set = std::make_unique<FactionSet>(*backup, out, errors);
     return *set;
   }
 
@@ -80,7 +80,7 @@ class FactionSetTest : public ::testing::Test {
   std::ostringstream out;
   std::ostringstream err;
   platform::ErrorReporter errors{out, err};
-  std::unique_ptr<platform::BackupFile> backup;
+  std::unique_ptr<platform::BackupEdit> backup;
   std::unique_ptr<FactionSet> set;
 };
 

@@ -11,7 +11,7 @@
 // vector instructions where it has them, arithmetic on 64-bit words elsewhere. Each byte gives
 // its high nibble's digit first.
 
-namespace platform {
+namespace text {
 
 #if (defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) || defined(_MSC_VER)
 inline constexpr bool kLittleEndian = true;
@@ -70,4 +70,4 @@ inline void hexDigitsOf16(const std::uint8_t* bytes, char* digits) {
 #endif
 }
 
-}  // namespace platform
+}  // namespace text

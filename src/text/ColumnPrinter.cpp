@@ -1,6 +1,6 @@
-#include "player/ColumnPrinter.h"
+#include "text/ColumnPrinter.h"
 
-#include "savetree/TextFormat.h"
+#include "text/TextFormat.h"
 
 void ColumnPrinter::endCell() {
   const std::streamoff put = row_.tellp();

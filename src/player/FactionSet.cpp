@@ -1,4 +1,4 @@
-#include "sheet/FactionSet.h"
+#include "player/FactionSet.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -122,19 +122,10 @@ std::optional<FactionRecord> FactionSet::findForUpdate(std::int16_t id) {
 }
 
 bool FactionSet::writeAt(std::size_t index, const FactionRecord& record) {
-  if (!backup_.ensure(errors_)) {
-    fail(4);
-    return false;
-  }
-  stream_.clearError();
-  errno = 0;
-  if (stream_.seek(kFactionDataOffset + kFactionRecordBytes * index) &&
-      stream_.write(record.data(), record.size()) && stream_.flush()) {
+  if (edit_.writeAt(stream_, kFactionDataOffset + kFactionRecordBytes * index, record.data(),
+                    record.size())) {
     return true;
   }
-  errors_.reportError(path_);
-  stream_.close();
-  backup_.restore(errors_);
   fail(4);
   return false;
 }
@@ -157,11 +148,7 @@ int FactionSet::writeRecord(std::int16_t id, const FactionRecord& record) {
 }
 
 bool FactionSet::close() {
-  if (!stream_.isOpen()) return true;
-  errno = 0;
-  if (stream_.close()) return true;
-  errors_.reportError(path_);
-  backup_.restore(errors_);
+  if (!stream_.isOpen() || edit_.commit(stream_)) return true;
   fail(4);
   return false;
 }
@@ -180,6 +167,6 @@ int resetSummonedDaedra(FactionSet& set) {
     set.records_[i] = record;
     ++changes;
   }
-  set.close();
+  static_cast<void>(set.close());  // a failure is in the set's outcome
   return 1;
 }

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/BackupFile.h"
 #include "platform/ErrorReport.h"
+#include "platform/FileEdit.h"
 #include "platform/Files.h"
+#include "platform/Outcome.h"
 #include "savetree/CollectedRecords.h"
 
 /// The faction records at the end of SAVEVARS.DAT: 6096 bytes of other state, then records of
@@ -17,9 +18,9 @@ class FactionSet {
   static constexpr std::uint64_t kFactionDataOffset = 6096;
   enum class Mode { ReadOnly, ReadWrite };
 
-  FactionSet(std::string path, std::ostream& out, const platform::ErrorReporter& errors,
-             platform::BackupFile& backup)
-      : path_(std::move(path)), out_(out), errors_(errors), backup_(backup) {}
+  /// Reads the file at edit's path; writes go through edit.
+  FactionSet(platform::FileEdit& edit, std::ostream& out, const platform::ErrorReporter& errors)
+      : path_(edit.path()), out_(out), errors_(errors), edit_(edit) {}
 
   /// Opens the file and counts its records; the faction data length, or nothing after a
   /// failure that ends the run (failureStatus() then tells the status).
@@ -33,6 +34,10 @@ class FactionSet {
   /// put back from its backup when this run wrote to it).
   bool close();
 
+  /// Whether a failure of the faction data ended the run.
+  platform::Outcome outcome() const {
+    return failureStatus_ == 0 ? platform::Outcome::goOn() : platform::Outcome::end(failureStatus_);
+  }
   /// 0 while nothing has ended the run; else its exit status.
   int failureStatus() const { return failureStatus_; }
   std::size_t count() const { return count_; }
@@ -47,14 +52,14 @@ class FactionSet {
   /// A copy of the record with id, from the set loaded in mode when not loaded yet.
   std::optional<FactionRecord> copyOf(std::int16_t id, Mode mode);
   const FactionRecord* lookup(std::int16_t id, std::size_t* index);
-  /// Overwrites record index of the file (counted from 0): through the backup, flushed and
+  /// Overwrites record index of the file (counted from 0): through the edit, flushed and
   /// checked. A failure is reported, the file put back and the run ended with status 4.
   bool writeAt(std::size_t index, const FactionRecord& record);
 
   std::string path_;
   std::ostream& out_;
   const platform::ErrorReporter& errors_;
-  platform::BackupFile& backup_;
+  platform::FileEdit& edit_;
   platform::BinaryFile stream_;
   bool loaded_ = false;
   Mode loadedMode_ = Mode::ReadOnly;

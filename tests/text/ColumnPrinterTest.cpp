@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "player/ColumnPrinter.h"
+#include "text/ColumnPrinter.h"
 
 namespace {
 
