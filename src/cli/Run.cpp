@@ -100,7 +100,7 @@ int Run::runSlot(std::vector<std::string> arguments) {
     errno = 0;
     tclFile.close();
     if (tclFile.fail()) {
-      errors.reportError(config.tclPath);
+      errors.reportError(config.tclPath, platform::runtimeErrno());
       return 4;
     }
   }

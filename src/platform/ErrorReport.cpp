@@ -1,6 +1,7 @@
 #include "platform/ErrorReport.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 
@@ -14,11 +15,39 @@ const char* errorMessage(int errorNumber) {
   return std::strerror(errorNumber);
 }
 
-int errnoFromWin32(unsigned long code) {
+namespace {
+const Win32ErrorMapping* win32Mapping(unsigned long code) {
   for (const Win32ErrorMapping& mapping : kWin32Errors) {
-    if (mapping.code == code) return mapping.errorNumber;
+    if (mapping.code == code) return &mapping;
   }
-  return EIO;
+  return nullptr;
+}
+}  // namespace
+
+int errnoFromWin32(unsigned long code) {
+  const Win32ErrorMapping* mapping = win32Mapping(code);
+  return mapping != nullptr ? mapping->errorNumber : EIO;
+}
+
+int errnoFromRuntime(int errorNumber, unsigned long systemCode) {
+  if (errorNumber != EINVAL || systemCode == 0) return errorNumber;
+  const Win32ErrorMapping* mapping = win32Mapping(systemCode);
+  return mapping != nullptr ? mapping->errorNumber : errorNumber;
+}
+
+int runtimeErrno() {
+#ifdef _WIN32
+  return errnoFromRuntime(errno, _doserrno);
+#else
+  return errno;
+#endif
+}
+
+void clearRuntimeError() {
+  errno = 0;
+#ifdef _WIN32
+  _doserrno = 0;
+#endif
 }
 
 void ErrorReporter::reportError(std::string_view name) const {

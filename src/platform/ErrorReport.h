@@ -32,4 +32,15 @@ const char* errorMessage(int errorNumber);
 /// EIO.
 int errnoFromWin32(unsigned long code);
 
+/// The errno for a failure of the C runtime. On Windows the runtime reports a system error it
+/// has no number for as EINVAL; when it kept the system's code (systemCode, its _doserrno) and
+/// that code is one errnoFromWin32 knows, the code's errno stands instead: a full disk is
+/// ENOSPC, not EINVAL. errorNumber otherwise.
+int errnoFromRuntime(int errorNumber, unsigned long systemCode);
+
+/// errnoFromRuntime of the current errno and, on Windows, of the runtime's _doserrno; the
+/// current errno elsewhere. clearRuntimeError sets both to 0 before a runtime call.
+int runtimeErrno();
+void clearRuntimeError();
+
 }  // namespace platform

@@ -33,21 +33,17 @@ std::vector<FaultCall>& calls() {
 }
 
 std::string lastComponent(const std::string& path) {
-  for (std::size_t i = path.size(); i > 0; --i) {
-    if (isPathSeparator(path[i - 1])) return path.substr(i);
-  }
-  return path;
+  const std::size_t separator = lastPathSeparator(path);
+  return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
 bool kindNamed(const std::string& word, FaultKind& kind) {
   static const struct {
     const char* word;
     FaultKind kind;
-  } kKinds[] = {{"open", FaultKind::Open},
-                {"write", FaultKind::Write},
-                {"flush", FaultKind::Flush},
-                {"close", FaultKind::Close},
-                {"rename", FaultKind::Rename}};
+  } kKinds[] = {{"open", FaultKind::Open},   {"write", FaultKind::Write},
+                {"flush", FaultKind::Flush}, {"sync", FaultKind::Sync},
+                {"close", FaultKind::Close}, {"rename", FaultKind::Rename}};
   for (const auto& entry : kKinds) {
     if (word == entry.word) {
       kind = entry.kind;

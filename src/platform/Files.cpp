@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -23,265 +27,438 @@
 
 #include "platform/ErrorReport.h"
 #include "platform/FaultInjection.h"
+#include "platform/Paths.h"
 #include "platform/Win32Path.h"
 
 namespace platform {
 
 namespace {
 
-#if defined(__GLIBC__)
-// The program is single-threaded: the stream calls need not lock the stream.
-std::size_t readBytes(void* into, std::size_t count, std::FILE* file) {
-  return fread_unlocked(into, 1, count, file);
-}
-std::size_t writeBytes(const void* from, std::size_t count, std::FILE* file) {
-  return fwrite_unlocked(from, 1, count, file);
-}
-#else
-std::size_t readBytes(void* into, std::size_t count, std::FILE* file) {
-  return std::fread(into, 1, count, file);
-}
-std::size_t writeBytes(const void* from, std::size_t count, std::FILE* file) {
-  return std::fwrite(from, 1, count, file);
-}
-#endif
-
-int seekTo(std::FILE* file, std::uint64_t offset, int origin) {
-#ifdef _WIN32
-  return _fseeki64(file, static_cast<__int64>(offset), origin);
-#else
-  return fseeko(file, static_cast<off_t>(offset), origin);
-#endif
-}
-
+// The system's own calls per platform: positioned reads and writes that leave no position in
+// the descriptor, so that the buffer of BinaryFile is the only record of where it is.
 #ifdef _WIN32
 // The wide calls, through win32Path: paths of any length work there too.
-bool isDirectory(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(win32Path(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+bool openNative(const std::string& path, BinaryFile::Mode mode, bool regularOnly, NativeFile& file,
+                bool& positioned) {
+  const DWORD access = mode == BinaryFile::Mode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+  const DWORD disposition = mode == BinaryFile::Mode::Create ? CREATE_ALWAYS : OPEN_EXISTING;
+  const std::wstring wide = win32Path(path);
+  // Shared for reading and writing as the C runtime's streams are; never for deletion, so the
+  // file cannot be renamed or replaced while it is open.
+  HANDLE handle = CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    // Windows refuses to open a directory as a file with "access denied": say what it is.
+    const bool directory =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    errno = directory ? EISDIR : errnoFromWin32(code);
+    return false;
+  }
+  if (regularOnly && GetFileType(handle) != FILE_TYPE_DISK) {  // NUL, a console, a pipe
+    CloseHandle(handle);
+    errno = EINVAL;
+    return false;
+  }
+  file = handle;
+  positioned = true;  // ReadFile and WriteFile ignore the offset where a handle has none
+  return true;
 }
-std::FILE* openStream(const std::string& path, const char* how) {
-  const std::wstring wideHow(how, how + std::char_traits<char>::length(how));
-  return _wfopen(win32Path(path).c_str(), wideHow.c_str());
+
+OVERLAPPED at(std::uint64_t offset) {
+  OVERLAPPED place{};
+  place.Offset = static_cast<DWORD>(offset);
+  place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return place;
 }
-int removePath(const std::string& path) {
-  return _wremove(win32Path(path).c_str());
+
+constexpr std::size_t kLargestCall = std::size_t(1) << 30;
+
+// Bytes read, 0 at the end of the file, -1 with errno set on failure.
+long long readAt(NativeFile file, void* into, std::size_t count, std::uint64_t offset, bool) {
+  OVERLAPPED place = at(offset);
+  DWORD got = 0;
+  const DWORD asked = static_cast<DWORD>(count < kLargestCall ? count : kLargestCall);
+  if (ReadFile(file, into, asked, &got, &place)) return got;
+  const DWORD code = GetLastError();
+  if (code == ERROR_HANDLE_EOF) return 0;
+  errno = errnoFromWin32(code);
+  return -1;
 }
+
+long long writeSome(NativeFile file, const void* from, std::size_t count, std::uint64_t offset,
+                    bool) {
+  OVERLAPPED place = at(offset);
+  DWORD put = 0;
+  const DWORD asked = static_cast<DWORD>(count < kLargestCall ? count : kLargestCall);
+  if (WriteFile(file, from, asked, &put, &place)) return put;
+  errno = errnoFromWin32(GetLastError());
+  return -1;
+}
+
+bool sizeOf(NativeFile file, std::uint64_t& bytes) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size)) {
+    errno = errnoFromWin32(GetLastError());
+    return false;
+  }
+  bytes = static_cast<std::uint64_t>(size.QuadPart);
+  return true;
+}
+
+bool syncNative(NativeFile file) {
+  if (FlushFileBuffers(file)) return true;
+  errno = errnoFromWin32(GetLastError());
+  return false;
+}
+
+bool closeNative(NativeFile file) {
+  if (CloseHandle(file)) return true;
+  errno = errnoFromWin32(GetLastError());
+  return false;
+}
+
 #else
-bool isDirectory(const std::string& path) {
+bool openNative(const std::string& path, BinaryFile::Mode mode, bool regularOnly, NativeFile& file,
+                bool& positioned) {
+  int flags = mode == BinaryFile::Mode::Read ? O_RDONLY : O_RDWR;
+  if (mode == BinaryFile::Mode::Create) flags |= O_CREAT | O_TRUNC;
+  // Non-blocking until the type is known: a FIFO without a writer or a device would wait.
+  if (regularOnly) flags |= O_NONBLOCK;
+  const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  if (descriptor < 0) return false;
   struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  int error = 0;
+  if (::fstat(descriptor, &status) != 0) {
+    error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error = EISDIR;
+  } else if (!regularOnly) {
+    // any kind of file, opened as it is
+  } else if (!S_ISREG(status.st_mode)) {
+    error = EINVAL;
+  } else {
+    const int flagsNow = ::fcntl(descriptor, F_GETFL);
+    if (flagsNow < 0 || ::fcntl(descriptor, F_SETFL, flagsNow & ~O_NONBLOCK) != 0) error = errno;
+  }
+  if (error != 0) {
+    ::close(descriptor);
+    errno = error;
+    return false;
+  }
+  file = descriptor;
+  // A pipe or a character device has no offsets: it is read and written in turn.
+  positioned = S_ISREG(status.st_mode) || S_ISBLK(status.st_mode);
+  return true;
 }
-std::FILE* openStream(const std::string& path, const char* how) {
-  return std::fopen(path.c_str(), how);
+
+long long readAt(NativeFile file, void* into, std::size_t count, std::uint64_t offset,
+                 bool positioned) {
+  for (;;) {
+    const ssize_t got = positioned ? ::pread(file, into, count, static_cast<off_t>(offset))
+                                   : ::read(file, into, count);
+    if (got >= 0 || errno != EINTR) return got;
+  }
 }
-int removePath(const std::string& path) {
-  return std::remove(path.c_str());
+
+long long writeSome(NativeFile file, const void* from, std::size_t count, std::uint64_t offset,
+                    bool positioned) {
+  for (;;) {
+    const ssize_t put = positioned ? ::pwrite(file, from, count, static_cast<off_t>(offset))
+                                   : ::write(file, from, count);
+    if (put >= 0 || errno != EINTR) return put;
+  }
 }
+
+bool sizeOf(NativeFile file, std::uint64_t& bytes) {
+  struct stat status;
+  if (::fstat(file, &status) != 0) return false;
+  bytes = static_cast<std::uint64_t>(status.st_size);
+  return true;
+}
+
+bool syncNative(NativeFile file) {
+  return ::fsync(file) == 0;
+}
+
+bool closeNative(NativeFile file) {
+  return ::close(file) == 0;
+}
+
 #endif
 
-constexpr std::size_t kStreamBufferBytes = 1 << 16;
+// Removes path; a path that names nothing is removed already. false with errno set on failure.
+bool removePath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::remove(nativePath(path), error);
+  if (!error) return true;
+  errno = errnoOf(error);
+  return false;
+}
+
+// Writes count bytes whole at offset; false with errno set when the system refuses them.
+bool writeAllAt(NativeFile file, const void* from, std::size_t count, std::uint64_t offset,
+                bool positioned) {
+  const auto* bytes = static_cast<const char*>(from);
+  for (std::size_t done = 0; done < count;) {
+    const long long put = writeSome(file, bytes + done, count - done, offset + done, positioned);
+    if (put <= 0) {
+      if (put == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+constexpr std::size_t kBufferBytes = 1 << 16;
 // Pieces of a copy: the system starts putting each on the disk while the next is copied.
 [[maybe_unused]] constexpr std::size_t kCopyPieceBytes = std::size_t(8) << 20;
 
 }  // namespace
 
 BinaryFile::~BinaryFile() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (!open_) return;
+  writePending();  // a caller that must know whether they got out closes first
+  closeNative(file_);
 }
 
-bool BinaryFile::open(const std::string& path, Mode mode) {
-  if (file_ != nullptr) close();
-  if (isDirectory(path)) {
-    errno = EISDIR;
-    return false;
-  }
-  const char* how = mode == Mode::Read ? "rb" : mode == Mode::ReadWrite ? "r+b" : "w+b";
+bool BinaryFile::open(const std::string& path, Mode mode, Kinds kinds) {
+  if (open_) close();
   if (faultAt(FaultKind::Open, path)) return false;
-  file_ = openStream(path, how);
-  if (file_ == nullptr) return false;
+  const bool regularOnly = kinds == Kinds::Regular && mode != Mode::Create;
+  if (!openNative(path, mode, regularOnly, file_, positioned_)) return false;
+  open_ = true;
   path_ = path;
   writable_ = mode != Mode::Read;
-  // setvbuf with no buffer of our own would keep the system's small default size.
-  // Not value-initialized: the stream fills it before it reads from it.
-  if (!buffer_) buffer_.reset(new char[kStreamBufferBytes]);
-  std::setvbuf(file_, buffer_.get(), _IOFBF, kStreamBufferBytes);
+  // Not value-initialized: only the bytes that a read or write put there are used.
+  if (!buffer_) buffer_.reset(new char[kBufferBytes]);
+  bufferStart_ = 0;
+  bufferFill_ = 0;
+  pending_ = false;
   position_ = 0;
-  positionKnown_ = true;
-  lastWrote_ = false;
-  bufferBehindIsOld_ = false;
+  atEnd_ = false;
+  failed_ = false;
   return true;
 }
 
+bool BinaryFile::fill() {
+  bufferStart_ = position_;
+  bufferFill_ = 0;
+  const long long got = readAt(file_, buffer_.get(), kBufferBytes, position_, positioned_);
+  if (got < 0) {
+    failed_ = true;
+    return false;
+  }
+  bufferFill_ = static_cast<std::size_t>(got);
+  if (got == 0) atEnd_ = true;
+  return got > 0;
+}
+
 std::size_t BinaryFile::read(void* into, std::size_t count) {
-  if (file_ == nullptr || count == 0) return 0;
-  lastWrote_ = false;
-  const std::size_t got = readBytes(into, count, file_);
-  position_ += got;
-  return got;
+  if (!open_ || count == 0) return 0;
+  if (!writePending()) return 0;
+  auto* bytes = static_cast<char*>(into);
+  std::size_t done = 0;
+  while (done < count) {
+    const std::size_t left = count - done;
+    if (position_ >= bufferStart_ && position_ < bufferStart_ + bufferFill_) {
+      const std::size_t offset = static_cast<std::size_t>(position_ - bufferStart_);
+      const std::size_t piece = std::min(left, bufferFill_ - offset);
+      std::memcpy(bytes + done, buffer_.get() + offset, piece);
+      done += piece;
+      position_ += piece;
+    } else if (left >= kBufferBytes) {  // large reads go straight into the caller's memory
+      const long long got = readAt(file_, bytes + done, left, position_, positioned_);
+      if (got <= 0) {
+        if (got < 0)
+          failed_ = true;
+        else
+          atEnd_ = true;
+        break;
+      }
+      done += static_cast<std::size_t>(got);
+      position_ += static_cast<std::uint64_t>(got);
+    } else if (!fill()) {
+      break;
+    }
+  }
+  return done;
+}
+
+bool BinaryFile::writePending() {
+  if (!pending_) return true;
+  pending_ = false;
+  // Written, the buffer holds what the file holds there: it stays for reading.
+  if (writeAllAt(file_, buffer_.get(), bufferFill_, bufferStart_, positioned_)) return true;
+  bufferFill_ = 0;
+  failed_ = true;
+  return false;
 }
 
 bool BinaryFile::write(const void* from, std::size_t count) {
-  if (file_ == nullptr) {
+  if (!open_) {
     errno = EBADF;
     return false;
   }
   if (faultAt(FaultKind::Write, path_)) return false;
-  lastWrote_ = true;
-  const std::size_t put = writeBytes(from, count, file_);
-  position_ += put;
-  return put == count && !std::ferror(file_);
+  if (!writable_) {
+    errno = EBADF;
+    failed_ = true;
+    return false;
+  }
+  if (count == 0) return true;
+  const bool appends =
+      pending_ && position_ == bufferStart_ + bufferFill_ && count <= kBufferBytes - bufferFill_;
+  if (!appends) {
+    if (!writePending()) return false;
+    bufferFill_ = 0;  // what was read ahead may be overwritten now
+    if (count >= kBufferBytes) {
+      if (!writeAllAt(file_, from, count, position_, positioned_)) {
+        failed_ = true;
+        return false;
+      }
+      position_ += count;
+      return true;
+    }
+    bufferStart_ = position_;
+    pending_ = true;
+  }
+  std::memcpy(buffer_.get() + bufferFill_, from, count);
+  bufferFill_ += count;
+  position_ += count;
+  return true;
+}
+
+void BinaryFile::takeWritten(std::uint64_t offset, const char* bytes, std::size_t count) {
+  const std::uint64_t end = offset + count;
+  const std::uint64_t bufferEnd = bufferStart_ + bufferFill_;
+  if (end <= bufferStart_ || offset >= bufferEnd) return;
+  const std::uint64_t from = std::max(offset, bufferStart_);
+  const std::uint64_t to = std::min(end, bufferEnd);
+  std::memcpy(buffer_.get() + (from - bufferStart_), bytes + (from - offset),
+              static_cast<std::size_t>(to - from));
 }
 
 bool BinaryFile::writeAt(std::uint64_t offset, const void* from, std::size_t count) {
-  if (file_ == nullptr) {
+  if (!open_) {
     errno = EBADF;
     return false;
   }
-#if defined(__GLIBC__)
-  if (!lastWrote_ && positionKnown_ && offset <= position_ && position_ - offset == count) {
-    if (faultAt(FaultKind::Write, path_) || faultAt(FaultKind::Flush, path_)) return false;
-    const auto* bytes = static_cast<const char*>(from);
-    for (std::size_t done = 0; done < count;) {
-      const ssize_t put =
-          ::pwrite(fileno(file_), bytes + done, count - done, static_cast<off_t>(offset + done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        if (put == 0) errno = EIO;
-        return false;
-      }
-      done += static_cast<std::size_t>(put);
-    }
-    bufferBehindIsOld_ = true;
-    return true;
+  if (faultAt(FaultKind::Write, path_) || faultAt(FaultKind::Flush, path_)) return false;
+  if (!writable_) {
+    errno = EBADF;
+    failed_ = true;
+    return false;
   }
-#endif
-  return seek(offset) && write(from, count) && flush();
+  if (!writePending()) return false;
+  if (!writeAllAt(file_, from, count, offset, positioned_)) {
+    failed_ = true;
+    return false;
+  }
+  takeWritten(offset, static_cast<const char*>(from), count);
+  position_ = offset + count;
+  atEnd_ = false;
+  return true;
 }
 
 bool BinaryFile::seek(std::uint64_t offset) {
-  if (file_ == nullptr) return false;
-  if (bufferBehindIsOld_) {
-    // On a stream that was read last, fflush drops what it buffered (glibc), so the seek
-    // reads the file anew.
-    std::fflush(file_);
-    bufferBehindIsOld_ = false;
-  }
-  lastWrote_ = false;
-  if (seekTo(file_, offset, SEEK_SET) != 0) {
-    positionUnknown();
+  if (!open_) {
+    errno = EBADF;
     return false;
   }
+  if (!writePending()) return false;
   position_ = offset;
-  positionKnown_ = true;
+  atEnd_ = false;
   return true;
 }
 
 bool BinaryFile::skip(std::uint64_t count) {
-  if (file_ == nullptr) return false;
-  return seek(position() + count);
-}
-
-std::uint64_t BinaryFile::position() {
-  if (file_ == nullptr) return 0;
-  if (positionKnown_) return position_;
-#ifdef _WIN32
-  const __int64 here = _ftelli64(file_);
-#else
-  const off_t here = ftello(file_);
-#endif
-  if (here < 0) return 0;
-  position_ = static_cast<std::uint64_t>(here);
-  positionKnown_ = true;
-  return position_;
+  return seek(position_ + count);
 }
 
 bool BinaryFile::size(std::uint64_t& bytes) {
-  if (file_ == nullptr) return false;
-  const std::uint64_t here = position();
-  positionUnknown();
-  if (seekTo(file_, 0, SEEK_END) != 0) return false;
-  bytes = position();
-  return seek(here);
+  if (!open_) {
+    errno = EBADF;
+    return false;
+  }
+  return writePending() && sizeOf(file_, bytes);
 }
 
 bool BinaryFile::atEnd() const {
-  return file_ == nullptr || std::feof(file_) != 0;
+  return !open_ || atEnd_;
 }
 
 bool BinaryFile::failed() const {
-  return file_ == nullptr || std::ferror(file_) != 0;
+  return !open_ || failed_;
 }
 
 void BinaryFile::clearError() {
-  if (file_ != nullptr) std::clearerr(file_);
+  atEnd_ = false;
+  failed_ = false;
 }
 
 bool BinaryFile::flush() {
-  if (file_ == nullptr) return false;
+  if (!open_) {
+    errno = EBADF;
+    return false;
+  }
   if (faultAt(FaultKind::Flush, path_)) return false;
-  lastWrote_ = false;
-  return std::fflush(file_) == 0;
+  return writePending();
 }
 
 bool BinaryFile::sync() {
   if (!flush()) return false;
-#ifdef _WIN32
-  return _commit(_fileno(file_)) == 0;
-#else
-  return ::fsync(fileno(file_)) == 0;
-#endif
+  if (faultAt(FaultKind::Sync, path_)) return false;
+  return syncNative(file_);
 }
 
 bool BinaryFile::copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t end,
                           bool& failedRead) {
   failedRead = false;
-  if (file_ == nullptr || source.file_ == nullptr) {
-    failedRead = source.file_ == nullptr;
+  if (!open_ || !source.open_) {
+    failedRead = !source.open_;
     errno = EBADF;
     return false;
   }
   std::uint64_t at = begin;
 #ifdef __linux__
-  // The streams' buffers hold nothing unwritten, so both descriptors see the whole files.
-  if (std::fflush(source.file_) != 0) {
+  // Hand-written: copy_file_range has the kernel copy (or share) the blocks, which no library
+  // call does; the buffers hold nothing unwritten first, so both descriptors see whole files.
+  if (!source.writePending()) {
     failedRead = true;
     return false;
   }
-  if (std::fflush(file_) != 0) return false;
-  const int in = fileno(source.file_);
-  const int out = fileno(file_);
+  if (!writePending()) return false;
+  bufferFill_ = 0;  // what was read ahead of this file may be overwritten now
   loff_t inOffset = static_cast<loff_t>(begin);
-  loff_t outOffset = static_cast<loff_t>(position());
+  loff_t outOffset = static_cast<loff_t>(position_);
   while (static_cast<std::uint64_t>(inOffset) < end) {
     if (faultAt(FaultKind::Write, path_)) {
-      const int error = errno;
-      seek(static_cast<std::uint64_t>(outOffset));
-      errno = error;
+      position_ = static_cast<std::uint64_t>(outOffset);
       return false;
     }
     const std::uint64_t left = end - static_cast<std::uint64_t>(inOffset);
     const std::size_t piece =
         static_cast<std::size_t>(left < kCopyPieceBytes ? left : kCopyPieceBytes);
-    const ssize_t copied = ::copy_file_range(in, &inOffset, out, &outOffset, piece, 0);
+    const ssize_t copied = ::copy_file_range(source.file_, &inOffset, file_, &outOffset, piece, 0);
     if (copied < 0) {
       if (errno == EINTR) continue;
       // A file system or kernel that cannot copy by itself: the rest goes through memory.
       if (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP) break;
-      const int error = errno;
-      seek(static_cast<std::uint64_t>(outOffset));
-      errno = error;
+      position_ = static_cast<std::uint64_t>(outOffset);
       return false;
     }
     if (copied == 0) {  // source ended early
-      seek(static_cast<std::uint64_t>(outOffset));
+      position_ = static_cast<std::uint64_t>(outOffset);
       errno = EIO;
       failedRead = true;
       return false;
     }
-    ::sync_file_range(out, outOffset - copied, copied, SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(file_, outOffset - copied, copied, SYNC_FILE_RANGE_WRITE);
   }
-  if (!seek(static_cast<std::uint64_t>(outOffset))) return false;
+  position_ = static_cast<std::uint64_t>(outOffset);
   at = static_cast<std::uint64_t>(inOffset);
   if (at >= end) return true;
 #endif
@@ -290,7 +467,7 @@ bool BinaryFile::copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t
     failedRead = true;
     return false;
   }
-  std::vector<char> block(kStreamBufferBytes);
+  std::vector<char> block(kBufferBytes);
   for (std::uint64_t left = end - at; left > 0;) {
     const std::size_t count = static_cast<std::size_t>(left < block.size() ? left : block.size());
     errno = 0;
@@ -306,26 +483,66 @@ bool BinaryFile::copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t
 }
 
 bool BinaryFile::close() {
-  if (file_ == nullptr) return true;
-  std::FILE* file = file_;
-  file_ = nullptr;
-  const bool failedBefore = std::ferror(file) != 0;
+  if (!open_) return true;
+  const bool failedBefore = failed_;
+  const bool written = writePending();
+  const int error = errno;
+  open_ = false;
+  bufferFill_ = 0;
+  pending_ = false;
+  position_ = 0;
+  atEnd_ = false;
+  failed_ = false;
   if (faultAt(FaultKind::Close, path_, writable_)) {
-    std::fclose(file);
+    closeNative(file_);
     errno = ENOSPC;
     return false;
   }
-  return std::fclose(file) == 0 && !failedBefore;
+  const bool closed = closeNative(file_);
+  if (!written) errno = error;
+  return written && closed && !failedBefore;
+}
+
+bool openClosedStandardDescriptors(bool (&closed)[3]) {
+  for (int descriptor = 0; descriptor < 3; ++descriptor) {
+#ifdef _WIN32
+    // -2: the descriptor has no handle (a process started without one).
+    const intptr_t handle = _get_osfhandle(descriptor);
+    closed[descriptor] = handle == -1 || handle == -2;
+    if (!closed[descriptor]) continue;
+    const int opened = _open("NUL", descriptor == 0 ? _O_RDONLY : _O_WRONLY);
+    if (opened < 0) return false;
+    if (opened != descriptor) {
+      const bool moved = _dup2(opened, descriptor) == 0;
+      _close(opened);
+      if (!moved) return false;
+    }
+#else
+    closed[descriptor] = ::fcntl(descriptor, F_GETFD) < 0 && errno == EBADF;
+    if (!closed[descriptor]) continue;
+    // The lowest free number: this one, as those below it are open.
+    const int opened = ::open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+    if (opened < 0) return false;
+    if (opened != descriptor) {
+      const bool moved = ::dup2(opened, descriptor) == descriptor;
+      ::close(opened);
+      if (!moved) return false;
+    }
+#endif
+  }
+  return true;
 }
 
 bool openTextOutput(std::ofstream& stream, const std::string& path) {
-  errno = 0;
+  clearRuntimeError();  // the stream's failures are then the runtime's own, for runtimeErrno
 #ifdef _WIN32
   stream.open(win32Path(path).c_str(), std::ios::out | std::ios::trunc);
 #else
   stream.open(path, std::ios::out | std::ios::trunc);
 #endif
-  return stream.is_open();
+  if (stream.is_open()) return true;
+  errno = runtimeErrno();
+  return false;
 }
 
 const char* textLineEnd() {
@@ -356,6 +573,8 @@ bool copyFileDurably(const std::string& from, const std::string& to) {
   return false;
 }
 
+// Hand-written: std::filesystem::create_hard_link cannot link under a temporary name and
+// rename over an existing name in one step, and a backup by link copies no byte.
 bool linkOrCopyDurably(const std::string& from, const std::string& to) {
   const std::string temporary = to + ".tmp";
   removePath(temporary);  // left behind by a run that was killed
@@ -390,12 +609,12 @@ bool renameReplacing(const std::string& from, const std::string& to) {
 }
 
 bool removeFile(const std::string& path) {
-  return removePath(path) == 0;
+  return removePath(path);
 }
 
 bool readWholeFile(const std::string& path, std::string& bytes) {
   BinaryFile file;
-  if (!file.open(path, BinaryFile::Mode::Read)) return false;
+  if (!file.open(path, BinaryFile::Mode::Read, BinaryFile::Kinds::Any)) return false;
   bytes.clear();
   char block[8192];
   for (;;) {

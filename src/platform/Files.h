@@ -1,14 +1,23 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <iosfwd>
 #include <memory>
 #include <string>
 
 namespace platform {
 
-/// A binary file with one shared read/write position. Every failing call leaves errno set
+#ifdef _WIN32
+/// A file handle of the system (HANDLE).
+using NativeFile = void*;
+#else
+/// A file descriptor.
+using NativeFile = int;
+#endif
+
+/// A binary file with one shared read/write position, over a descriptor (a handle on Windows)
+/// and a buffer of its own: reads and writes go to the system at explicit offsets, so the
+/// buffer always knows which bytes of the file it holds. Every failing call leaves errno set
 /// to the system's error number, so the caller can report it.
 class BinaryFile {
  public:
@@ -23,58 +32,78 @@ class BinaryFile {
   BinaryFile& operator=(const BinaryFile&) = delete;
   ~BinaryFile();
 
-  /// A directory is refused like a file that cannot be opened.
-  bool open(const std::string& path, Mode mode);
-  bool isOpen() const { return file_ != nullptr; }
+  /// The kinds of file open accepts besides a regular file.
+  enum class Kinds {
+    Regular,  // Read and ReadWrite: regular files only; Create: anything but a directory
+    Any,      // anything but a directory: a pair file may come from a pipe or a device
+  };
+
+  /// A directory is refused with EISDIR. With Kinds::Regular a file opened for Read or
+  /// ReadWrite that is not a regular file (a FIFO, a device, a socket) is refused with EINVAL,
+  /// without waiting for a writer or a device; the type checked is that of the file opened,
+  /// not of what the path named a moment before.
+  [[nodiscard]] bool open(const std::string& path, Mode mode, Kinds kinds = Kinds::Regular);
+  bool isOpen() const { return open_; }
 
   /// Reads up to count bytes; returns how many were read. Fewer means end of file or a failure.
-  std::size_t read(void* into, std::size_t count);
-  bool write(const void* from, std::size_t count);
+  [[nodiscard]] std::size_t read(void* into, std::size_t count);
+  [[nodiscard]] bool write(const void* from, std::size_t count);
   /// Writes count bytes at offset and flushes them; the position is at offset + count
-  /// afterwards. Bytes that end at the current position (a record written back over itself
-  /// while the file is read) go to the system directly, and what is buffered for reading
-  /// ahead is kept: a walk that writes back many records reads on without refilling.
-  bool writeAt(std::uint64_t offset, const void* from, std::size_t count);
-  bool seek(std::uint64_t offset);
-  bool skip(std::uint64_t count);
+  /// afterwards. What is buffered for reading keeps its place and takes the written bytes, so
+  /// a walk that writes back many records reads on without refilling, and reads what was
+  /// written when it comes back to it.
+  [[nodiscard]] bool writeAt(std::uint64_t offset, const void* from, std::size_t count);
+  [[nodiscard]] bool seek(std::uint64_t offset);
+  [[nodiscard]] bool skip(std::uint64_t count);
   /// The read/write position; kept by this object, so asking is cheap.
-  std::uint64_t position();
+  std::uint64_t position() const { return position_; }
   /// The file's size, or false when it cannot be taken.
-  bool size(std::uint64_t& bytes);
+  [[nodiscard]] bool size(std::uint64_t& bytes);
   bool atEnd() const;
   bool failed() const;
   void clearError();
-  bool flush();
+  [[nodiscard]] bool flush();
   /// Flushes and asks the system to put the bytes on the disk.
-  bool sync();
+  [[nodiscard]] bool sync();
   /// Appends the bytes of source from begin up to end at this file's position, and has the
   /// system start putting them on the disk as they come, so that a later sync has less to
   /// wait for. On Linux the system copies the bytes itself. false with errno set on failure;
   /// failedRead then tells whether it was source that failed (or ended before end).
-  bool copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t end, bool& failedRead);
+  [[nodiscard]] bool copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t end,
+                              bool& failedRead);
   /// Closes the file; false when the last buffered bytes could not be written.
   bool close();
 
  private:
-  void positionUnknown() { positionKnown_ = false; }
+  bool fill();
+  bool writePending();
+  void takeWritten(std::uint64_t offset, const char* bytes, std::size_t count);
 
-  std::FILE* file_ = nullptr;
-  std::string path_;  // for the fault hook of test builds
+  NativeFile file_{};
+  bool open_ = false;
+  bool positioned_ = true;  // false for a pipe or a character device, read and written in turn
+  std::string path_;        // for the fault hook of test builds
   bool writable_ = false;
-  /// The stream's buffer: big enough that a walk reads the file in few system calls.
+  /// Bytes of the file from bufferStart_ on: read ahead, or written and not yet given to the
+  /// system (pending_). Big enough that a walk reads the file in few system calls.
   std::unique_ptr<char[]> buffer_;
+  std::uint64_t bufferStart_ = 0;
+  std::size_t bufferFill_ = 0;
+  bool pending_ = false;
   std::uint64_t position_ = 0;
-  bool positionKnown_ = false;
-  /// The last operation wrote through the stream: its buffer may hold bytes to write.
-  bool lastWrote_ = false;
-  /// Bytes behind the position were written past the stream: what it buffered of them is
-  /// old, so the buffer is dropped before the position moves back.
-  bool bufferBehindIsOld_ = false;
+  bool atEnd_ = false;
+  bool failed_ = false;
 };
+
+/// Opens each of the standard descriptors 0, 1 and 2 that is closed on the null device (NUL on
+/// Windows), so that no file the run opens later can take its number and receive its text.
+/// closed tells which were. Call it first, before anything is opened; false (errno set) when
+/// the null device cannot be opened.
+[[nodiscard]] bool openClosedStandardDescriptors(bool (&closed)[3]);
 
 /// Opens path as a text file for writing, created or emptied: "\n" is written as the platform's
 /// line end. False (errno set) when it cannot be opened.
-bool openTextOutput(std::ofstream& stream, const std::string& path);
+[[nodiscard]] bool openTextOutput(std::ofstream& stream, const std::string& path);
 
 /// The line end of text files and of standard output as the C runtime writes "\n" in text
 /// mode: "\r\n" on Windows, as on DOS; "\n" elsewhere.
@@ -82,21 +111,22 @@ const char* textLineEnd();
 
 /// Copies from to a temporary name beside to, syncs it and renames it over to, so that to is
 /// always either its old content or the whole copy. errno is set on failure.
-bool copyFileDurably(const std::string& from, const std::string& to);
+[[nodiscard]] bool copyFileDurably(const std::string& from, const std::string& to);
 
 /// Gives the file at from the second name to, replacing an existing to: a hard link made under
 /// a temporary name beside to and renamed over it, so no byte is copied. Where the file system
 /// has no hard links, a durable copy as copyFileDurably makes. errno is set on failure.
-bool linkOrCopyDurably(const std::string& from, const std::string& to);
+[[nodiscard]] bool linkOrCopyDurably(const std::string& from, const std::string& to);
 
 /// Renames from to to, replacing an existing to; false with errno set on failure. On Windows
 /// neither file may be open in this process or another: close every stream on them first.
-bool renameReplacing(const std::string& from, const std::string& to);
+[[nodiscard]] bool renameReplacing(const std::string& from, const std::string& to);
 
-/// Removes the file; false (errno set) when it cannot be removed.
+/// Removes the file; false (errno set) when it cannot be removed. Not [[nodiscard]]: its callers
+/// remove what a failed step left behind and fail with that step's error whatever it says.
 bool removeFile(const std::string& path);
 
 /// Whole-file helpers for small files.
-bool readWholeFile(const std::string& path, std::string& bytes);
+[[nodiscard]] bool readWholeFile(const std::string& path, std::string& bytes);
 
 }  // namespace platform

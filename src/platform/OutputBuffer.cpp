@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ostream>
 
+#include "platform/ErrorReport.h"
+
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -19,7 +21,9 @@ bool writeAll(int descriptor, const char* bytes, std::size_t count) {
   while (count > 0) {
 #ifdef _WIN32
     const int piece = count > (1u << 30) ? (1 << 30) : static_cast<int>(count);
+    platform::clearRuntimeError();
     const int written = ::_write(descriptor, bytes, static_cast<unsigned>(piece));
+    if (written < 0) errno = platform::runtimeErrno();
 #else
     const ssize_t written = ::write(descriptor, bytes, count);
 #endif

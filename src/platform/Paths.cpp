@@ -1,7 +1,5 @@
 #include "platform/Paths.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -27,6 +25,9 @@ namespace platform {
 char pathSeparator() {
   return '\\';
 }
+const char* pathSeparators() {
+  return "\\/";
+}
 bool isPathSeparator(char c) {
   return c == '\\' || c == '/';
 }
@@ -34,6 +35,7 @@ bool fileNamesIgnoreCase() {
   return true;
 }
 
+// Hand-written: no library call gives a path the "\\?\" prefix that lifts the 260-character limit.
 std::wstring win32Path(const std::string& path) {
   std::wstring wide;
   if (!path.empty()) {
@@ -54,14 +56,21 @@ std::wstring win32Path(const std::string& path) {
   return L"\\\\?\\" + full;
 }
 
-bool pathExists(const std::string& path) {
-  if (GetFileAttributesW(win32Path(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-  errno = errnoFromWin32(GetLastError());
-  return false;
+std::filesystem::path nativePath(const std::string& path) {
+  return std::filesystem::path(win32Path(path));
+}
+int errnoOf(const std::error_code& error) {
+  if (error.category() == std::system_category()) {
+    return errnoFromWin32(static_cast<unsigned long>(error.value()));
+  }
+  return error.value();
 }
 #else
 char pathSeparator() {
   return '/';
+}
+const char* pathSeparators() {
+  return "/";
 }
 bool isPathSeparator(char c) {
   return c == '/';
@@ -70,34 +79,82 @@ bool fileNamesIgnoreCase() {
   return false;
 }
 
-bool pathExists(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0;
+std::filesystem::path nativePath(const std::string& path) {
+  return std::filesystem::path(path);
+}
+int errnoOf(const std::error_code& error) {
+  return error.value();
 }
 #endif
+
+bool pathExists(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::exists(std::filesystem::status(nativePath(path), error))) return true;
+  errno = error ? errnoOf(error) : ENOENT;
+  return false;
+}
+
+std::string::size_type lastPathSeparator(const std::string& path) {
+  return path.find_last_of(pathSeparators());
+}
 
 #ifndef _WIN32
 namespace {
 
 bool existsAsSpelled(const std::string& path) {
-  struct stat status;
-  return ::lstat(path.c_str(), &status) == 0;
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
-// The first entry of directory (in byte order) that matches name without regard to case.
-bool findEntry(const std::string& directory, const std::string& name, std::string& found) {
+// The entries of directory that match name without regard to case, in byte order, name itself
+// left out.
+std::vector<std::string> otherSpellings(const std::string& directory, const std::string& name) {
+  std::vector<std::string> matches;
   std::error_code error;
   std::filesystem::directory_iterator entries(directory.empty() ? "." : directory, error);
-  if (error) return false;
-  std::vector<std::string> matches;
+  if (error) return matches;
   for (auto end = std::filesystem::directory_iterator(); entries != end; entries.increment(error)) {
     if (error) break;
     std::string entryName = entries->path().filename().string();
-    if (sameIgnoringAsciiCase(entryName, name)) matches.push_back(std::move(entryName));
+    if (entryName != name && sameIgnoringAsciiCase(entryName, name)) {
+      matches.push_back(std::move(entryName));
+    }
   }
-  if (matches.empty()) return false;
-  found = *std::min_element(matches.begin(), matches.end());
-  return true;
+  std::sort(matches.begin(), matches.end());
+  return matches;
+}
+
+// One component of a path and the separator after it ("" after the last).
+struct Component {
+  std::string name;
+  std::string separator;
+};
+
+// Resolves components from index on below resolved (which exists, or is empty): true with the
+// whole path in resolved when some spelling of every component exists.
+bool resolveBelow(const std::vector<Component>& components, std::size_t index,
+                  std::string& resolved) {
+  if (index == components.size()) return true;
+  const Component& component = components[index];
+  const std::string& name = component.name;
+  if (name.empty() || name == "." || name == "..") {
+    resolved += name + component.separator;
+    return resolveBelow(components, index + 1, resolved);
+  }
+  const std::string directory = resolved;
+  auto tryName = [&](const std::string& spelling) {
+    resolved = directory + spelling;
+    if (!existsAsSpelled(resolved)) return false;
+    resolved += component.separator;
+    return resolveBelow(components, index + 1, resolved);
+  };
+  // As spelled first; then, where the rest is not found under it, every other spelling there.
+  if (tryName(name)) return true;
+  for (const std::string& spelling : otherSpellings(directory, name)) {
+    if (tryName(spelling)) return true;
+  }
+  resolved = directory;
+  return false;
 }
 
 }  // namespace
@@ -108,26 +165,18 @@ std::string resolveCaseInsensitive(const std::string& path) {
   return path;  // the file system ignores letter case already
 #else
   if (existsAsSpelled(path)) return path;
-  std::string resolved;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = start;
-    while (end < path.size() && !isPathSeparator(path[end])) ++end;
-    const std::string component = path.substr(start, end - start);
-    const std::string directory = resolved;
-    std::string candidate = directory + component;
-    if (!component.empty() && component != "." && component != ".." &&
-        !existsAsSpelled(candidate)) {
-      std::string entry;
-      if (!findEntry(directory, component, entry)) return path;
-      candidate = directory + entry;
+  std::vector<Component> components;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = path.find_first_of(pathSeparators(), start);
+    if (end == std::string::npos) {
+      components.push_back(Component{path.substr(start), ""});
+      break;
     }
-    resolved = candidate;
-    if (end >= path.size()) break;
-    resolved += path[end];
+    components.push_back(Component{path.substr(start, end - start), path.substr(end, 1)});
     start = end + 1;
   }
-  return resolved;
+  std::string resolved;
+  return resolveBelow(components, 0, resolved) ? resolved : path;
 #endif
 }
 

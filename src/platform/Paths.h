@@ -1,6 +1,8 @@
 #pragma once
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "text/AsciiCase.h"
 
@@ -12,6 +14,12 @@ char pathSeparator();
 /// True when c separates directories on this platform (Windows takes both kinds).
 bool isPathSeparator(char c);
 
+/// Every character that separates directories on this platform, for find_first_of and the like.
+const char* pathSeparators();
+
+/// The index of the last separator in path, or std::string::npos when there is none.
+std::string::size_type lastPathSeparator(const std::string& path);
+
 /// True where the file system ignores letter case (Windows): resolveCaseInsensitive then
 /// returns every path as given.
 bool fileNamesIgnoreCase();
@@ -19,12 +27,21 @@ bool fileNamesIgnoreCase();
 /// True when a and b are the same but for ASCII letter case (the text layer's comparison).
 using text::sameIgnoringAsciiCase;
 
-/// The path with every component that does not exist as spelled replaced by the first
-/// directory entry (in byte order) that matches it without regard to ASCII letter case.
-/// When the whole path cannot be found that way, the path is returned as it was given.
+/// The first spelling of path that exists, trying at each component the spelling given and
+/// then the directory's entries that match it without regard to ASCII letter case, in byte
+/// order: an entry under which the rest of the path is not found gives way to the next one
+/// (an empty "save0" beside "SAVE0" hides nothing). When no spelling exists, the path is
+/// returned as it was given.
 std::string resolveCaseInsensitive(const std::string& path);
 
-/// Queries the file status of path. On failure returns false with errno set.
+/// path (as the command line and the environment give it) as the standard library's file calls
+/// take it; on Windows in the form of win32Path, so that long paths work there too.
+std::filesystem::path nativePath(const std::string& path);
+
+/// The C runtime's error number for a failure of the standard library's file calls.
+int errnoOf(const std::error_code& error);
+
+/// True when path names something (following links); false with errno set otherwise.
 bool pathExists(const std::string& path);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "player/PlayerActions.h"
+#include "platform/ErrorReport.h"
 #include "player/SheetTable.h"
 #include "text/TextFormat.h"
 
@@ -37,6 +38,6 @@ platform::Outcome exportTcl(std::ostream& file, const platform::ErrorReporter& e
   file << "}\n";
   file.flush();
   if (file) return platform::Outcome::goOn();
-  errors.reportError(tclPath);
+  errors.reportError(tclPath, platform::runtimeErrno());
   return platform::Outcome::end(4);
 }

@@ -25,12 +25,12 @@ Chunk* ChunkReader::next() {
   }
   for (;;) {
     if (entryLength_ != 0) {
-      // A skip that fails ends the walk as a short read does.
-      if (!stream_.skip(entryLength_)) {
+      const bool skipped = stream_.skip(entryLength_);
+      entryLength_ = 0;
+      if (!skipped) {  // as a read that fails there: the walk is over
         over_ = true;
         return nullptr;
       }
-      entryLength_ = 0;
     }
     std::uint8_t field[4];
     const std::size_t got = stream_.read(field, sizeof field);

@@ -41,6 +41,23 @@ TEST(PlatformRunTest, SkryWithForwardSlashesFindsTheSlot) {
   EXPECT_EQ("", result.err);
 }
 
+// An empty "save0" left beside the game's "SAVE0": the slot is still found under "SAVE0".
+TEST(PlatformRunTest, AStrayEmptyLowerCaseSlotDirectoryHidesNothing) {
+  if (platform::fileNamesIgnoreCase()) GTEST_SKIP() << "one directory for both spellings";
+  TempDir temp;
+  GameDirectory game(temp.path() / "game");
+  game.writeSaveTree(0, SaveTree());
+  std::filesystem::create_directory(game.root() / "save0");
+  const FileSnapshot before = snapshotFiles(temp.path());
+  const SkryResult result = runSkry({"-X", "0"}, game.skry(), temp.path());
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("-- Using slot 0 `" + game.saveTreePath(0).string() + "' for input.\n",
+            result.out.substr(0, result.out.find('\n') + 1));
+  EXPECT_NE(std::string::npos, result.out.find("-- Done.\n"));
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(before, snapshotFiles(temp.path()));
+}
+
 TEST(PlatformRunTest, MissingSlotReportsTheSystemErrorNumber) {
   TempDir temp;
   GameDirectory game(temp.path() / "game");

@@ -9,7 +9,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "platform/ErrorReport.h"
 #include "support/SlotBuilder.h"
@@ -100,6 +105,32 @@ TEST(FilesTest, Win32ErrorsMapToTheRuntimesErrorNumbers) {
   }
 }
 
+// The C runtime of Windows reports a system error it has no number for as EINVAL; the system's
+// code it kept says what it was. A full disk is ENOSPC as it is for the Win32 calls.
+TEST(FilesTest, RuntimeErrorsMapTheirSystemCodeAsWin32ErrorsDo) {
+  struct Case {
+    int runtimeErrno;
+    unsigned long systemCode;
+    int errorNumber;
+  };
+  const Case cases[] = {
+      {EINVAL, 112, ENOSPC},      // ERROR_DISK_FULL
+      {EINVAL, 39, ENOSPC},       // ERROR_HANDLE_DISK_FULL
+      {EINVAL, 0, EINVAL},        // no code kept: a real EINVAL
+      {EINVAL, 0xFFFFu, EINVAL},  // a code without a number of its own
+      {EINVAL, 87, EINVAL},       // ERROR_INVALID_PARAMETER
+      {EACCES, 112, EACCES},      // a number the runtime knew stays
+      {ENOSPC, 0, ENOSPC},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.systemCode);
+    EXPECT_EQ(c.errorNumber, platform::errnoFromRuntime(c.runtimeErrno, c.systemCode));
+  }
+  std::ostringstream out, err;
+  platform::ErrorReporter(out, err).reportError("skry", platform::errnoFromRuntime(EINVAL, 112));
+  EXPECT_EQ("skry(28) No space left on device\n", err.str());
+}
+
 // A record written back over itself while the file is read: the reading goes on after it,
 // and whatever reads the written bytes later sees them, not what was read before.
 TEST(FilesTest, WritingBackWhatWasJustReadKeepsReadingAndReadsAnew) {
@@ -130,6 +161,72 @@ TEST(FilesTest, WritingBackWhatWasJustReadKeepsReadingAndReadsAnew) {
   EXPECT_TRUE(file.close());
   EXPECT_EQ("01xyABCDEFabcdefghij", contentOf(path));
 }
+
+// Bytes the file has buffered for reading are changed behind and ahead of the position, by
+// writeAt and by write: every later read, with or without a seek, gets the new bytes, never
+// what was buffered before.
+TEST(FilesTest, ReadsAfterAWriteNeverServeTheBytesBufferedBeforeIt) {
+  TempDir temp;
+  const auto path = temp.path() / "savetree.dat";
+  put(path, "0123456789abcdefghij");
+  platform::BinaryFile file;
+  ASSERT_TRUE(file.open(path.string(), platform::BinaryFile::Mode::ReadWrite));
+  char got[20] = {};
+  ASSERT_EQ(2u, file.read(got, 2));        // the whole file is buffered now
+  ASSERT_TRUE(file.writeAt(12, "XY", 2));  // ahead of the position
+  ASSERT_EQ(6u, file.read(got, 6));        // reads on from 14, without a seek
+  EXPECT_EQ("efghij", std::string(got, 6));
+  ASSERT_TRUE(file.seek(10));
+  ASSERT_EQ(4u, file.read(got, 4));
+  EXPECT_EQ("abXY", std::string(got, 4));
+  ASSERT_TRUE(file.writeAt(0, "Q", 1));  // behind the position
+  ASSERT_TRUE(file.seek(0));
+  ASSERT_EQ(3u, file.read(got, 3));
+  EXPECT_EQ("Q12", std::string(got, 3));
+  ASSERT_TRUE(file.write("rs", 2));  // through the buffer, at 3
+  ASSERT_EQ(2u, file.read(got, 2));  // straight after it
+  EXPECT_EQ("56", std::string(got, 2));
+  ASSERT_TRUE(file.seek(2));
+  ASSERT_EQ(4u, file.read(got, 4));
+  EXPECT_EQ("2rs5", std::string(got, 4));
+  ASSERT_TRUE(file.seek(0));
+  ASSERT_EQ(20u, file.read(got, 20));
+  EXPECT_FALSE(file.atEnd());
+  EXPECT_EQ(0u, file.read(got, 1));
+  EXPECT_TRUE(file.atEnd());
+  EXPECT_EQ("Q12rs56789abXYefghij", std::string(got, 20));
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ("Q12rs56789abXYefghij", contentOf(path));
+}
+
+#ifndef _WIN32
+// A slot file opens only as a regular file, and at once; a whole-file read (a pair file) takes
+// a pipe as well.
+TEST(FilesTest, OnlyRegularFilesOpenForReadingButAWholeFileMayComeFromAPipe) {
+  TempDir temp;
+  const auto fifo = temp.path() / "pairs";
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0644));
+  for (const auto mode :
+       {platform::BinaryFile::Mode::Read, platform::BinaryFile::Mode::ReadWrite}) {
+    platform::BinaryFile file;
+    errno = 0;
+    EXPECT_FALSE(file.open(fifo.string(), mode));  // no writer: it would wait if it could
+    EXPECT_EQ(EINVAL, errno);
+    EXPECT_FALSE(file.open("/dev/zero", mode));
+    EXPECT_EQ(EINVAL, errno);
+    EXPECT_FALSE(file.open(temp.path().string(), mode));
+    EXPECT_EQ(EISDIR, errno);
+  }
+  std::thread writer([&fifo] {
+    std::ofstream pipe(fifo, std::ios::binary);
+    pipe << "strength +10\n";
+  });
+  std::string bytes;
+  EXPECT_TRUE(platform::readWholeFile(fifo.string(), bytes));
+  writer.join();
+  EXPECT_EQ("strength +10\n", bytes);
+}
+#endif
 
 // A range of one file appended to another, from the same file system and, where there is one,
 // from another (the system may then refuse to copy by itself and the bytes go through memory).

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "support/SlotBuilder.h"
 
 namespace {
@@ -35,6 +39,53 @@ TEST(PathsTest, LetterCaseIsResolvedOnlyWhereTheFileSystemHeedsIt) {
     EXPECT_EQ(onDisk.string(), resolved);
   }
   EXPECT_TRUE(platform::pathExists(resolved));
+}
+
+// A component found under one spelling gives way to the next (in byte order) when the rest of
+// the path is not under it: a stray empty "save0" beside the real "SAVE0" hides nothing.
+TEST(PathsTest, ASpellingWithoutTheRestOfThePathGivesWayToTheNext) {
+  if (platform::fileNamesIgnoreCase()) GTEST_SKIP() << "the file system ignores letter case";
+  struct Case {
+    const char* name;
+    std::vector<std::string> directories;  // made empty
+    std::vector<std::string> files;
+    std::string composed;
+    std::string expected;  // "" when the path stays as composed
+  };
+  const Case cases[] = {
+      {"stray directory as spelled",
+       {"save0"},
+       {"SAVE0/SAVETREE.DAT"},
+       "save0/savetree.dat",
+       "SAVE0/SAVETREE.DAT"},
+      {"as spelled, then byte order",
+       {"SAVE0", "Save0"},
+       {"save0/SAVETREE.DAT"},
+       "SAVE0/savetree.dat",
+       "save0/SAVETREE.DAT"},
+      {"both hold it: byte order",
+       {},
+       {"save0/savetree.dat", "SAVE0/SAVETREE.DAT"},
+       "Save0/savetree.dat",
+       "SAVE0/SAVETREE.DAT"},
+      {"a file of that name is no directory",
+       {"GAME/SAVE0"},
+       {"game", "Game/save0/savetree.dat"},
+       "game/save0/SAVETREE.DAT",
+       "Game/save0/savetree.dat"},
+      {"found nowhere", {"save0", "SAVE0"}, {"SAVE0/SAVEVARS.DAT"}, "save0/savetree.dat", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::TempDir temp;
+    for (const std::string& directory : c.directories) {
+      std::filesystem::create_directories(temp.path() / directory);
+    }
+    for (const std::string& file : c.files) fixture::writeFile(temp.path() / file, {1, 2});
+    const std::string root = temp.path().string() + "/";
+    const std::string resolved = platform::resolveCaseInsensitive(root + c.composed);
+    EXPECT_EQ(root + (c.expected.empty() ? c.composed : c.expected), resolved);
+  }
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ const char* kindName(FaultKind kind) {
       return "write";
     case FaultKind::Flush:
       return "flush";
+    case FaultKind::Sync:
+      return "sync";
     case FaultKind::Close:
       return "close";
     case FaultKind::Rename:

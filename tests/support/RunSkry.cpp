@@ -94,6 +94,7 @@ SkryResult runSkry(const SkryInvocation& invocation) {
       failChild("stdout");
     }
     if (::dup2(invocation.combineStreams ? outPipe[1] : errPipe[1], 2) < 0) failChild("stderr");
+    for (const int descriptor : invocation.closedDescriptors) ::close(descriptor);
     if (invocation.fileSizeLimit) {
       // An ignored signal stays ignored across execve.
       if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) failChild("signal");

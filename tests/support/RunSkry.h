@@ -35,6 +35,9 @@ struct SkryInvocation {
   /// The binary to run; SKRY_PATH when empty (SKRY_FAULTS_PATH is the build with the fault
   /// hook, armed through the SKRY_FAULT variable).
   std::filesystem::path program;
+  /// Standard descriptors (0, 1, 2) the child starts without, as a shell's ">&-" and "2>&-"
+  /// leave them. On Windows the child gets no handle for them.
+  std::vector<int> closedDescriptors;
   /// The child's file-size limit in bytes, with SIGXFSZ ignored: a write past it fails with
   /// EFBIG instead of ending the process. POSIX only; Windows runs ignore it.
   std::optional<std::uint64_t> fileSizeLimit;

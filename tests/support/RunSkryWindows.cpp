@@ -156,6 +156,10 @@ SkryResult runSkry(const SkryInvocation& invocation) {
   startup.hStdInput = input.get();
   startup.hStdOutput = output.get();
   startup.hStdError = invocation.combineStreams ? output.get() : errors.get();
+  HANDLE* const standard[] = {&startup.hStdInput, &startup.hStdOutput, &startup.hStdError};
+  for (const int descriptor : invocation.closedDescriptors) {
+    *standard[descriptor] = INVALID_HANDLE_VALUE;
+  }
   PROCESS_INFORMATION process{};
   // Wine now and then refuses a start with ERROR_INTERNAL_ERROR while many processes come and
   // go; such a start is tried again (nothing has run yet, the output files are still empty).
