@@ -21,6 +21,7 @@ main() {
 
   if [ ! -f "$build/CMakeCache.txt" ]; then
     CXX=${CXX:-clang++} cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DSKRY_WERROR="${SKRY_WERROR:-OFF}" \
       -DSKRY_FUZZ=ON -DSKRY_BUILD_TESTS=OFF -DSKRY_BUILD_BENCH=OFF >/dev/null
   fi
   cmake --build "$build" --parallel "$(nproc)" --target "skry_fuzz_$target" skry_fuzz_seeds >/dev/null

@@ -18,80 +18,72 @@ bool beginsWithDigit(const std::string& text) {
   return !text.empty() && text[0] >= '0' && text[0] <= '9';
 }
 
+/// What an option letter chooses: its per-chunk handler, its action (none: the character sheet,
+/// shown only where showReport is set), how it writes and the flags it sets.
+struct OptionRule {
+  char letter;
+  SlotHandler handler;
+  Action action;
+  UpdateMode updateMode;
+  bool showReport, itemReport, allItems, keepChunkData, diagnose, extractQuests, resetDaedra,
+      tclOutput;
+};
+
+constexpr UpdateMode kReadOnly = UpdateMode::ReadOnly;
+constexpr UpdateMode kInWalk = UpdateMode::InWalk;
+constexpr UpdateMode kAfterWalk = UpdateMode::AfterWalk;
+
+// clang-format off
+constexpr OptionRule kOptionRules[] = {
+  //      handler                          action                             update      show   items  all    keep   diag   Qbn    daedra tcl
+  {'d', &SlotContext::ControlPanelUpdate, nullptr,                          kInWalk,    false, false, false, false, false, false, false, false},
+  {'g', nullptr,                          &SlotContext::GuildRevocation,    kAfterWalk, false, false, false, false, false, false, false, false},
+  {'i', &SlotContext::ItemListing,        nullptr,                          kReadOnly,  false, true,  false, false, false, false, false, false},
+  {'I', &SlotContext::ItemListing,        nullptr,                          kReadOnly,  false, true,  true,  false, false, false, false, false},
+  {'l', nullptr,                          &SlotContext::printCharacterSheet, kReadOnly, true,  false, false, false, false, false, false, false},
+  {'p', nullptr,                          &SlotContext::PlayerModification, kAfterWalk, false, false, false, false, false, false, false, false},
+  {'P', nullptr,                          &SlotContext::PlayerModification, kAfterWalk, false, false, false, false, false, false, false, false},
+  {'u', nullptr,                          &SlotContext::PlayerModification, kAfterWalk, false, false, false, false, false, false, false, false},
+  {'Q', nullptr,                          nullptr,                          kReadOnly,  false, false, false, false, false, true,  false, false},
+  {'r', &SlotContext::ItemRepair,         nullptr,                          kInWalk,    false, false, false, false, false, false, false, false},
+  {'R', nullptr,                          nullptr,                          kReadOnly,  false, false, false, false, false, false, true,  false},
+  {'t', nullptr,                          &SlotContext::TclExport,          kReadOnly,  true,  false, false, false, false, false, false, true},
+  {'x', &SlotContext::ChunkDump,          nullptr,                          kReadOnly,  false, false, true,  true,  false, false, false, false},
+  {'X', &SlotContext::ItemListing,        nullptr,                          kReadOnly,  false, true,  true,  false, true,  false, false, false},
+};
+// clang-format on
+
 // Sets the option's handler, action and flags. False for a letter that is not an option.
 bool chooseOption(char letter, bool hasPair, RunConfig& config) {
-  switch (letter) {
-    case 'd':
-      config.handler = &SlotContext::ControlPanelUpdate;
-      config.updateMode = UpdateMode::InWalk;
-      return true;
-    case 'g':
-      config.action = &SlotContext::GuildRevocation;
+  if (letter == 'q') {
+    // Quest items: listed, or with item#1=item#2 the first mutated into a copy of the second.
+    config.itemReport = true;
+    config.allItems = true;
+    config.handler = hasPair ? &SlotContext::QuestItemCapture : &SlotContext::QuestItemListing;
+    if (hasPair) {
+      config.action = &SlotContext::QuestItemMutation;
       config.updateMode = UpdateMode::AfterWalk;
-      config.showReport = false;
-      return true;
-    case 'i':
-    case 'I':
-      config.handler = &SlotContext::ItemListing;
-      config.itemReport = true;
-      config.allItems = letter == 'I';
-      return true;
-    case 'l':
-      config.action = &SlotContext::printCharacterSheet;
-      config.showReport = true;
-      return true;
-    case 'p':
-    case 'P':
-    case 'u':
-      config.action = &SlotContext::PlayerModification;
-      config.updateMode = UpdateMode::AfterWalk;
-      config.showReport = false;
-      config.changeDagger = letter != 'P';
-      config.reverseChanges = letter == 'u';
-      return true;
-    case 'q':
-      config.showReport = false;
-      config.itemReport = true;
-      config.allItems = true;
-      if (hasPair) {
-        config.handler = &SlotContext::QuestItemCapture;
-        config.action = &SlotContext::QuestItemMutation;
-        config.updateMode = UpdateMode::AfterWalk;
-      } else {
-        config.handler = &SlotContext::QuestItemListing;
-      }
-      return true;
-    case 'Q':
-      config.extractQuests = true;
-      return true;
-    case 'r':
-      config.handler = &SlotContext::ItemRepair;
-      config.updateMode = UpdateMode::InWalk;
-      config.showReport = false;
-      return true;
-    case 'R':
-      config.resetDaedra = true;
-      config.showReport = false;
-      return true;
-    case 't':
-      config.action = &SlotContext::TclExport;
-      config.showReport = true;
-      config.tclOutput = true;
-      return true;
-    case 'x':
-      config.handler = &SlotContext::ChunkDump;
-      config.allItems = true;
-      config.keepChunkData = true;
-      return true;
-    case 'X':
-      config.handler = &SlotContext::ItemListing;
-      config.itemReport = true;
-      config.allItems = true;
-      config.diagnose = true;
-      return true;
-    default:
-      return false;
+    }
+    return true;
   }
+  for (const OptionRule& rule : kOptionRules) {
+    if (rule.letter != letter) continue;
+    config.handler = rule.handler;
+    if (rule.action != nullptr) config.action = rule.action;
+    config.updateMode = rule.updateMode;
+    config.showReport = rule.showReport;
+    config.itemReport = rule.itemReport;
+    config.allItems = rule.allItems;
+    config.keepChunkData = rule.keepChunkData;
+    config.diagnose = rule.diagnose;
+    config.extractQuests = rule.extractQuests;
+    config.resetDaedra = rule.resetDaedra;
+    config.tclOutput = rule.tclOutput;
+    config.changeDagger = letter != 'P';
+    config.reverseChanges = letter == 'u';
+    return true;
+  }
+  return false;
 }
 
 void composePaths(const platform::Environment& env, int slotNumber, SaveSlot& slot) {
@@ -160,46 +152,65 @@ int printUsage(std::ostream& out) {
   return 1;
 }
 
-int parseCommandLine(std::vector<std::string> arguments, const platform::Environment& env,
-                     const platform::ErrorReporter& errors, platform::BinaryFile& qbnOutput,
-                     CommandLine& line) {
+namespace {
+
+platform::Outcome usage(std::ostream& out) {
+  return platform::Outcome::end(printUsage(out));
+}
+
+/// The first of two or more arguments: the option letter and what follows it in the same
+/// argument (the guild groups of "-g", the file of "-t"). count is the number of arguments.
+platform::Outcome readOption(const std::string& first, std::size_t count,
+                             const platform::ErrorReporter& errors, platform::BinaryFile& qbnOutput,
+                             RunConfig& config) {
+  std::ostream& out = errors.out();
+  // Two or more arguments must begin with an option.
+  if (first.size() < 2 || first[0] != '-') return usage(out);
+  config.option = first[1];
+  config.action = &SlotContext::printCharacterSheet;
+  if (!chooseOption(config.option, count >= 3, config)) return usage(out);
+  if (config.option == 'g') {
+    for (std::size_t i = 2; i < first.size(); ++i) {
+      const std::string_view letters(kGuildLetters);
+      const std::size_t group = letters.find(first[i]);
+      if (group == std::string_view::npos) {
+        out << '`' << first[i] << "' is an unknown guild-group.\n";
+        return usage(out);
+      }
+      config.guildGroups[group] = true;
+    }
+  }
+  if (config.option == 't') config.tclPath = first.substr(2);
+  if (config.option == 'Q' && !qbnOutput.open("player.qbn", platform::BinaryFile::Mode::Create)) {
+    errors.reportError("player.qbn");
+    return platform::Outcome::end(4);
+  }
+  return platform::Outcome::goOn();
+}
+
+}  // namespace
+
+platform::Outcome parseCommandLine(std::vector<std::string> arguments,
+                                   const platform::Environment& env,
+                                   const platform::ErrorReporter& errors,
+                                   platform::BinaryFile& qbnOutput, CommandLine& line) {
   std::ostream& out = errors.out();
   RunConfig& config = line.config;
   const std::size_t count = arguments.size();
   std::size_t slotIndex = 0;
-  if (count == 0) return printUsage(out);
+  if (count == 0) return usage(out);
   if (count == 1) {
-    if (!beginsWithDigit(arguments[0])) return printUsage(out);
+    if (!beginsWithDigit(arguments[0])) return usage(out);
     config.showReport = true;
     config.action = &SlotContext::printCharacterSheet;
   } else {
-    const std::string& first = arguments[0];
-    // Two or more arguments must begin with an option.
-    if (first.size() < 2 || first[0] != '-') return printUsage(out);
-    config.option = first[1];
-    config.action = &SlotContext::printCharacterSheet;
-    if (!chooseOption(config.option, count >= 3, config)) return printUsage(out);
-    if (config.option == 'g') {
-      for (std::size_t i = 2; i < first.size(); ++i) {
-        const std::string_view letters(kGuildLetters);
-        const std::size_t group = letters.find(first[i]);
-        if (group == std::string_view::npos) {
-          out << '`' << first[i] << "' is an unknown guild-group.\n";
-          return printUsage(out);
-        }
-        config.guildGroups[group] = true;
-      }
-    }
-    if (config.option == 't') config.tclPath = first.substr(2);
-    if (config.option == 'Q' && !qbnOutput.open("player.qbn", platform::BinaryFile::Mode::Create)) {
-      errors.reportError("player.qbn");
-      return 4;
-    }
+    const platform::Outcome option = readOption(arguments[0], count, errors, qbnOutput, config);
+    if (option.ended()) return option;
     slotIndex = 1;
   }
 
   const ParsedNumber slotNumber = parseDecimal(arguments[slotIndex]);
-  if (!slotNumber.inRange(0, kHighestSlot)) return printUsage(out);
+  if (!slotNumber.inRange(0, kHighestSlot)) return usage(out);
   composePaths(env, static_cast<int>(slotNumber.magnitude), line.slot);
 
   out << "-- Using slot " << line.slot.slot << " `" << line.slot.saveTreePath << "' for input";
@@ -209,7 +220,7 @@ int parseCommandLine(std::vector<std::string> arguments, const platform::Environ
   if (!platform::pathExists(line.slot.saveTreePath)) {
     errors.reportError("skry");
     out << "skry: cannot access " << line.slot.saveTreePath << ".\n";
-    return 2;
+    return platform::Outcome::end(2);
   }
   if (config.diagnose) {
     out << "-- Chunk legend:\n-- All base 16, except size, q # (base 10)\n"
@@ -220,7 +231,7 @@ int parseCommandLine(std::vector<std::string> arguments, const platform::Environ
     if (count >= 3) {
       if (!readQuestPair(arguments[2], config)) {
         out << "Can't recognize quest item syntax.\n";
-        return printUsage(out);
+        return usage(out);
       }
       out << "-- Mutating item " << config.mutateItem << " from quest master item"
           << config.masterItem << '\n';
@@ -230,5 +241,5 @@ int parseCommandLine(std::vector<std::string> arguments, const platform::Environ
   arguments.erase(arguments.begin(),
                   arguments.begin() + static_cast<std::ptrdiff_t>(slotIndex) + 1);
   line.remainingArguments = std::move(arguments);
-  return 0;
+  return platform::Outcome::goOn();
 }

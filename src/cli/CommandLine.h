@@ -7,6 +7,7 @@
 #include "platform/Environment.h"
 #include "platform/ErrorReport.h"
 #include "platform/Files.h"
+#include "platform/Outcome.h"
 
 class ColumnPrinter;
 
@@ -19,11 +20,12 @@ struct CommandLine {
 };
 
 /// Reads the arguments (without the program's name) into line, prints the slot line and
-/// checks that SAVETREE.DAT exists. Returns 0 to go on, 1 after the usage text, 2 when
+/// checks that SAVETREE.DAT exists. The run ends with 1 after the usage text, 2 when
 /// SAVETREE.DAT cannot be accessed, 4 when "player.qbn" cannot be opened for "-Q".
-int parseCommandLine(std::vector<std::string> arguments, const platform::Environment& env,
-                     const platform::ErrorReporter& errors, platform::BinaryFile& qbnOutput,
-                     CommandLine& line);
+platform::Outcome parseCommandLine(std::vector<std::string> arguments,
+                                   const platform::Environment& env,
+                                   const platform::ErrorReporter& errors,
+                                   platform::BinaryFile& qbnOutput, CommandLine& line);
 
 /// Prints the usage text; returns 1.
 int printUsage(std::ostream& out);

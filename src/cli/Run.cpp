@@ -40,8 +40,9 @@ int Run::runSlot(std::vector<std::string> arguments) {
   const platform::ErrorReporter errors(out_, err_);
   platform::BinaryFile qbnOutput;
   CommandLine line;
-  if (const int status = parseCommandLine(std::move(arguments), env_, errors, qbnOutput, line))
-    return status;
+  const platform::Outcome parsed =
+      parseCommandLine(std::move(arguments), env_, errors, qbnOutput, line);
+  if (parsed.ended()) return parsed.status();
   const RunConfig& config = line.config;
 
   std::ofstream tclFile;
@@ -71,44 +72,64 @@ int Run::runSlot(std::vector<std::string> arguments) {
   }
 
   if (config.resetDaedra) {
-    FactionSet daedra(context.saveVarsEdit, out_, errors);
-    resetSummonedDaedra(daedra);
-    if (daedra.outcome().ended()) return daedra.outcome().status();
-    if (!daedra.close()) return 4;
+    const platform::Outcome reset = resetDaedra(context, errors);
+    if (reset.ended()) return reset.status();
   }
+  const platform::Outcome acted = runAction(context, tclFile, errors);
+  if (acted.ended()) return acted.status();
+  const platform::Outcome closed = closeOutputs(config, tclFile, qbnOutput, errors);
+  if (closed.ended()) return closed.status();
+  out_ << "-- Done.\n";
+  return 0;
+}
 
-  if (context.player && config.showReport && config.action != nullptr) {
+platform::Outcome Run::resetDaedra(SlotContext& context, const platform::ErrorReporter& errors) {
+  FactionSet daedra(context.saveVarsEdit, out_, errors);
+  resetSummonedDaedra(daedra);
+  if (daedra.outcome().ended()) return daedra.outcome();
+  if (!daedra.close()) return platform::Outcome::end(4);
+  return platform::Outcome::goOn();
+}
+
+platform::Outcome Run::runAction(SlotContext& context, std::ostream& tclFile,
+                                 const platform::ErrorReporter& errors) {
+  const RunConfig& config = context.config;
+  if (!context.player || config.action == nullptr) return platform::Outcome::goOn();
+  if (config.showReport) {
     if (!config.tclOutput) {
       out_ << '\n';
       printTitleLine(context.player->view(), context.walk.originalClassSeen, out_);
     }
-    const platform::Outcome acted = (context.*config.action)(config.tclOutput ? tclFile : out_);
-    if (acted.ended()) return acted.status();
-  } else if (context.player && config.updateMode == UpdateMode::AfterWalk &&
-             config.action != nullptr) {
-    saveTree.clearError();
-    if (!saveTree.seek(0)) {  // nothing is written yet
-      errors.reportError(line.slot.saveTreePath);
-      return 4;
-    }
-    const platform::Outcome acted = (context.*config.action)(out_);
-    if (acted.ended()) return acted.status();
-    if (!context.saveTreeEdit.commit(saveTree)) return 4;
+    return (context.*config.action)(config.tclOutput ? tclFile : out_);
   }
+  if (config.updateMode != UpdateMode::AfterWalk) return platform::Outcome::goOn();
+  platform::BinaryFile& saveTree = context.reader.stream();
+  saveTree.clearError();
+  if (!saveTree.seek(0)) {  // nothing is written yet
+    errors.reportError(context.slot.saveTreePath);
+    return platform::Outcome::end(4);
+  }
+  const platform::Outcome acted = (context.*config.action)(out_);
+  if (acted.ended()) return acted;
+  if (!context.saveTreeEdit.commit(saveTree)) return platform::Outcome::end(4);
+  return platform::Outcome::goOn();
+}
 
+platform::Outcome Run::closeOutputs(const RunConfig& config, std::ofstream& tclFile,
+                                    platform::BinaryFile& qbnOutput,
+                                    const platform::ErrorReporter& errors) {
   if (config.tclOutput) {
     errno = 0;
     tclFile.close();
     if (tclFile.fail()) {
       errors.reportError(config.tclPath, platform::runtimeErrno());
-      return 4;
+      return platform::Outcome::end(4);
     }
   }
   // The Qbn images went out with a flush each; the close is checked all the same.
   if (qbnOutput.isOpen() && !qbnOutput.close()) {
     errors.reportError("player.qbn");
-    return 4;
+    return platform::Outcome::end(4);
   }
-  out_ << "-- Done.\n";
-  return 0;
+  return platform::Outcome::goOn();
 }

@@ -4,6 +4,12 @@
 #include <vector>
 
 #include "platform/Environment.h"
+#include "platform/ErrorReport.h"
+#include "platform/Files.h"
+#include "platform/Outcome.h"
+
+class SlotContext;
+struct RunConfig;
 
 /// One run of skry: the command line, the walk of SAVETREE.DAT and at most one action. All
 /// run-wide state belongs to the run, so runs can be made in-process, one after another.
@@ -18,6 +24,16 @@ class Run {
 
  private:
   int runSlot(std::vector<std::string> arguments);
+  /// "-R", after the walk.
+  platform::Outcome resetDaedra(SlotContext& context, const platform::ErrorReporter& errors);
+  /// The option's action: the sheet or the TCL file after the title line, or the edit after
+  /// the walk, which the file edit then commits.
+  platform::Outcome runAction(SlotContext& context, std::ostream& tclFile,
+                              const platform::ErrorReporter& errors);
+  /// The TCL file and "player.qbn", closed and checked.
+  platform::Outcome closeOutputs(const RunConfig& config, std::ofstream& tclFile,
+                                 platform::BinaryFile& qbnOutput,
+                                 const platform::ErrorReporter& errors);
 
   std::ostream& out_;
   std::ostream& err_;

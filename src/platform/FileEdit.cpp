@@ -18,9 +18,44 @@ bool BackupEdit::writeAt(BinaryFile& file, std::uint64_t offset, const void* byt
   return false;
 }
 
-bool BackupEdit::replaceWith(const std::string& newPath) {
+bool BackupEdit::failReplacement(const std::string& name) {
+  const int error = errno;
+  dropReplacement();
+  errors_.reportError(name, error);
+  return false;
+}
+
+void BackupEdit::dropReplacement() {
+  if (replacementPath_.empty()) return;
+  static_cast<void>(removeFile(replacementPath_));  // a new file left behind does no harm
+}
+
+bool BackupEdit::writeReplacement(const Fill& fill) {
+  replacementPath_ = siblingName(path(), "new");
+  const std::string& newPath = replacementPath_;
+  BinaryFile fresh;
+  auto fail = [&](const std::string& name) {
+    const int error = errno;
+    static_cast<void>(fresh.close());  // the new file is removed whatever it holds
+    errno = error;
+    return failReplacement(name);
+  };
+  if (!fresh.open(newPath, BinaryFile::Mode::Create)) return fail(newPath);
+  std::string failedName;
+  if (!fill(fresh, failedName)) return fail(failedName.empty() ? newPath : failedName);
   errno = 0;
-  return renameReplacing(newPath, path());
+  if (!fresh.sync() || !fresh.close()) return fail(newPath);
+  return true;
+}
+
+bool BackupEdit::commitReplacement() {
+  if (!backup_.ensureBeforeReplace(errors_)) {
+    dropReplacement();
+    return false;
+  }
+  errno = 0;
+  if (!renameReplacing(replacementPath_, path())) return failReplacement(path());
+  return true;
 }
 
 bool BackupEdit::commit(BinaryFile& file) {

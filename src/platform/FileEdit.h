@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/BackupFile.h"
@@ -21,15 +22,23 @@ class FileEdit {
   /// Begins editing the file in place; later calls do nothing. False (reported) when the edit
   /// cannot begin; nothing has been written then.
   [[nodiscard]] virtual bool begin() = 0;
-  /// Begins an edit that replaces the whole content by renaming a new file over this one.
-  [[nodiscard]] virtual bool beginReplace() = 0;
   /// Writes count bytes at offset of file, which is open on path(), beginning the edit first.
   /// A failed write is reported, file closed and the edit abandoned; the result is then false.
   [[nodiscard]] virtual bool writeAt(BinaryFile& file, std::uint64_t offset, const void* bytes,
                                      std::size_t count) = 0;
-  /// The new file at newPath takes the file's name in one step, after beginReplace. False with
-  /// errno set when it cannot; nothing is reported, so that the caller cleans up first.
-  [[nodiscard]] virtual bool replaceWith(const std::string& newPath) = 0;
+
+  /// What fill writes replaces the whole content: first as a new file beside this one, which
+  /// fill gets open and empty and which is then flushed and synced. fill returns false with
+  /// errno set on failure, naming the file that failed in failedName (the new file when left
+  /// empty). A failure is reported and the new file removed; the file itself is untouched.
+  using Fill = std::function<bool(BinaryFile& fresh, std::string& failedName)>;
+  [[nodiscard]] virtual bool writeReplacement(const Fill& fill) = 0;
+  /// The replacement takes the file's name in one step; the file as it was is kept first
+  /// (begins the edit). The file must not be open. A failure is reported and the replacement
+  /// dropped; the file is then as it was.
+  [[nodiscard]] virtual bool commitReplacement() = 0;
+  /// Removes a replacement that was written but is not to be committed.
+  virtual void dropReplacement() = 0;
   /// Ends the edit by closing file. A failure is reported and the edit abandoned.
   [[nodiscard]] virtual bool commit(BinaryFile& file) = 0;
   /// After a failure: the file as it was before the run's first write, and the user told so.
@@ -38,7 +47,9 @@ class FileEdit {
 };
 
 /// The edit as a backup beside the file: the file as it was is kept as its backup (see
-/// BackupFile) before the first write, and copied back when the edit is abandoned.
+/// BackupFile) before the first write, and copied back when the edit is abandoned. A
+/// replacement is written as the file's sibling "new" and renamed over it, the old file kept
+/// as the backup under a second name.
 class BackupEdit final : public FileEdit {
  public:
   BackupEdit(std::string path, const ErrorReporter& errors)
@@ -46,18 +57,24 @@ class BackupEdit final : public FileEdit {
 
   const std::string& path() const override { return backup_.path(); }
   bool begin() override { return backup_.ensure(errors_); }
-  bool beginReplace() override { return backup_.ensureBeforeReplace(errors_); }
   bool writeAt(BinaryFile& file, std::uint64_t offset, const void* bytes,
                std::size_t count) override;
-  bool replaceWith(const std::string& newPath) override;
+  bool writeReplacement(const Fill& fill) override;
+  bool commitReplacement() override;
+  void dropReplacement() override;
   bool commit(BinaryFile& file) override;
   void abandon() override { backup_.restore(errors_); }
 
   const BackupFile& backup() const { return backup_; }
 
  private:
+  /// Drops the replacement and reports name with the errno of the failure.
+  bool failReplacement(const std::string& name);
+
   BackupFile backup_;
   const ErrorReporter& errors_;
+  /// The new file of writeReplacement, once it is named.
+  std::string replacementPath_;
 };
 
 }  // namespace platform

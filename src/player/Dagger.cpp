@@ -7,32 +7,19 @@
 #include "player/SheetTable.h"
 #include "text/TextFormat.h"
 
-namespace {
-
-// 16.16 sums wrap around as 32-bit numbers do, without undefined behaviour.
-std::int32_t addWrapping(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-}  // namespace
-
 void applyAdvantageWeights(RecordView record, std::int32_t& difficultySum) {
   for (std::size_t row = kFirstAdvantageRow; row <= kLastAdvantageRow; ++row) {
     if (row >= kFirstSpellPointRow && row < kFirstSpellPointRow + kSpellPointRowCount) continue;
     const SheetEntry& entry = SheetTable[row];
     const PlayerField* field = fieldOf(entry);
     if (field == nullptr || entry.mask == 0) continue;
-    if (readsYes(entry, record.u16At(field->offset))) {
-      difficultySum = addWrapping(difficultySum, entry.hard);
-    }
+    countWeight(entry, record.u16At(field->offset), difficultySum);
   }
   const std::uint16_t word = record.u16At(kAdvantageWordOffset);
   const int row = spellPointRow(word);
   if (row < 0) return;
   const SheetEntry& entry = SheetTable[static_cast<std::size_t>(row)];
-  if (readsYes(entry, spellPointTestValue(word))) {
-    difficultySum = addWrapping(difficultySum, entry.hard);
-  }
+  countWeight(entry, spellPointTestValue(word), difficultySum);
 }
 
 std::int32_t hitPointTerm(std::int16_t hpPerLevel) {

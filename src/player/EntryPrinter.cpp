@@ -12,12 +12,7 @@ std::ostream& printEntryLine(const SheetEntry& entry, std::ostream& out, std::ui
   if (entry.mask == kGenderMask) {
     out << ((value & 1) != 0 ? "Female" : "Male");
   } else if (entry.mask != 0) {
-    if (readsYes(entry, value)) {
-      out << "Yes";
-      difficultySum += entry.hard;
-    } else {
-      out << "No";
-    }
+    out << (countWeight(entry, value, difficultySum) ? "Yes" : "No");
   } else {
     putHex(out, value & 0xFFu, 2);
   }
@@ -28,12 +23,11 @@ std::ostream& printEntryLine(const SheetEntry& entry, std::ostream& out, std::ui
 std::ostream& printEntryCell(const SheetEntry& entry, std::ostream& out, std::uint16_t value,
                              int cellWidth, bool padAfter, std::int32_t& difficultySum) {
   if (entry.mask == 0) return out;
-  const bool yes = readsYes(entry, value);
+  const bool yes = countWeight(entry, value, difficultySum);
   const std::string_view text = yes ? "Yes" : "No";
   const int rest = cellWidth - static_cast<int>(text.size());
   putSpaces(out, (rest + 1) / 2);
   out << text;
   if (padAfter) putSpaces(out, rest / 2);
-  if (yes) difficultySum += entry.hard;
   return out;
 }

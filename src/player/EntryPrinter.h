@@ -21,6 +21,19 @@ constexpr bool readsYes(const SheetEntry& entry, std::uint16_t value) {
   return (value & entry.mask) == entry.mask;
 }
 
+/// a + b on 16.16 sums, wrapping around as 32-bit numbers do, without undefined behaviour.
+constexpr std::int32_t addWrapping(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+/// Adds the row's weight to difficultySum when value reads "Yes": the sheet's lines and cells
+/// and the dagger of "-p" count the difficulty sum with it alone. True when it reads "Yes".
+inline bool countWeight(const SheetEntry& entry, std::uint16_t value, std::int32_t& difficultySum) {
+  if (!readsYes(entry, value)) return false;
+  difficultySum = addWrapping(difficultySum, entry.hard);
+  return true;
+}
+
 /// The spell-point code of the advantage word (offset 635): the word as a signed 16-bit number
 /// shifted right by 10, sign kept. 0 to 5 are the game's codes (3.0x to 0.5x).
 constexpr int spellPointCode(std::uint16_t advantageWord) {

@@ -1,9 +1,7 @@
 #include "player/FactionSet.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <new>
-#include <numeric>
 #include <ostream>
 
 namespace {
@@ -56,7 +54,6 @@ bool FactionSet::load(Mode mode) {
   if (!length) return false;
   try {
     records_.assign(count_, FactionRecord{});
-    fileIndex_.resize(count_);
   } catch (const std::bad_alloc&) {
     out_ << "-- factionSet is nil.\n";
     fail(1);
@@ -75,17 +72,6 @@ bool FactionSet::load(Mode mode) {
       return false;
     }
   }
-  std::iota(fileIndex_.begin(), fileIndex_.end(), std::size_t{0});
-  if (mode == Mode::ReadOnly) {
-    // Highest id first; records that share an id keep their file order.
-    std::stable_sort(fileIndex_.begin(), fileIndex_.end(), [&](std::size_t a, std::size_t b) {
-      return factionId(records_[a]) > factionId(records_[b]);
-    });
-    std::vector<FactionRecord> sorted;
-    sorted.reserve(count_);
-    for (std::size_t index : fileIndex_) sorted.push_back(records_[index]);
-    records_ = std::move(sorted);
-  }
   loadedMode_ = mode;
   loaded_ = true;
   return true;
@@ -94,7 +80,7 @@ bool FactionSet::load(Mode mode) {
 const FactionRecord* FactionSet::lookup(std::int16_t id, std::size_t* index) {
   for (std::size_t i = 0; i < records_.size(); ++i) {
     if (factionId(records_[i]) == id) {
-      if (index != nullptr) *index = fileIndex_[i];
+      if (index != nullptr) *index = i;
       return &records_[i];
     }
   }

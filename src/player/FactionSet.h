@@ -64,9 +64,8 @@ class FactionSet {
   bool loaded_ = false;
   Mode loadedMode_ = Mode::ReadOnly;
   std::size_t count_ = 0;
+  /// In file order: entry i is the file's record i.
   std::vector<FactionRecord> records_;
-  /// For each entry of records_, the record's place in the file (the sort moves entries).
-  std::vector<std::size_t> fileIndex_;
   int failureStatus_ = 0;
 };
 

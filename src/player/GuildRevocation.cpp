@@ -3,7 +3,6 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/BackupFile.h"
 #include "platform/Files.h"
 #include "player/FactionSet.h"
 #include "player/GuildGroups.h"
@@ -58,37 +57,24 @@ platform::Outcome planRevocation(std::deque<GuildMembership>& memberships,
   return platform::Outcome::goOn();
 }
 
-/// The new file beside the old one: everything of tree but the cuts, flushed and synced. On a
-/// failure the new file is removed and the failure reported.
-bool writeKeptChunks(platform::BinaryFile& tree, const std::string& treePath,
-                     const std::string& newPath, std::vector<Cut> cuts,
-                     const platform::ErrorReporter& errors) {
-  platform::BinaryFile fresh;
-  auto abandon = [&](const std::string& name) {
-    const int error = errno;
-    static_cast<void>(fresh.close());                  // the new file is removed whatever it holds
-    static_cast<void>(platform::removeFile(newPath));  // a new file left behind is no harm
-    errors.reportError(name, error);
-    return false;
-  };
+/// Everything of tree but the cuts, copied to fresh.
+bool copyKeptChunks(platform::BinaryFile& tree, const std::string& treePath, std::vector<Cut> cuts,
+                    platform::BinaryFile& fresh, std::string& failedName) {
   std::uint64_t treeSize = 0;
-  errno = 0;
   if (!tree.size(treeSize)) {
-    errors.reportError(treePath);
+    failedName = treePath;
     return false;
   }
-  if (!fresh.open(newPath, platform::BinaryFile::Mode::Create)) return abandon(newPath);
   std::uint64_t from = 0;
   cuts.push_back(Cut{treeSize, treeSize});  // the rest of the file
   for (const Cut& cut : cuts) {
     bool failedRead = false;
     if (!fresh.copyFrom(tree, from, cut.start, failedRead)) {
-      return abandon(failedRead ? treePath : newPath);
+      if (failedRead) failedName = treePath;
+      return false;
     }
     from = cut.end;
   }
-  errno = 0;
-  if (!fresh.sync() || !fresh.close()) return abandon(newPath);
   return true;
 }
 
@@ -133,30 +119,29 @@ platform::Outcome revokeGuilds(PlayerRecord& player, std::deque<GuildMembership>
   // (1) The new file, written whole, flushed and synced.
   platform::BinaryFile& tree = files.saveTree.stream();
   const std::string& treePath = files.saveTree.path();
-  const std::string newPath = platform::siblingName(treePath, "new");
-  if (!writeKeptChunks(tree, treePath, newPath, std::move(plan.cuts), errors)) return failed;
+  const bool written = files.saveTreeEdit.writeReplacement(
+      [&](platform::BinaryFile& fresh, std::string& failedName) {
+        errno = 0;
+        return copyKeptChunks(tree, treePath, std::move(plan.cuts), fresh, failedName);
+      });
+  if (!written) return failed;
 
   // (2) The faction data's backup, before anything changes.
   if (plan.factionsToWrite && !files.saveVarsEdit.begin()) {
-    static_cast<void>(platform::removeFile(newPath));  // the new file is of no use now
+    files.saveTreeEdit.dropReplacement();
     return failed;
   }
 
   // (3) The new file takes the old one's name in one step; the old one is kept as the backup
   // first. An open file cannot be renamed everywhere, so the reader lets go of it.
-  auto abandon = [&](const std::string& name) {
-    const int error = errno;
-    static_cast<void>(platform::removeFile(newPath));  // the new file is of no use now
-    errors.reportError(name, error);
-    return failed;
-  };
   errno = 0;
-  if (!tree.close()) return abandon(treePath);
-  if (!files.saveTreeEdit.beginReplace()) {
-    static_cast<void>(platform::removeFile(newPath));  // the new file is of no use now
+  if (!tree.close()) {
+    const int error = errno;
+    files.saveTreeEdit.dropReplacement();
+    errors.reportError(treePath, error);
     return failed;
   }
-  if (!files.saveTreeEdit.replaceWith(newPath)) return abandon(treePath);
+  if (!files.saveTreeEdit.commitReplacement()) return failed;
 
   // (4) The faction records.
   if (!writeFactions(memberships, files.factions, files.saveTreeEdit)) return failed;

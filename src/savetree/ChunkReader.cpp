@@ -19,18 +19,20 @@ bool ChunkReader::open() {
 
 Chunk* ChunkReader::next() {
   if (over_) return nullptr;
-  if (!opened_ && !open()) {
+  if ((!opened_ && !open()) || !findRecordEntry() || !readRecord()) {
     over_ = true;
     return nullptr;
   }
+  entryLength_ = 0;
+  return &chunk_;
+}
+
+bool ChunkReader::findRecordEntry() {
   for (;;) {
+    // A skip that fails ends the walk as a short read does.
     if (entryLength_ != 0) {
-      const bool skipped = stream_.skip(entryLength_);
+      if (!stream_.skip(entryLength_)) return false;
       entryLength_ = 0;
-      if (!skipped) {  // as a read that fails there: the walk is over
-        over_ = true;
-        return nullptr;
-      }
     }
     std::uint8_t field[4];
     const std::size_t got = stream_.read(field, sizeof field);
@@ -39,31 +41,25 @@ Chunk* ChunkReader::next() {
         errors_.reportError(path_);
         outcome_ = platform::Outcome::end(3);
       }
-      over_ = true;
-      return nullptr;
+      return false;
     }
     entryLength_ = RecordView(field, sizeof field).u32At(0);
-    const std::uint64_t here = stream_.position();
     // A length field must be followed by at least one byte.
-    if (here >= fileSize_) {
-      over_ = true;
-      return nullptr;
-    }
-    if (entryLength_ != 0 && entryCounter_ > 0) break;
+    if (stream_.position() >= fileSize_) return false;
+    if (entryLength_ != 0 && entryCounter_ > 0) return true;
     const std::int16_t before = entryCounter_;
     ++entryCounter_;
-    if (before != 0 && entryCounter_ >= 3) {
-      over_ = true;
-      return nullptr;
-    }
+    if (before != 0 && entryCounter_ >= 3) return false;
   }
+}
+
+bool ChunkReader::readRecord() {
   chunk_.offset = stream_.position();
   chunk_.size = entryLength_;
   // No record is larger than what is left of the file: such an entry ends the walk.
   if (fileSize_ - chunk_.offset < chunk_.size) {
     chunk_.data.reset();
-    over_ = true;
-    return nullptr;
+    return false;
   }
   try {
     // The buffer of the last record is reused unless a handler took it; a kept buffer is made
@@ -77,15 +73,9 @@ Chunk* ChunkReader::next() {
     chunk_.data.reset();
     errors_.reportError("chunk");
     errors_.err() << "chunk: new char[" << chunk_.size << "] has failed.\n";
-    over_ = true;
-    return nullptr;
+    return false;
   }
-  if (stream_.read(chunk_.data->data(), chunk_.size) < chunk_.size) {
-    over_ = true;
-    return nullptr;
-  }
-  entryLength_ = 0;
-  return &chunk_;
+  return stream_.read(chunk_.data->data(), chunk_.size) == chunk_.size;
 }
 
 platform::Outcome ChunkReader::writeBack(std::uint64_t offset, const std::uint8_t* bytes,

@@ -40,6 +40,10 @@ class ChunkReader {
 
  private:
   bool open();
+  /// Moves to the next entry that holds a record; false when the walk is over.
+  bool findRecordEntry();
+  /// Reads the record of that entry into chunk_; false when the walk is over.
+  bool readRecord();
 
   platform::FileEdit& edit_;
   std::string path_;

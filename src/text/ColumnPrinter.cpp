@@ -7,11 +7,7 @@ void ColumnPrinter::endCell() {
   // p is the line break that ended the cell's text; a cell with no text at all has none.
   const std::streamoff p = put > 0 ? put - 1 : 0;
   const int pad = columnWidth_ > 0 ? columnWidth_ - static_cast<int>(p % columnWidth_) - 2 : 0;
-  if (put > 0) {
-    row_.seekp(p);
-    row_.put(' ');
-    row_.seekp(p);
-  }
+  if (put > 0) row_.seekp(p);
   if (pad > 0) putSpaces(row_, pad);
   const int column = currentColumn_;
   currentColumn_ = column + 1;

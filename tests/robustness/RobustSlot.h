@@ -6,42 +6,25 @@
 #include <vector>
 
 #include "harness/FuzzHarness.h"
-#include "support/RunSkry.h"
-#include "support/SlotBuilder.h"
+#include "support/GameRun.h"
 
 namespace robustness {
 
-inline fixture::Bytes bytesOf(const std::string& text) {
-  return fixture::Bytes(text.begin(), text.end());
-}
+using fixture::bytesOf;
 
-class RobustSlot {
+class RobustSlot : public fixture::GameRun {
  public:
-  RobustSlot() : game_(temp_.path() / "game") {
-    fixture::writeFile(game_.saveTreePath(0), bytesOf(fuzzing::soundSaveTree()));
-    fixture::writeFile(game_.saveVarsPath(0), bytesOf(fuzzing::soundSaveVars()));
-    fixture::writeFile(game_.spellsPath(), bytesOf(fuzzing::soundSpells()));
+  RobustSlot() {
+    fixture::writeFile(game().saveTreePath(0), bytesOf(fuzzing::soundSaveTree()));
+    fixture::writeFile(game().saveVarsPath(0), bytesOf(fuzzing::soundSaveVars()));
+    fixture::writeFile(game().spellsPath(), bytesOf(fuzzing::soundSpells()));
   }
 
-  fixture::SkryResult run(std::vector<std::string> arguments,
-                          fixture::SkryInvocation invocation = {}) const {
-    invocation.arguments = std::move(arguments);
-    invocation.skry = game_.skry();
-    invocation.workingDirectory = temp_.path();
-    return fixture::runSkry(invocation);
-  }
-
-  fixture::FileSnapshot snapshot() const { return fixture::snapshotFiles(temp_.path()); }
-  const fixture::GameDirectory& game() const { return game_; }
-  const std::filesystem::path& root() const { return temp_.path(); }
+  fixture::FileSnapshot snapshot() const { return fixture::snapshotFiles(root()); }
   /// The snapshot key of a path under the directory.
   std::string key(const std::filesystem::path& path) const {
-    return path.lexically_relative(temp_.path()).generic_string();
+    return path.lexically_relative(root()).generic_string();
   }
-
- private:
-  fixture::TempDir temp_;
-  fixture::GameDirectory game_;
 };
 
 }  // namespace robustness

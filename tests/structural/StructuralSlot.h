@@ -7,20 +7,18 @@
 #include <vector>
 
 #include "platform/Paths.h"
+#include "support/GameRun.h"
 #include "support/PlatformText.h"
-#include "support/RunSkry.h"
-#include "support/SlotBuilder.h"
 
 namespace structural {
 
 inline std::string asText(const fixture::Bytes& bytes) {
-  return std::string(bytes.begin(), bytes.end());
+  return fixture::textOf(bytes);
 }
 
-class Slot {
+class Slot : public fixture::GameRun {
  public:
-  explicit Slot(fixture::Letters letters = fixture::Letters::Upper)
-      : game_(temp_.path() / "game", letters) {}
+  explicit Slot(fixture::Letters letters = fixture::Letters::Upper) : GameRun(letters) {}
 
   Slot& add(const fixture::Record& record) {
     records_.push_back(record);
@@ -56,37 +54,26 @@ class Slot {
     return vars;
   }
   void write() {
-    game_.writeSaveTree(0, tree());
-    if (!factions_.empty()) game_.writeSaveVars(0, vars());
-  }
-
-  fixture::SkryResult run(std::vector<std::string> arguments,
-                          fixture::SkryInvocation invocation = {}) const {
-    invocation.arguments = std::move(arguments);
-    invocation.skry = game_.skry();
-    invocation.workingDirectory = temp_.path();
-    return fixture::runSkry(invocation);
+    game().writeSaveTree(0, tree());
+    if (!factions_.empty()) game().writeSaveVars(0, vars());
   }
 
   /// The snapshot key of a file of the slot directory. Where file names ignore letter case,
   /// keys are in lower case: a file that skry creates or renames is spelled as skry names it.
   std::string key(const std::string& name) const {
-    return folded(
-        (game_.slotDirectory(0) / name).lexically_relative(temp_.path()).generic_string());
+    return folded((game().slotDirectory(0) / name).lexically_relative(root()).generic_string());
   }
   std::filesystem::path path(const std::string& name) const {
-    return game_.slotDirectory(0) / name;
+    return game().slotDirectory(0) / name;
   }
   fixture::FileSnapshot snapshot() const {
     fixture::FileSnapshot snapshot;
-    for (auto& [name, bytes] : fixture::snapshotFiles(temp_.path())) snapshot[folded(name)] = bytes;
+    for (auto& [name, bytes] : fixture::snapshotFiles(root())) snapshot[folded(name)] = bytes;
     return snapshot;
   }
-  const fixture::GameDirectory& game() const { return game_; }
-
   // The slot's files as skry names them in its messages.
-  std::string shownTree() const { return fixture::shownSaveTreePath(game_, 0); }
-  std::string shownVars() const { return fixture::shownSaveVarsPath(game_, 0); }
+  std::string shownTree() const { return fixture::shownSaveTreePath(game(), 0); }
+  std::string shownVars() const { return fixture::shownSaveVarsPath(game(), 0); }
   /// A file beside SAVETREE.DAT ("new", "bak") as skry names it: the last three characters
   /// replaced, each in the letter case of the one it replaces.
   std::string shownTreeSibling(const char* extension) const {
@@ -119,8 +106,6 @@ class Slot {
     return path;
   }
 
-  fixture::TempDir temp_;
-  fixture::GameDirectory game_;
   std::vector<fixture::Record> records_;
   std::vector<fixture::Record> factions_;
 };
