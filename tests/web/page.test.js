@@ -223,6 +223,50 @@ test("the page shows the native output and edits byte for byte", async (t) => {
     }
   });
 
+  await t.test("each action leaves the files and prints the lines of the native run", async () => {
+    const actions = [
+      { click: '[data-action="-d"]', args: ["-d", "0"] },
+      { click: '[data-action="-R"]', args: ["-R", "0"] },
+      { click: '[data-action="-Q"]', args: ["-Q", "0"], output: "player.qbn" },
+      { click: '[data-action="-t"]', args: ["-tsheet.tcl", "0"], output: "sheet.tcl" },
+      { boxes: ["#guild-k", "#guild-m"], click: "#leave-guilds", args: ["-gkm", "0"] },
+    ];
+    for (const action of actions) {
+      await page.reload({ waitUntil: "load" });
+      await (await page.$("#folder")).uploadFile(demo);
+      await page.waitForSelector('.panel[data-view="sheet"] pre.output');
+      await page.click("#tab-edit");
+      for (const box of action.boxes || []) await page.click(box);
+      await page.click(action.click);
+      const command = "skry " + action.args.join(" ");
+      await page.waitForSelector('#edit-result pre.output[data-command="' + command + '"]');
+      const place = fs.mkdtempSync(path.join(work, "native-action-"));
+      const edited = copyGame(place);
+      const expected = runNative(action.args, edited);
+      const shown = await page.$eval("#edit-result pre.output", (node) => node.textContent);
+      assert.equal(shown, cp437(expected.stdout), command);
+      const pending = await page.evaluate(() =>
+        Object.fromEntries([...window.skryPage.state.pending].map(([name, bytes]) => [name, [...bytes]])));
+      const changed = {};
+      for (const folder of fs.readdirSync(edited)) {
+        for (const name of fs.readdirSync(path.join(edited, folder))) {
+          const bytes = fs.readFileSync(path.join(edited, folder, name));
+          const before = path.join(demo, folder, name);
+          if (!fs.existsSync(before) || !fs.readFileSync(before).equals(bytes)) changed[folder + "/" + name] = bytes;
+        }
+      }
+      assert.deepEqual(Object.keys(pending).sort(), Object.keys(changed).sort(), command);
+      for (const [name, bytes] of Object.entries(changed)) assert.ok(Buffer.from(pending[name]).equals(bytes), command + " " + name);
+      if (action.output) {
+        const file = path.join(downloads, action.output);
+        fs.rmSync(file, { force: true });
+        await page.click("#edit-result button.download:not([data-file])");
+        for (let wait = 0; wait < 100 && !fs.existsSync(file); wait++) await new Promise((r) => setTimeout(r, 100));
+        assert.ok(fs.readFileSync(file).equals(fs.readFileSync(path.join(place, action.output))), command);
+      }
+    }
+  });
+
   await t.test("the sheet view's screenshot", async () => {
     await page.reload({ waitUntil: "load" });
     const folder = await page.$("#folder");
