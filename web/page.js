@@ -151,27 +151,25 @@ function run(args, slot) {
 
 // ---- Slots ----
 
-/** The character's title line and level, from the sheet's text. */
-function describeSheet(text) {
-  const lines = text.split("\n");
-  const record = lines.findIndex((line) => line.startsWith("-- SaveTree player record"));
-  let title = "";
-  for (let i = record + 1; record >= 0 && i < lines.length; i++) {
-    if (lines[i].trim()) {
-      title = lines[i].trim();
-      break;
-    }
-  }
-  const level = /\bLevel (\d+)/.exec(text);
-  return { title, level: level ? level[1] : null };
+/** The slot as the engine's JSON document (skry --json SLOT), or null when it cannot be read. */
+async function slotDocument(slot) {
+  const result = await run(["--json", slot], slot);
+  if (result.status !== 0 || !result.stdout.length) return null;
+  return JSON.parse(new TextDecoder("utf-8").decode(result.stdout));
+}
+
+function slotLabel(button, json) {
+  const character = json && json.character;
+  button.querySelector(".slot-name").textContent = character
+    ? character.name + ", " + [character.race, character.class].filter(Boolean).join(" ")
+    : "cannot be read";
+  button.querySelector(".slot-level").textContent = character ? "level " + character.level : "";
 }
 
 async function showSlots() {
   const list = $("slot-list");
   list.textContent = "";
   for (const slot of state.slots) {
-    const result = await run([slot], slot);
-    const sheet = describeSheet(cp437Text(result.stdout));
     const button = element("button", {
       type: "button",
       class: "slot",
@@ -179,13 +177,11 @@ async function showSlots() {
       "aria-checked": "false",
       "data-slot": String(slot),
     });
-    button.append(element("span", { class: "slot-number", text: "SAVE" + slot }));
-    if (result.status === 0 && sheet.title) {
-      button.append(element("span", { class: "slot-name", text: sheet.title }));
-      if (sheet.level) button.append(element("span", { class: "slot-level", text: "level " + sheet.level }));
-    } else {
-      button.append(element("span", { class: "slot-name", text: "cannot be read" }));
-    }
+    button.append(
+      element("span", { class: "slot-number", text: "SAVE" + slot }),
+      element("span", { class: "slot-name" }),
+      element("span", { class: "slot-level" }));
+    slotLabel(button, await slotDocument(slot));
     button.addEventListener("click", () => chooseSlot(slot));
     list.append(button);
   }
@@ -201,13 +197,18 @@ async function chooseSlot(slot) {
   }
   $("views").hidden = false;
   await renderViews();
-  prepareEditForm();
+  await prepareEditForm();
 }
 
 // ---- Views ----
 
+/** An argument as a POSIX shell takes it: quoted when it holds anything but plain characters. */
+function shellWord(word) {
+  return /^[A-Za-z0-9_@%+=:,.\/-]+$/.test(word) ? word : "'" + word.replace(/'/g, "'\\''") + "'";
+}
+
 function commandLine(args) {
-  return ["skry", ...args.map(String)].join(" ");
+  return ["skry", ...args.map((arg) => shellWord(String(arg)))].join(" ");
 }
 
 /** The output of a run as the page shows it: the command line, the text, then any errors. */
@@ -282,74 +283,81 @@ function slotKeys(event) {
 
 // ---- Editing ----
 
-/** The modifiable fields, from the usage text's list. */
-function modifiableFields() {
-  const lines = state.usage.split("\n");
-  const start = lines.indexOf("Modifiable player fields:");
-  const fields = [];
-  for (let i = start + 1; start >= 0 && i < lines.length && lines[i].trim(); i++) {
-    fields.push(...lines[i].trim().split(/\s+/));
-  }
-  return fields;
-}
-
 /** The guild groups "-g" takes: letter and name, from the usage text. */
 function guildGroups() {
-  const groups = [];
-  for (const match of state.usage.matchAll(/-g([a-z]) to revoke a (.*?) ?membership/g)) {
-    groups.push({ letter: match[1], name: match[2] });
-  }
+  const groups = new Map();
+  for (const match of state.usage.matchAll(/-g([a-z]) to revoke a (.*?) ?membership/g)) groups.set(match[1], match[2]);
   return groups;
 }
 
-/** The sheet's affiliation lines (the guilds the character belongs to). */
-function affiliations() {
-  const sheet = document.querySelector('.panel[data-view="sheet"] pre.output');
-  const lines = sheet ? sheet.textContent.split("\n") : [];
-  const start = lines.findIndex((line) => line.trim() === "Affiliations");
-  const found = [];
-  for (let i = start + 1; start >= 0 && i < lines.length && lines[i].trim(); i++) found.push(lines[i].trim());
-  return found;
+/** An input for one field of the player record, holding its current value. */
+function fieldInput(name, value) {
+  const id = "field-" + name.replace(/[^A-Za-z0-9]/g, "_");
+  const label = element("label", { for: id, text: name });
+  let input;
+  if (typeof value === "boolean") {
+    input = element("input", { type: "checkbox", id, "data-field": name });
+    input.checked = value;
+    input.defaultChecked = value;
+  } else {
+    input = element("input", { type: "text", id, "data-field": name, autocomplete: "off", spellcheck: "false" });
+    if (typeof value === "number") input.inputMode = "numeric";
+    input.value = value === null || value === undefined ? "" : String(value);
+    input.defaultValue = input.value;
+  }
+  return element("div", { class: typeof value === "boolean" ? "field check" : "field" }, [label, input]);
 }
 
-function addFieldRow(field = "", value = "") {
-  const fields = modifiableFields();
-  const row = element("div", { class: "field-row" });
-  const index = $("field-rows").children.length;
-  const select = element("select", { "aria-label": "field " + (index + 1), class: "field-name" });
-  for (const name of fields) select.append(element("option", { value: name, text: name }));
-  if (field) select.value = field;
-  const input = element("input", { type: "text", class: "field-value", "aria-label": "value " + (index + 1), value });
-  const remove = element("button", { type: "button", text: "Remove", "aria-label": "remove field " + (index + 1) });
-  remove.addEventListener("click", () => row.remove());
-  row.append(select, input, remove);
-  $("field-rows").append(row);
-  return row;
-}
+/** The form of the modifiable fields, with the values the engine reads from the slot. */
+async function prepareEditForm() {
+  const json = await slotDocument(state.slot);
+  const player = (json && json.player) || {};
+  const groups = $("field-groups");
+  groups.textContent = "";
+  const named = new Set(FIELD_GROUPS.flatMap((group) => group.fields));
+  const rest = Object.keys(player).filter((name) => !named.has(name));
+  FIELD_GROUPS.forEach((group, index) => {
+    const fields = group.fields.filter((name) => name in player);
+    if (index === FIELD_GROUPS.length - 1) fields.push(...rest);
+    if (!fields.length) return;
+    const details = element("details", { class: "field-group" });
+    if (index === 0) details.open = true;
+    details.append(element("summary", { text: group.title }));
+    const grid = element("div", { class: "field-grid" });
+    for (const name of fields) grid.append(fieldInput(name, player[name]));
+    details.append(grid);
+    groups.append(details);
+  });
+  $("field-form").hidden = !json || !json.player;
 
-function prepareEditForm() {
-  if (!$("field-rows").children.length) addFieldRow();
   const boxes = $("guild-boxes");
   boxes.textContent = "";
-  for (const group of guildGroups()) {
-    const id = "guild-" + group.letter;
+  const names = guildGroups();
+  const memberships = ((json && json.guilds) || []).filter((guild) => guild && guild.group);
+  for (const guild of memberships) {
+    const id = "guild-" + guild.factionId;
+    const text = guild.name + (guild.title ? " (" + guild.title + ")" : "") + " — " + (names.get(guild.group) || guild.group);
     boxes.append(
       element("label", { class: "check", for: id }, [
-        element("input", { type: "checkbox", id, value: group.letter }),
-        " " + group.name,
+        element("input", { type: "checkbox", id, value: guild.group, "data-group": guild.group }),
+        " " + text,
       ]));
   }
-  const found = affiliations();
-  $("affiliations").textContent = found.length
-    ? "Affiliations on the sheet: " + found.join("; ")
-    : "The sheet lists no affiliations.";
+  $("affiliations").textContent = memberships.length
+    ? "Leaving a guild leaves every guild of its group (-g takes groups)."
+    : "The character belongs to no guild.";
+  $("leave-guilds").disabled = memberships.length === 0;
 }
 
+/** The pairs of the fields whose value the player changed, in the order of the form. */
 function fieldArguments() {
   const pairs = [];
-  for (const row of $("field-rows").children) {
-    const value = row.querySelector(".field-value").value.trim();
-    if (value !== "") pairs.push(row.querySelector(".field-name").value, value);
+  for (const input of $("field-groups").querySelectorAll("[data-field]")) {
+    if (input.type === "checkbox") {
+      if (input.checked !== input.defaultChecked) pairs.push(input.dataset.field, input.checked ? "Yes" : "No");
+    } else if (input.value !== input.defaultValue) {
+      pairs.push(input.dataset.field, input.value.trim());
+    }
   }
   return pairs;
 }
@@ -402,8 +410,9 @@ async function runEdit(args, outputs = []) {
   }
   if (written.length) {
     await renderViews();
-    await refreshSlotLabel(slot);
-    prepareEditForm();
+    const button = document.querySelector('#slot-list .slot[data-slot="' + slot + '"]');
+    if (button) slotLabel(button, await slotDocument(slot));
+    await prepareEditForm();
   }
   return result;
 }
@@ -428,16 +437,6 @@ function showPending(container) {
     box.append(element("p", { class: "hint", text: "To save in place, open the folder with write access." }));
   }
   container.append(box);
-}
-
-async function refreshSlotLabel(slot) {
-  const button = document.querySelector('#slot-list .slot[data-slot="' + slot + '"]');
-  if (!button) return;
-  const sheet = describeSheet(cp437Text((await run([slot], slot)).stdout));
-  const name = button.querySelector(".slot-name");
-  if (name && sheet.title) name.textContent = sheet.title;
-  const level = button.querySelector(".slot-level");
-  if (level && sheet.level) level.textContent = "level " + sheet.level;
 }
 
 /** The order the files go into the folder: backups, then SAVEVARS.DAT, SAVETREE.DAT last. */
@@ -520,7 +519,6 @@ function wire() {
   document.querySelector(".tabs").addEventListener("keydown", tabKeys);
   $("slot-list").addEventListener("keydown", slotKeys);
   $("chunk-form").addEventListener("submit", (event) => dumpChunks(event).catch(showError));
-  $("add-field").addEventListener("click", () => addFieldRow().querySelector("select").focus());
   $("field-form").addEventListener("submit", (event) => {
     event.preventDefault();
     const pairs = fieldArguments();
@@ -536,7 +534,7 @@ function wire() {
     });
   }
   $("leave-guilds").addEventListener("click", () => {
-    const letters = [...document.querySelectorAll("#guild-boxes input:checked")].map((box) => box.value).join("");
+    const letters = [...new Set([...document.querySelectorAll("#guild-boxes input:checked")].map((box) => box.value))].sort().join("");
     if (letters) runEdit(["-g" + letters, state.slot]).catch(showError);
   });
   $("quest-form").addEventListener("submit", (event) => {

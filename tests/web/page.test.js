@@ -23,8 +23,11 @@ const native = path.resolve(process.env.SKRY_NATIVE || path.join(root, "build/sk
 const demo = path.resolve(process.env.SKRY_DEMO || path.join(root, "build/demo"));
 const screenshot = path.resolve(process.env.SKRY_SCREENSHOT || path.join(root, "build-web/web-sheet.png"));
 
-// The page's own code page table, so that both sides read bytes alike.
-const cp437 = new Function(fs.readFileSync(path.join(root, "web/cp437.js"), "utf8") + "\nreturn cp437Text;")();
+// The page's own code page table (the engine's, as scripts/web writes it), so that both sides
+// read bytes alike.
+const cp437 = new Function(
+  fs.readFileSync(path.join(site, "cp437-table.js"), "utf8") + fs.readFileSync(path.join(site, "cp437.js"), "utf8") +
+    "\nreturn cp437Text;")();
 
 /** Runs the native skry beside a game folder with SKRY set to the folder's name. */
 function runNative(args, folder) {
@@ -45,6 +48,19 @@ function argumentsOf(command) {
   const words = command.split(" ");
   assert.equal(words[0], "skry");
   return words.slice(1);
+}
+
+/** Opens every group of the field form, as a player would to reach a field. */
+async function openFieldGroups(page) {
+  for (const summary of await page.$$("#field-groups details:not([open]) summary")) await summary.click();
+}
+
+/** Types a new value into a field of the form, over its current one. */
+async function setField(page, field, value) {
+  const selector = "#field-" + field;
+  await page.click(selector, { clickCount: 3 });
+  await page.keyboard.press("Backspace");
+  await page.type(selector, value);
 }
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm", ".png": "image/png" };
@@ -99,12 +115,10 @@ test("the page shows the native output and edits byte for byte", async (t) => {
   await page.waitForSelector('.panel[data-view="usage"] pre.output', { timeout: 30000 });
   await page.waitForFunction(() => document.querySelectorAll("#slot-list .slot").length > 0);
 
-  await t.test("the slot chooser names the character from the sheet", async () => {
+  await t.test("the slot chooser names the character, its race, class and level", async () => {
     const label = await page.$eval('#slot-list .slot[data-slot="0"]', (node) => node.textContent);
-    const sheet = runNative(["0"], demo).stdout.toString("latin1").split("\n");
-    const title = sheet[sheet.findIndex((line) => line.startsWith("-- SaveTree player record")) + 2].trim();
-    assert.ok(label.includes(title), label);
-    assert.match(label, /level 7/);
+    const character = JSON.parse(runNative(["--json", "0"], demo).stdout.toString("utf8")).character;
+    assert.equal(label, "SAVE0" + character.name + ", " + character.race + " " + character.class + "level " + character.level);
   });
 
   // ---- Every view against the native output ----
@@ -126,15 +140,12 @@ test("the page shows the native output and edits byte for byte", async (t) => {
 
   // ---- An edit through the form, downloaded ----
   await page.click("#tab-edit");
-  const pairs = ["gold", "+100", "currentStrength", "80", "name", "Isolde the Bold"];
-  await page.select("#field-rows .field-row:nth-child(1) select", pairs[0]);
-  await page.type("#field-rows .field-row:nth-child(1) .field-value", pairs[1]);
-  for (let i = 2; i < pairs.length; i += 2) {
-    await page.click("#add-field");
-    const row = "#field-rows .field-row:nth-child(" + (i / 2 + 1) + ")";
-    await page.select(row + " select", pairs[i]);
-    await page.type(row + " .field-value", pairs[i + 1]);
-  }
+  await openFieldGroups(page);
+  await setField(page, "gold", "+100");
+  await setField(page, "currentStrength", "80");
+  await setField(page, "name", "Isolde the Bold");
+  await page.click("#field-acuteHearing");
+  const pairs = ["currentStrength", "80", "gold", "+100", "acuteHearing", "No", "name", "Isolde the Bold"];
   await page.click("#apply-fields");
   await page.waitForSelector('#edit-result pre.output[data-command^="skry -p"]');
 
@@ -142,7 +153,7 @@ test("the page shows the native output and edits byte for byte", async (t) => {
     const edited = copyGame(fs.mkdtempSync(path.join(work, "native-p-")));
     const expected = runNative(["-p", "0", ...pairs], edited);
     const shown = await page.$eval("#edit-result pre.output", (node) => ({ command: node.dataset.command, text: node.textContent }));
-    assert.equal(shown.command, "skry -p 0 " + pairs.join(" "));
+    assert.equal(shown.command, "skry -p 0 " + pairs.slice(0, -1).join(" ") + " 'Isolde the Bold'");
     assert.equal(shown.text, cp437(expected.stdout));
     assert.equal(expected.status, 0);
     for (const name of ["SAVETREE.DAT", "SAVETREE.BAK"]) {
@@ -183,10 +194,7 @@ test("the page shows the native output and edits byte for byte", async (t) => {
     await page.click("#keep-dagger");
     await page.click('[data-action="-r"]');
     await page.waitForSelector('#edit-result pre.output[data-command="skry -r 0"]');
-    await page.$$eval("#field-rows .field-row", (rows) => rows.slice(1).forEach((row) => row.remove()));
-    await page.select("#field-rows .field-row:nth-child(1) select", "level");
-    await page.$eval("#field-rows .field-value", (node) => (node.value = ""));
-    await page.type("#field-rows .field-row:nth-child(1) .field-value", "9");
+    await setField(page, "level", "9");
     await page.click("#apply-fields");
     await page.waitForSelector('#edit-result pre.output[data-command="skry -P 0 level 9"]');
     await page.click("#save-to-folder");
@@ -229,7 +237,7 @@ test("the page shows the native output and edits byte for byte", async (t) => {
       { click: '[data-action="-R"]', args: ["-R", "0"] },
       { click: '[data-action="-Q"]', args: ["-Q", "0"], output: "player.qbn" },
       { click: '[data-action="-t"]', args: ["-tsheet.tcl", "0"], output: "sheet.tcl" },
-      { boxes: ["#guild-k", "#guild-m"], click: "#leave-guilds", args: ["-gkm", "0"] },
+      { boxes: ['#guild-boxes [data-group="m"]', '#guild-boxes [data-group="k"]'], click: "#leave-guilds", args: ["-gkm", "0"] },
     ];
     for (const action of actions) {
       await page.reload({ waitUntil: "load" });
