@@ -232,12 +232,14 @@ test("the page shows the native output and edits byte for byte", async (t) => {
   });
 
   await t.test("each action leaves the files and prints the lines of the native run", async () => {
+    // Every button and form of the Edit tab but the field form, with the command it runs.
     const actions = [
       { click: '[data-action="-d"]', args: ["-d", "0"] },
       { click: '[data-action="-R"]', args: ["-R", "0"] },
       { click: '[data-action="-Q"]', args: ["-Q", "0"], output: "player.qbn" },
       { click: '[data-action="-t"]', args: ["-tsheet.tcl", "0"], output: "sheet.tcl" },
       { boxes: ['#guild-boxes [data-group="m"]', '#guild-boxes [data-group="k"]'], click: "#leave-guilds", args: ["-gkm", "0"] },
+      { fill: { "#quest-item": "11", "#quest-master": "30" }, click: '#quest-form button[type="submit"]', args: ["-q", "0", "11=30"] },
     ];
     for (const action of actions) {
       await page.reload({ waitUntil: "load" });
@@ -245,6 +247,7 @@ test("the page shows the native output and edits byte for byte", async (t) => {
       await page.waitForSelector('.panel[data-view="sheet"] pre.output');
       await page.click("#tab-edit");
       for (const box of action.boxes || []) await page.click(box);
+      for (const [field, value] of Object.entries(action.fill || {})) await page.type(field, value);
       await page.click(action.click);
       const command = "skry " + action.args.join(" ");
       await page.waitForSelector('#edit-result pre.output[data-command="' + command + '"]');
