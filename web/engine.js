@@ -40,8 +40,33 @@ function loadEngine() {
   return compiledEngine;
 }
 
-function joinBytes(parts) {
-  return Uint8Array.from(parts);
+/** Collects the bytes a stream writes one at a time, in blocks (an -I listing runs to megabytes). */
+class ByteSink {
+  constructor() {
+    this.blocks = [];
+    this.block = new Uint8Array(1 << 16);
+    this.fill = 0;
+  }
+
+  put(byte) {
+    if (this.fill === this.block.length) {
+      this.blocks.push(this.block);
+      this.block = new Uint8Array(this.block.length);
+      this.fill = 0;
+    }
+    this.block[this.fill++] = byte;
+  }
+
+  bytes() {
+    const all = new Uint8Array(this.blocks.length * this.block.length + this.fill);
+    let at = 0;
+    for (const block of this.blocks) {
+      all.set(block, at);
+      at += block.length;
+    }
+    all.set(this.block.subarray(0, this.fill), at);
+    return all;
+  }
 }
 
 function readTree(FS, directory, into) {
@@ -66,8 +91,8 @@ function readTree(FS, directory, into) {
  */
 async function runEngine(args, game) {
   const wasm = await loadEngine();
-  const stdout = [];
-  const stderr = [];
+  const stdout = new ByteSink();
+  const stderr = new ByteSink();
   const module = await createSkry({
     thisProgram: "skry",
     instantiateWasm(imports, receive) {
@@ -76,10 +101,10 @@ async function runEngine(args, game) {
     },
     // Bytes as written: the default printers would decode them as UTF-8 line by line.
     stdout: (byte) => {
-      if (byte !== null) stdout.push(byte & 0xff);
+      if (byte !== null) stdout.put(byte & 0xff);
     },
     stderr: (byte) => {
-      if (byte !== null) stderr.push(byte & 0xff);
+      if (byte !== null) stderr.put(byte & 0xff);
     },
     preRun: [
       (m) => {
@@ -100,5 +125,5 @@ async function runEngine(args, game) {
   const status = module.callMain(args);
   const files = new Map();
   readTree(FS, ENGINE_HOME, files);
-  return { status, stdout: joinBytes(stdout), stderr: joinBytes(stderr), files };
+  return { status, stdout: stdout.bytes(), stderr: stderr.bytes(), files };
 }
