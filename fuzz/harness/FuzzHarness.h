@@ -14,7 +14,8 @@ namespace fuzzing {
 /// break, then the file bytes.
 ///  - ReadOnly: the selector picks a read-only option ("-l", "-i", "-I", "-X", "-q", "-x" with
 ///    the words as chunk numbers, "-Q", "-t", or a bare slot number); the bytes are
-///    SAVETREE.DAT, beside a sound SAVEVARS.DAT and SPELLS.STD. Nothing may change.
+///    SAVETREE.DAT, beside a sound SAVEVARS.DAT and SPELLS.STD. Nothing may change. The bare
+///    slot number's input runs "--json 0" as well.
 ///  - Editing: the selector picks an editing option ("-p", "-P", "-u" with the words as pairs,
 ///    "-d", "-r", "-R", "-g" with the first word as its letters, "-q" with the first word as
 ///    its pair); the bytes are SAVETREE.DAT. Every byte outside the records the option may
@@ -61,10 +62,10 @@ struct CheckedRun {
 };
 
 /// Runs the plan in a fresh sandbox and checks the outcome as the fuzz targets do: the
-/// "-- Done." line goes with status 0; the item count's chunks are the records the file frames;
-/// a failed run or one that only reads leaves the slot files as they were; an edit changes only
-/// what its option may change, with a backup of the file as it was; the slot directory holds
-/// nothing else.
+/// "-- Done." line goes with status 0 (or 1 for a refused player edit); the item count's chunks are
+/// the records the file frames; a failed run or one that only reads leaves the slot files as they
+/// were; an edit changes only what its option may change, with a backup of the file as it was; the
+/// slot directory holds nothing else.
 CheckedRun runChecked(RunPlan plan);
 
 /// The sound slot files the targets put beside the fuzzed ones.

@@ -11,6 +11,9 @@
 class SlotContext;
 struct RunConfig;
 
+/// The exit status of a run that ran out of memory.
+constexpr int kOutOfMemoryStatus = 1;
+
 /// One run of skry: the command line, the walk of SAVETREE.DAT and at most one action. All
 /// run-wide state belongs to the run, so runs can be made in-process, one after another.
 class Run {
@@ -24,6 +27,9 @@ class Run {
 
  private:
   int runSlot(std::vector<std::string> arguments);
+  /// The walk and what follows it, up to the "-- Done." line.
+  int walkAndAct(SlotContext& context, std::ofstream& tclFile, platform::BinaryFile& qbnOutput,
+                 const platform::ErrorReporter& errors);
   /// "-R", after the walk.
   platform::Outcome resetDaedra(SlotContext& context, const platform::ErrorReporter& errors);
   /// The option's action: the sheet or the TCL file after the title line, or the edit after

@@ -1,6 +1,7 @@
 // The command line, the slot line, the slot paths and the exit statuses of the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -122,6 +123,46 @@ TEST_F(CommandLineTest, UsageCases) {
   EXPECT_EQ(before, snapshotFiles(temp.path()));
 }
 
+TEST_F(CommandLineTest, HelpAndVersionAreLongOptionsOfTheFirstArgument) {
+  const FileSnapshot before = snapshotFiles(temp.path());
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--help"}, {"--help", "0"}}) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const SkryResult result = run(arguments);
+    EXPECT_EQ(0, result.status);
+    EXPECT_TRUE(isUsageAfter("", result.out));
+    EXPECT_EQ("", result.err);
+  }
+
+  const SkryResult version = run({"--version"});
+  EXPECT_EQ(0, version.status);
+  const std::string first = std::string("skry ") + SKRY_PROJECT_VERSION + "\n";
+  ASSERT_EQ(first, version.out.substr(0, first.size()));
+  const std::string second = version.out.substr(first.size());
+  EXPECT_EQ("built with ", second.substr(0, 11));
+  EXPECT_GT(second.size(), 11u + 4u);
+  EXPECT_EQ(1, std::count(second.begin(), second.end(), '\n'));
+  EXPECT_EQ('\n', second.back());
+  EXPECT_EQ("", version.err);
+
+  // Anything but the exact words in the first place parses as the option letters always did.
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--HELP"},
+                                             {"--helpx"},
+                                             {"-help"},
+                                             {"--json"},
+                                             {"--json", "0", "gold"},
+                                             {"0", "--help"},
+                                             {"--jsonx", "0"}}) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const SkryResult result = run(arguments);
+    EXPECT_EQ(1, result.status);
+    EXPECT_TRUE(isUsageAfter("", result.out));
+    EXPECT_EQ("", result.err);
+  }
+  EXPECT_EQ(before, snapshotFiles(temp.path()));
+}
+
 TEST_F(CommandLineTest, UnknownGuildGroupAndBadQuestPair) {
   SkryResult result = run({"-gdx", "0"});
   EXPECT_EQ(1, result.status);
@@ -139,6 +180,7 @@ TEST_F(CommandLineTest, RunsThatFindNoPlayerRecord) {
   struct Case {
     std::vector<std::string> arguments;
     std::string expected;
+    int status = 0;  // an edit of the player with no player to edit has failed
   };
   const std::string legend =
       "-- Chunk legend:\n-- All base 16, except size, q # (base 10)\n"
@@ -152,7 +194,9 @@ TEST_F(CommandLineTest, RunsThatFindNoPlayerRecord) {
       {{"-lq", "0"}, slotLine(0) + "-- Done.\n"},
       {{"-gdm", "0"}, slotLine(0, true) + "-- Done.\n"},
       {{"-g", "0"}, slotLine(0, true) + "-- Done.\n"},
-      {{"-p", "0", "gold", "+100"}, slotLine(0, true) + "-- Done.\n"},
+      {{"-p", "0", "gold", "+100"}, slotLine(0, true) + "-- Done.\n", 1},
+      {{"-P", "0", "gold", "+100"}, slotLine(0, true) + "-- Done.\n", 1},
+      {{"-u", "0", "gold", "+100"}, slotLine(0, true) + "-- Done.\n", 1},
       {{"-d", "0"}, slotLine(0, true) + "-- Done.\n"},
       {{"-q", "3"}, slotLine(3) + "-- Quest-related items:\n-- Done.\n"},
       {{"-q", "3", "0x10=7"},
@@ -171,7 +215,7 @@ TEST_F(CommandLineTest, RunsThatFindNoPlayerRecord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     const SkryResult result = run(c.arguments);
-    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(c.status, result.status);
     EXPECT_EQ(c.expected, result.out);
     EXPECT_EQ("", result.err);
   }
