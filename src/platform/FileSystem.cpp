@@ -28,7 +28,7 @@ namespace platform {
 namespace {
 
 // Pieces of a copy: the system starts putting each on the disk while the next is copied.
-constexpr std::size_t kCopyPieceBytes = std::size_t(8) << 20;
+[[maybe_unused]] constexpr std::size_t kCopyPieceBytes = std::size_t(8) << 20;
 constexpr std::size_t kBlockBytes = std::size_t(1) << 16;
 
 #ifdef _WIN32
