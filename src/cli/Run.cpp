@@ -12,7 +12,6 @@
 #include "items/ItemListing.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileEdit.h"
-#include "platform/FileSystem.h"
 #include "platform/Files.h"
 #include "platform/OutputBuffer.h"
 #include "platform/SlotSession.h"
@@ -80,14 +79,9 @@ int Run::runSlot(std::vector<std::string> arguments) {
     }
   }
 
-  // One editor at a time, and what an interrupted run left put right, before the slot is read.
-  const std::string slotDirectory = platform::directoryOf(line.slot.saveTreePath);
   platform::SlotSession session;
-  if (const int status = session.open(
-          slotDirectory, {line.slot.saveTreePath, line.slot.saveVarsPath},
-          config.updateMode != UpdateMode::ReadOnly || config.resetDaedra, slotDirectory, errors)) {
-    return status;
-  }
+  const bool editing = config.updateMode != UpdateMode::ReadOnly || config.resetDaedra;
+  if (const int status = openSlotSession(session, line.slot, editing, errors)) return status;
 
   SlotContext context(config, line.slot, out_, err_, std::move(line.remainingArguments));
   try {

@@ -435,6 +435,14 @@ std::vector<std::string> directoryEntries(const std::string& directory) {
 
 #endif
 
+void SystemFile::startWriteBack([[maybe_unused]] std::uint64_t offset,
+                                [[maybe_unused]] std::uint64_t count) {
+#ifdef __linux__
+  ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(count),
+                    SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 bool SystemFile::copyFrom(SystemFile& source, std::uint64_t begin, std::uint64_t end,
                           std::uint64_t at, bool& failedRead) {
   failedRead = false;
