@@ -112,6 +112,14 @@ r=$(ratio "$a_med" "$b_med")
 row "\`-I 0\` ($(mib 64) MiB) vs \`xxd -p\`" "$(ms "$a_med")" "$(ms "$b_med")" "$r" "≤ 0.3" \
   "$(atmost "$r" 0.3)"
 
+echo "== -I under node (the WebAssembly build, scripts/web) against native" >&2
+"$root/scripts/web" >/dev/null 2>&1 || { echo "bench: scripts/web failed" >&2; exit 1; }
+pair none -- time_once "$work/g64" "$root/build-web/skry-node" -I 0 -- \
+  time_once "$work/g64" "$skry" -I 0
+r=$(ratio "$a_med" "$b_med")
+row "\`-I 0\` ($(mib 64) MiB) under node vs native" "$(ms "$a_med")" "$(ms "$b_med")" "$r" \
+  "≤ 3" "$(atmost "$r" 3)"
+
 echo "== -g (no membership matches) against cp and sync" >&2
 # Each side writes fresh files: cp a new copy, skry a new savetree.new and new backups (the
 # old ones are removed first, untimed, as the copy is).

@@ -24,7 +24,7 @@
 #include "text/ColumnPrinter.h"
 
 /// The run's state for one slot: the walk's state and the records it kept, the difficulty sum,
-/// the column printer and the label width, and the edits of the slot files. Its handlers and
+/// the column printer, and the edits of the slot files. Its handlers and
 /// actions hand each option to the function of its feature.
 class SlotContext {
  public:
@@ -84,7 +84,6 @@ class SlotContext {
   /// The run's difficulty sum, 16.16 fixed point.
   std::int32_t difficultySum = kDifficultySumStart;
   ColumnPrinter columns;
-  int labelWidth = 32;
   FactionSet factions;
 
  private:

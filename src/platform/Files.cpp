@@ -126,6 +126,16 @@ bool openNative(const std::string& path, BinaryFile::Mode mode, bool regularOnly
   if (mode == BinaryFile::Mode::Create) flags |= O_CREAT | O_TRUNC;
   // Non-blocking until the type is known: a FIFO without a writer or a device would wait.
   if (regularOnly) flags |= O_NONBLOCK;
+#ifdef __EMSCRIPTEN__
+  // Node's file system opens without O_NONBLOCK: the type is known by name first, and what the
+  // system would refuse to open (a socket) fails as its open does.
+  struct stat named;
+  if (regularOnly && ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) &&
+      !S_ISDIR(named.st_mode)) {
+    errno = S_ISSOCK(named.st_mode) ? ENXIO : EINVAL;
+    return false;
+  }
+#endif
   const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
   if (descriptor < 0) return false;
   struct stat status;
