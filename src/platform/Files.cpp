@@ -572,10 +572,16 @@ bool copyFileDurably(const std::string& from, const std::string& to) {
   if (!target.open(temporary, BinaryFile::Mode::Create)) return false;
   std::uint64_t size = 0;
   bool failedRead = false;
-  if (source.size(size) && target.copyFrom(source, 0, size, failedRead) && target.sync() &&
-      target.close()) {
-    source.close();
-    if (renameReplacing(temporary, to)) return true;
+  try {
+    if (source.size(size) && target.copyFrom(source, 0, size, failedRead) && target.sync() &&
+        target.close()) {
+      source.close();
+      if (renameReplacing(temporary, to)) return true;
+    }
+  } catch (...) {  // a failed allocation: the temporary goes, and the failure on up
+    static_cast<void>(target.close());
+    removePath(temporary);
+    throw;
   }
   const int error = errno;
   target.close();
@@ -596,7 +602,12 @@ bool linkOrCopyDurably(const std::string& from, const std::string& to) {
   const bool linked = ::link(from.c_str(), temporary.c_str()) == 0;
 #endif
   if (!linked) return copyFileDurably(from, to);
-  if (renameReplacing(temporary, to)) return true;
+  try {
+    if (renameReplacing(temporary, to)) return true;
+  } catch (...) {  // a failed allocation: the temporary goes, and the failure on up
+    removePath(temporary);
+    throw;
+  }
   const int saved = errno;
   removePath(temporary);
   errno = saved;
