@@ -87,6 +87,9 @@ int Run::runSlot(std::vector<std::string> arguments) {
   try {
     return walkAndAct(context, tclFile, qbnOutput, errors);
   } catch (const std::bad_alloc&) {
+    // The slot files as they were; an open file cannot be replaced everywhere, so the reader
+    // lets go of SAVETREE.DAT first.
+    static_cast<void>(context.reader.stream().close());
     context.saveTreeEdit.dropReplacement();
     context.saveTreeEdit.abandon();
     context.saveVarsEdit.abandon();

@@ -20,6 +20,7 @@
 #include "platform/Environment.h"
 #include "platform/ErrorReport.h"
 #include "support/FailingAllocation.h"
+#include "support/PlatformText.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
 
@@ -163,7 +164,8 @@ TEST_P(AllocationFailureTest, EveryFailedAllocationIsCaughtAndWritesNothing) {
     if (run.status == 0) continue;
     for (const std::filesystem::path& path :
          {slot.game().saveTreePath(0), slot.game().saveVarsPath(0)}) {
-      EXPECT_EQ(before.at(slot.key(path)), after.at(slot.key(path))) << path;
+      const std::string key = fixture::snapshotKey(slot.key(path));
+      EXPECT_EQ(before.at(key), after.at(key)) << path;
     }
     // Nothing new but the backups (the file as it was) and the TCL file.
     for (const auto& entry : after) {
@@ -172,9 +174,11 @@ TEST_P(AllocationFailureTest, EveryFailedAllocationIsCaughtAndWritesNothing) {
       std::string upper = name;
       for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
       if (endsWith(upper, "SAVETREE.BAK")) {
-        EXPECT_EQ(before.at(slot.key(slot.game().saveTreePath(0))), entry.second);
+        EXPECT_EQ(before.at(fixture::snapshotKey(slot.key(slot.game().saveTreePath(0)))),
+                  entry.second);
       } else if (endsWith(upper, "SAVEVARS.BAK")) {
-        EXPECT_EQ(before.at(slot.key(slot.game().saveVarsPath(0))), entry.second);
+        EXPECT_EQ(before.at(fixture::snapshotKey(slot.key(slot.game().saveVarsPath(0)))),
+                  entry.second);
       } else {
         ADD_FAILURE() << "a stray file " << name;
       }
