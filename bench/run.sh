@@ -166,7 +166,14 @@ for invocation in "0" "-l 0" "-tTCL 0" "-i 0" "-I 0" "-X 0" "-x 0 DUMP" "-q 0" "
   memory_lines+=("$invocation: $kib KiB")
   if [ "$kib" -gt "$worst_kib" ]; then worst_kib=$kib worst_option=$invocation; fi
 done
+fresh
+json_kib=$(peak_kib "$skry" --json 0)
+memory_lines+=("--json 0: $json_kib KiB")
 rm -rf "$mem_dir"
+row "peak resident memory of \`--json 0\` (streamed), $(mib 64) MiB" \
+  "$(awk -v k="$json_kib" 'BEGIN { printf "%.1f MiB", k / 1024 }')" \
+  "16 MiB + $(awk -v k="${kept[64]}" 'BEGIN { printf "%.2f", k / 1048576 }') MiB kept" \
+  "$(ratio "$json_kib" "$limit_kib")" "≤ 1" "$( [ "$json_kib" -le "$limit_kib" ] && echo yes || echo no)"
 row "peak resident memory, worst option (\`$worst_option\`), $(mib 64) MiB" \
   "$(awk -v k="$worst_kib" 'BEGIN { printf "%.1f MiB", k / 1024 }')" \
   "16 MiB + $(awk -v k="${kept[64]}" 'BEGIN { printf "%.2f", k / 1048576 }') MiB kept" \

@@ -6,7 +6,11 @@
 #include <sstream>
 #include <vector>
 
+#include <rapidjson/document.h>
+
+#include "cli/LongOptions.h"
 #include "cli/Run.h"
+#include "export/JsonExport.h"
 #include "harness/Sandbox.h"
 #include "harness/Seeds.h"
 #include "harness/SlotCheck.h"
@@ -144,10 +148,41 @@ std::string describe(const Plan& plan, int status, const std::string& out, const
   return text;
 }
 
+// The checks of "--json": a run that ends with status 0 printed one JSON document in UTF-8,
+// with an entry for every item, potion and spell record the file frames; any other left
+// standard output empty.
+std::string checkJson(const Plan& plan, int status, const std::string& out) {
+  if (status != 0) return out.empty() ? std::string() : "--json failed after writing output";
+  rapidjson::Document document;
+  document.Parse<rapidjson::kParseValidateEncodingFlag>(out.c_str(), out.size());
+  if (document.HasParseError() || !document.IsObject()) return "--json wrote no JSON document";
+  if (!document.HasMember("format") || !document["format"].IsString() ||
+      std::string(document["format"].GetString()) != kJsonFormat) {
+    return "--json wrote a document without its format";
+  }
+  if (!plan.saveTree) return std::string();
+  std::size_t listed = 0;
+  for (const FramedRecord& record : frameSaveTree(*plan.saveTree)) {
+    listed += record.size > 0 && (record.type == 2 || record.type == 9 || record.type == 31);
+  }
+  const rapidjson::Value& items = document["items"];
+  const rapidjson::Value& spells = document["spells"];
+  if (!items.IsArray() || !spells.IsArray() || items.Size() + spells.Size() != listed) {
+    return "--json did not list the " + std::to_string(listed) + " item-like records";
+  }
+  return std::string();
+}
+
 // The checks on one run's outcome; empty when they all held.
 std::string check(const Plan& plan, int status, const std::string& out, const SlotState& after) {
-  const bool done = endsWith(out, "-- Done.\n");
-  if (done != (status == 0)) return "the \"-- Done.\" line does not match the exit status";
+  const LongOption longOption = longOptionOf(plan.arguments);
+  if (longOption == LongOption::Json) {
+    if (const std::string finding = checkJson(plan, status, out); !finding.empty()) return finding;
+  } else if (longOption != LongOption::None) {
+    if (status != 0) return "--help or --version did not end with status 0";
+  } else if (endsWith(out, "-- Done.\n") != (status == 0)) {
+    return "the \"-- Done.\" line does not match the exit status";
+  }
   if (after.spells != plan.spells) return "SPELLS.STD changed";
 
   // The slot directory holds the slot files and their backups, nothing else; a backup holds
@@ -432,6 +467,12 @@ std::string runInput(Target target, const std::uint8_t* data, std::size_t size) 
     case Target::CommandLine:
     case Target::EditingWithFault:
       break;
+  }
+  // The sheet's input is also the JSON document's: "--json" reads the same bytes.
+  if (target == Target::ReadOnly && plan.arguments == std::vector<std::string>{"0"}) {
+    Plan json = plan;
+    json.arguments = {"--json", "0"};
+    if (std::string finding = execute(std::move(json)).finding; !finding.empty()) return finding;
   }
   return execute(std::move(plan)).finding;
 }

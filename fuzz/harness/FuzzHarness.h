@@ -14,7 +14,8 @@ namespace fuzzing {
 /// break, then the file bytes.
 ///  - ReadOnly: the selector picks a read-only option ("-l", "-i", "-I", "-X", "-q", "-x" with
 ///    the words as chunk numbers, "-Q", "-t", or a bare slot number); the bytes are
-///    SAVETREE.DAT, beside a sound SAVEVARS.DAT and SPELLS.STD. Nothing may change.
+///    SAVETREE.DAT, beside a sound SAVEVARS.DAT and SPELLS.STD. Nothing may change. The bare
+///    slot number's input runs "--json 0" as well.
 ///  - Editing: the selector picks an editing option ("-p", "-P", "-u" with the words as pairs,
 ///    "-d", "-r", "-R", "-g" with the first word as its letters, "-q" with the first word as
 ///    its pair); the bytes are SAVETREE.DAT. Every byte outside the records the option may

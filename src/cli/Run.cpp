@@ -5,6 +5,8 @@
 #include <ostream>
 
 #include "cli/CommandLine.h"
+#include "cli/JsonRun.h"
+#include "cli/LongOptions.h"
 #include "cli/SlotContext.h"
 #include "items/ItemListing.h"
 #include "platform/ErrorReport.h"
@@ -37,6 +39,18 @@ int Run::execute(std::vector<std::string> arguments) {
 }
 
 int Run::runSlot(std::vector<std::string> arguments) {
+  switch (longOptionOf(arguments)) {
+    case LongOption::Help:
+      printUsage(out_);
+      return 0;
+    case LongOption::Version:
+      printVersion(out_);
+      return 0;
+    case LongOption::Json:
+      return runJson(arguments[1], out_, err_, env_);
+    case LongOption::None:
+      break;
+  }
   const platform::ErrorReporter errors(out_, err_);
   platform::BinaryFile qbnOutput;
   CommandLine line;

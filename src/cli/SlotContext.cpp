@@ -29,6 +29,7 @@ SlotContext::SlotContext(const RunConfig& runConfig, const SaveSlot& saveSlot, s
       bankAccounts(collector.bankAccounts()),
       qbnImages(collector.qbnImages()),
       controlPanel(collector.controlPanel()),
+      items{output, walk, spellTable, nullptr, runConfig.allItems},
       dump{remainingArguments, 0, std::nullopt},
       mutation{runConfig.mutateItem, runConfig.masterItem, mutationState},
       columns(output),
@@ -39,37 +40,31 @@ void SlotContext::sendQbnImagesTo(platform::BinaryFile* qbnOutput) {
 }
 
 platform::Outcome SlotContext::walkWith(const std::vector<SlotHandler>& handlers) {
-  std::vector<ChunkHandler> calls;
-  for (SlotHandler handler : handlers) {
-    calls.emplace_back([this, handler](Chunk& chunk) { return (this->*handler)(chunk); });
-  }
-  return ::walk(reader, calls);
-}
-
-const RecordView* SlotContext::playerView() {
-  if (!player) return nullptr;
-  playerView_ = player->view();
-  return &playerView_;
-}
-
-ItemScope SlotContext::itemScope() {
-  return ItemScope{out, walk, spellTable, playerView(), config.allItems};
+  return ::walk(reader, [this, &handlers](Chunk& chunk) {
+    for (const SlotHandler handler : handlers) {
+      const WalkStep step = (this->*handler)(chunk);
+      if (!step.walkGoesOn()) return step;
+    }
+    return WalkStep::next();
+  });
 }
 
 WalkStep SlotContext::collect(Chunk& chunk) {
+  const std::uint8_t type = chunk.type();  // before the collector takes the bytes
   const WalkStep step = collector.collect(chunk);
-  followPlayerRecord(player, collector.takePlayer(), chunk, walk.originalClassSeen);
+  if (!changesPlayerRecord(type)) return step;
+  followPlayerRecord(player, collector.takePlayer(), walk);
+  if (player) playerView_ = player->view();
+  items.player = player ? &playerView_ : nullptr;
   return step;
 }
 
 WalkStep SlotContext::ItemListing(Chunk& chunk) {
-  ItemScope scope = itemScope();
-  return listItems(scope, chunk, config.diagnose ? Diagnose::On : Diagnose::Off);
+  return listItems(items, chunk, config.diagnose ? Diagnose::On : Diagnose::Off);
 }
 
 WalkStep SlotContext::ItemRepair(Chunk& chunk) {
-  ItemScope scope = itemScope();
-  return repairItem(scope, chunk, reader);
+  return repairItem(items, chunk, reader);
 }
 
 WalkStep SlotContext::ChunkDump(Chunk& chunk) {
@@ -81,8 +76,7 @@ WalkStep SlotContext::ControlPanelUpdate(Chunk&) {
 }
 
 WalkStep SlotContext::QuestItemListing(Chunk& chunk) {
-  ItemScope scope = itemScope();
-  return listQuestItem(scope, chunk);
+  return listQuestItem(items, chunk);
 }
 
 WalkStep SlotContext::QuestItemCapture(Chunk& chunk) {

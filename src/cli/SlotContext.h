@@ -14,6 +14,7 @@
 #include "platform/FileEdit.h"
 #include "platform/Files.h"
 #include "platform/Outcome.h"
+#include "player/Dagger.h"
 #include "player/FactionSet.h"
 #include "player/PlayerRecord.h"
 #include "savetree/ChunkReader.h"
@@ -74,20 +75,19 @@ class SlotContext {
   /// The player record, once the walk has met it, in the variant the walk so far chooses.
   std::unique_ptr<PlayerRecord> player;
 
+  /// What the item handlers see; its player view follows the player record.
+  ItemScope items;
   ChunkDumpCursor dump;
   QuestMutationState mutationState;
   QuestMutation mutation;
 
   /// The run's difficulty sum, 16.16 fixed point.
-  std::int32_t difficultySum = 65536;
+  std::int32_t difficultySum = kDifficultySumStart;
   ColumnPrinter columns;
   int labelWidth = 32;
   FactionSet factions;
 
  private:
-  ItemScope itemScope();
-  /// The view of the player record for the item lines, or null before the walk met it.
-  const RecordView* playerView();
-
+  /// The view of the player record for the item lines.
   RecordView playerView_;
 };

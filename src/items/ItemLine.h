@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "savetree/CollectedRecords.h"
 
@@ -57,6 +59,20 @@ std::string itemDescription(const RecordView& record);
 
 /// " (" and the potion's first effect's name or its code, a "*" per further effect, ")".
 void printEffectPart(std::ostream& out, const SpellTable& spells, const RecordView& potion);
+/// A potion (type 31) rather than an item.
+bool isPotion(const RecordView& record);
+/// The quest file's name of a quest item (the text after the name's zero); nothing otherwise.
+std::optional<std::string_view> questFileName(const RecordView& record);
+/// An item (not a potion) whose unlisted flag (byte 111) is 1: only "-X" lists it.
+bool isUnlisted(const RecordView& record);
+/// A potion's effect codes: the first, then the second and the third where their low byte is
+/// not 0xFF.
+std::vector<std::uint16_t> potionEffects(const RecordView& potion);
+/// True for an item with max uses; its line then shows " (uses/max)".
+bool showsUses(const RecordView& record);
+/// The resale value of an item or a potion.
+std::uint16_t resaleValue(const RecordView& record);
+
 /// " [" and the quest file's name "]" for a quest item; nothing otherwise.
 void printQuestPart(std::ostream& out, const RecordView& record);
 /// " (uses/max)" for an item with max uses, " (--)" otherwise.

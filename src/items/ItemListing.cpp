@@ -19,10 +19,6 @@ constexpr int kActiveSpellWidth = 20;
 constexpr std::uint8_t kNoEffect = 0xFF;
 constexpr std::uint8_t kUnlistedFlag = 1;
 
-bool isPotion(const RecordView& record) {
-  return record.u8At(kTypeOffset) == RecordType::Potion;
-}
-
 void printContainerHeader(std::ostream& out, std::string_view name) {
   putText(out, "\n");
   putRight(out, name, kDescriptionWidth);
@@ -60,6 +56,10 @@ void printItemHeader(ItemScope& scope) {
 }
 
 }  // namespace
+
+bool isPotion(const RecordView& record) {
+  return record.u8At(kTypeOffset) == RecordType::Potion;
+}
 
 bool isPossession(const WalkState& walk, bool allItems, const RecordView& record) {
   if (allItems) return true;
@@ -161,7 +161,8 @@ std::string itemDescription(const RecordView& record) {
 }
 
 void printEffectPart(std::ostream& out, const SpellTable& spells, const RecordView& potion) {
-  const std::uint16_t first = potion.u16At(PotionField::kFirstEffect);
+  const std::vector<std::uint16_t> codes = potionEffects(potion);
+  const std::uint16_t first = codes.front();
   if (const auto name = lookupSpellName(spells, first)) {
     putText(out, " (");
     putText(out, *name);
@@ -169,35 +170,59 @@ void printEffectPart(std::ostream& out, const SpellTable& spells, const RecordVi
     putText(out, " (1: 0x");
     putHex(out, first, 4);
   }
-  if (potion.u8At(PotionField::kSecondEffect) != kNoEffect) putText(out, "*");
-  if (potion.u8At(PotionField::kThirdEffect) != kNoEffect) putText(out, "*");
+  for (std::size_t further = 1; further < codes.size(); ++further) putText(out, "*");
   putText(out, ")");
 }
 
-void printQuestPart(std::ostream& out, const RecordView& record) {
-  if (record.s8At(kQuestNumberOffset) == 0) return;
+std::optional<std::string_view> questFileName(const RecordView& record) {
+  if (record.s8At(kQuestNumberOffset) == 0) return std::nullopt;
   const std::string_view name = record.textAt(ItemField::kName);
+  return record.textAt(ItemField::kName + name.size() + 1);
+}
+
+bool isUnlisted(const RecordView& record) {
+  return record.u8At(kTypeOffset) == RecordType::Item &&
+         record.u8At(ItemField::kUnlisted) == kUnlistedFlag;
+}
+
+std::vector<std::uint16_t> potionEffects(const RecordView& potion) {
+  std::vector<std::uint16_t> codes{potion.u16At(PotionField::kFirstEffect)};
+  for (const std::size_t offset : {PotionField::kSecondEffect, PotionField::kThirdEffect}) {
+    if (potion.u8At(offset) != kNoEffect) codes.push_back(potion.u16At(offset));
+  }
+  return codes;
+}
+
+bool showsUses(const RecordView& record) {
+  return !isPotion(record) && record.u16At(ItemField::kMaxUses) != 0;
+}
+
+std::uint16_t resaleValue(const RecordView& record) {
+  return record.u16At(isPotion(record) ? PotionField::kValue : ItemField::kValue);
+}
+
+void printQuestPart(std::ostream& out, const RecordView& record) {
+  const std::optional<std::string_view> file = questFileName(record);
+  if (!file) return;
   putText(out, " [");
-  putText(out, record.textAt(ItemField::kName + name.size() + 1));
+  putText(out, *file);
   putText(out, "]");
 }
 
 void printUsesPart(std::ostream& out, const RecordView& record) {
-  const std::uint16_t maxUses = record.u16At(ItemField::kMaxUses);
-  if (isPotion(record) || maxUses == 0) {
+  if (!showsUses(record)) {
     putText(out, " (--)");
     return;
   }
   putText(out, " (");
   putDec(out, record.u16At(ItemField::kUses));
   putText(out, "/");
-  putDec(out, maxUses);
+  putDec(out, record.u16At(ItemField::kMaxUses));
   putText(out, ")");
 }
 
 void printValuePart(std::ostream& out, const RecordView& record) {
-  const std::uint16_t value =
-      record.u16At(isPotion(record) ? PotionField::kValue : ItemField::kValue);
+  const std::uint16_t value = resaleValue(record);
   if (value == 0) return;
   putText(out, " [");
   putDec(out, value);
@@ -222,8 +247,7 @@ void listItemChunk(ItemScope& scope, const Chunk& chunk, Diagnose diagnose) {
   const std::uint8_t type = record.u8At(kTypeOffset);
   if (!isItemLike(type)) return;
   if (!isPossession(scope.walk, scope.allItems, record)) return;
-  if (type == RecordType::Item && record.u8At(ItemField::kUnlisted) == kUnlistedFlag &&
-      diagnose == Diagnose::Off) {
+  if (isUnlisted(record) && diagnose == Diagnose::Off) {
     return;
   }
   if (type == RecordType::Spell) {

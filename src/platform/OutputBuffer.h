@@ -8,6 +8,7 @@ namespace platform {
 /// A stream buffer that writes straight to a file descriptor (standard output) and keeps the
 /// error number of its first failed write. Small writes fail only when the buffer is flushed,
 /// often long after the failure began; the run still reports the system's own error then.
+/// Hand-written because the standard streams drop that error number.
 class OutputBuffer : public std::streambuf {
  public:
   explicit OutputBuffer(int descriptor);

@@ -39,6 +39,12 @@ void putDaggerFigure(std::ostream& out, std::int32_t value) {
   putDec(out, hundredths % 100, 2, '0');
 }
 
+std::int32_t calculatedDagger(const PlayerRecord& player, std::int16_t hpPerLevel,
+                              std::int32_t difficultySum) {
+  return addWrapping(addWrapping(difficultySum, hitPointTerm(hpPerLevel)),
+                     player.difficultyAdjustment());
+}
+
 void printDifficultyDagger(std::ostream& out, const PlayerRecord& player, std::int16_t hpPerLevel,
                            bool prefix, std::int32_t& difficultySum) {
   const char* linePrefix = prefix ? "--" : "";
@@ -49,8 +55,7 @@ void printDifficultyDagger(std::ostream& out, const PlayerRecord& player, std::i
   putDec(out, inUse);
   out << ")\n";
 
-  difficultySum = addWrapping(difficultySum, hitPointTerm(hpPerLevel));
-  difficultySum = addWrapping(difficultySum, player.difficultyAdjustment());
+  difficultySum = calculatedDagger(player, hpPerLevel, difficultySum);
 
   out << linePrefix << "   Calculated difficulty dagger:" << ' ';
   putDaggerFigure(out, difficultySum);

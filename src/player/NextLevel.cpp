@@ -25,7 +25,7 @@ std::int16_t levelOfSkillAt(const RecordView& record, const std::int16_t (&level
 
 }  // namespace
 
-std::ostream& PlayerRecord::printNextLevel(std::ostream& out) const {
+std::int16_t PlayerRecord::skillIncreasesNeeded() const {
   const RecordView record = view();
   std::int16_t levels[kSkillCount];
   for (std::size_t n = 0; n < kSkillCount; ++n) {
@@ -57,9 +57,12 @@ std::ostream& PlayerRecord::printNextLevel(std::ostream& out) const {
 
   const std::int16_t level = record.s8At(kLevelOffset);
   const std::int16_t base = level <= 1 ? 1 : static_cast<std::int16_t>(15 * (level - 1));
-  const std::int16_t needed =
-      add16(subtract16(add16(base, record.s16At(kStartingSkillOffset)), sum), 1);
+  return add16(subtract16(add16(base, record.s16At(kStartingSkillOffset)), sum), 1);
+}
 
+std::ostream& PlayerRecord::printNextLevel(std::ostream& out) const {
+  const std::int16_t level = view().s8At(kLevelOffset);
+  const std::int16_t needed = skillIncreasesNeeded();
   out << '\n';
   if (needed < 0) {
     out << "   No more levels possible";

@@ -16,13 +16,13 @@ std::unique_ptr<PlayerRecord> makePlayerRecord(std::vector<std::uint8_t> bytes,
 }
 
 void followPlayerRecord(std::unique_ptr<PlayerRecord>& player, std::optional<KeptPlayer> kept,
-                        const Chunk& chunk, bool originalClassSeen) {
+                        const WalkState& walk) {
   if (kept) {
     player = makePlayerRecord(std::move(kept->bytes), kept->offset, kept->chunkNumber,
-                              originalClassSeen);
+                              walk.originalClassSeen);
     return;
   }
-  if (!player || chunk.type() != RecordType::OriginalClass) return;
+  if (!player || !walk.originalClassSeen) return;
   const std::uint64_t offset = player->offset();
   const std::uint32_t chunkNumber = player->chunkNumber();
   const bool written = player->written();

@@ -7,6 +7,7 @@
 
 #include "savetree/Chunk.h"
 #include "savetree/CollectedRecords.h"
+#include "savetree/RecordHeader.h"
 #include "savetree/RecordView.h"
 
 /// The bytes of the player record that the modification writes back (offsets 0 to 704).
@@ -39,6 +40,8 @@ class PlayerRecord {
   virtual std::int32_t difficultyAdjustment() const { return 0; }
   /// The line that tells how many skill increases the next level needs.
   virtual std::ostream& printNextLevel(std::ostream& out) const;
+  /// The skill increases the next level needs; below 0 when no more levels are possible.
+  std::int16_t skillIncreasesNeeded() const;
 
   RecordView view() const { return RecordView(bytes_); }
   std::vector<std::uint8_t>& bytes() { return bytes_; }
@@ -84,8 +87,12 @@ std::unique_ptr<PlayerRecord> makePlayerRecord(std::vector<std::uint8_t> bytes,
                                                std::uint64_t offset, std::uint32_t chunkNumber,
                                                bool originalClassSeen);
 
-/// Keeps the player record in step with the walk: builds it from kept, the record the
-/// collector has just met, and builds it anew when chunk is an "Original class" record, which
-/// makes any race but a vampire a lycanthrope.
+/// True for the records after which the player record may change: the player record itself
+/// and an "Original class" record, which makes any race but a vampire a lycanthrope.
+constexpr bool changesPlayerRecord(std::uint8_t type) {
+  return type == RecordType::Player || type == RecordType::OriginalClass;
+}
+/// After such a record: builds the player record from kept, the record the collector has just
+/// met, or else builds it anew in the variant the walk now chooses.
 void followPlayerRecord(std::unique_ptr<PlayerRecord>& player, std::optional<KeptPlayer> kept,
-                        const Chunk& chunk, bool originalClassSeen);
+                        const WalkState& walk);

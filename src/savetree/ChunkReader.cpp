@@ -17,17 +17,8 @@ bool ChunkReader::open() {
   return true;
 }
 
-Chunk* ChunkReader::next() {
-  if (over_) return nullptr;
-  if ((!opened_ && !open()) || !findRecordEntry() || !readRecord()) {
-    over_ = true;
-    return nullptr;
-  }
-  entryLength_ = 0;
-  return &chunk_;
-}
-
-bool ChunkReader::findRecordEntry() {
+// Called for every chunk: kept in one piece so that the compiler makes no call of each step.
+inline bool ChunkReader::findRecordEntry() {
   for (;;) {
     // A skip that fails ends the walk as a short read does.
     if (entryLength_ != 0) {
@@ -53,7 +44,7 @@ bool ChunkReader::findRecordEntry() {
   }
 }
 
-bool ChunkReader::readRecord() {
+inline bool ChunkReader::readRecord() {
   chunk_.offset = stream_.position();
   chunk_.size = entryLength_;
   // No record is larger than what is left of the file: such an entry ends the walk.
@@ -70,12 +61,26 @@ bool ChunkReader::readRecord() {
       chunk_.data.emplace(chunk_.size);
     }
   } catch (const std::bad_alloc&) {
-    chunk_.data.reset();
-    errors_.reportError("chunk");
-    errors_.err() << "chunk: new char[" << chunk_.size << "] has failed.\n";
+    reportFailedAllocation();
     return false;
   }
   return stream_.read(chunk_.data->data(), chunk_.size) == chunk_.size;
+}
+
+Chunk* ChunkReader::next() {
+  if (over_) return nullptr;
+  if ((!opened_ && !open()) || !findRecordEntry() || !readRecord()) {
+    over_ = true;
+    return nullptr;
+  }
+  entryLength_ = 0;
+  return &chunk_;
+}
+
+void ChunkReader::reportFailedAllocation() {
+  chunk_.data.reset();
+  errors_.reportError("chunk");
+  errors_.err() << "chunk: new char[" << chunk_.size << "] has failed.\n";
 }
 
 platform::Outcome ChunkReader::writeBack(std::uint64_t offset, const std::uint8_t* bytes,

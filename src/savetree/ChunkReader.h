@@ -44,6 +44,8 @@ class ChunkReader {
   bool findRecordEntry();
   /// Reads the record of that entry into chunk_; false when the walk is over.
   bool readRecord();
+  /// A record buffer that could not be had: reported, and the chunk holds no bytes.
+  void reportFailedAllocation();
 
   platform::FileEdit& edit_;
   std::string path_;

@@ -1,10 +1,7 @@
 #pragma once
-#include <functional>
-#include <vector>
-
 #include "platform/Outcome.h"
+#include "savetree/ChunkReader.h"
 
-class ChunkReader;
 struct Chunk;
 
 /// What a per-chunk handler made of a chunk: the walk goes on to the next chunk, the walk is
@@ -26,8 +23,15 @@ class WalkStep {
   platform::Outcome outcome_;
 };
 
-using ChunkHandler = std::function<WalkStep(Chunk&)>;
-
-/// Hands every chunk to every handler in list order until the chunks run out or a handler ends
-/// the walk. The run has ended when a handler or the reading ended it.
-platform::Outcome walk(ChunkReader& reader, const std::vector<ChunkHandler>& handlers);
+/// Hands every chunk to handle, a callable taking a Chunk& and giving a WalkStep, until the
+/// chunks run out or a step ends the walk. The run has ended when a step or the reading ended
+/// it. A template, so that the call for each of the chunks is made inline.
+template <class Handle>
+platform::Outcome walk(ChunkReader& reader, Handle&& handle) {
+  while (Chunk* chunk = reader.next()) {
+    const WalkStep step = handle(*chunk);
+    if (step.outcome().ended()) return step.outcome();
+    if (!step.walkGoesOn()) return reader.outcome();
+  }
+  return reader.outcome();
+}

@@ -2,11 +2,11 @@
 
 #include <ostream>
 
-#include "text/ColumnPrinter.h"
 #include "savetree/CollectedRecords.h"
-#include "text/TextFormat.h"
 #include "sheet/RegionNames.h"
 #include "sheet/SheetLines.h"
+#include "text/ColumnPrinter.h"
+#include "text/TextFormat.h"
 
 namespace {
 
@@ -16,17 +16,22 @@ constexpr std::size_t kLoanOffset = 4;
 
 }  // namespace
 
+BankAccount bankAccount(const BankAccounts& accounts, std::size_t region) {
+  const RecordView record = accounts.view();
+  const std::size_t offset = kFirstAccountOffset + kAccountBytes * region;
+  return BankAccount{record.s32At(offset), record.s32At(offset + kLoanOffset)};
+}
+
 std::ostream& printBankBalances(const BankAccounts* accounts, ColumnPrinter& columns,
                                 std::ostream& out) {
   columns.setLayout(40, 2);
   if (accounts == nullptr) return out;
-  const RecordView record = accounts->view();
   int printed = 0;
   for (std::size_t region = 0; region < kRegionCount; ++region) {
-    const std::size_t offset = kFirstAccountOffset + kAccountBytes * region;
-    const std::int32_t balance = record.s32At(offset);
-    const std::int32_t loan = record.s32At(offset + kLoanOffset);
-    if (balance == 0 && loan == 0) continue;
+    const BankAccount account = bankAccount(*accounts, region);
+    if (!account.shown()) continue;
+    const std::int32_t balance = account.balance;
+    const std::int32_t loan = account.loan;
     if (printed == 0) writeHeadingLine(out, "Bank balances", 46);
     std::ostream& cell = columns.row();
     putSpaces(cell, 3);

@@ -7,41 +7,24 @@
 #include "player/FactionSet.h"
 #include "player/PlayerRecord.h"
 #include "player/SheetTable.h"
-#include "savetree/RecordHeader.h"
 #include "sheet/AdvantageGrids.h"
 #include "sheet/BankBalances.h"
-#include "sheet/RaceNames.h"
 #include "sheet/RankTitles.h"
 #include "sheet/SheetCells.h"
 #include "sheet/SheetLines.h"
+#include "sheet/SheetValues.h"
 #include "sheet/SkillPrintOrder.h"
 #include "text/TextFormat.h"
 
 namespace {
-
-constexpr std::size_t kNameOffset = 71;
-constexpr std::size_t kNameBytes = 32;
-constexpr std::size_t kSecondRaceOffset = 569;
-constexpr std::size_t kClassNameBytes = 24;
-constexpr std::size_t kHomeOffset = 187;
-constexpr std::size_t kShipOffset = 191;
-
-constexpr std::size_t kMembershipRankOffset = 71;
 
 constexpr std::string_view kNone = "***  None  ***";
 
 }  // namespace
 
 void printTitleLine(const RecordView& player, bool originalClassSeen, std::ostream& out) {
-  putRight(out, player.textAt(kNameOffset, kNameBytes), 24);
-  out << ", the ";
-  const int race = player.s8At(kRaceOffset);
-  if (race > 7) {
-    out << raceName(player.s8At(kSecondRaceOffset)) << ' ';
-  } else if (originalClassSeen) {
-    out << raceName(9) << ' ';
-  }
-  out << raceName(race) << ' ' << player.textAt(kClassNameOffset, kClassNameBytes) << "\n\n";
+  putRight(out, characterName(player), 24);
+  out << ", the " << raceText(player, originalClassSeen) << ' ' << characterClass(player) << "\n\n";
 }
 
 namespace {
@@ -166,8 +149,7 @@ platform::Outcome printAffiliations(SheetLayout& context, SheetRecords& records,
     }
     const RecordView faction = factionView(*membership.faction);
     putRight(out, faction.textAt(kFactionNameOffset), context.labelWidth);
-    out << " ("
-        << rankTitle(faction.s8At(kFactionGuildTypeOffset), record.s16At(kMembershipRankOffset))
+    out << " (" << rankTitle(faction.s8At(kFactionGuildTypeOffset), membershipRank(record))
         << ")\n";
   }
   if (records.guildMemberships.size() % 2 != 0) context.columns.endRow();
@@ -186,9 +168,9 @@ void printActiveQuests(SheetLayout& context, const std::deque<QbnImage>& qbnImag
     const RecordView record = image.view();
     std::ostream& cell = context.columns.row();
     putRight(cell, "(", 8);
-    putDec(cell, record.s8At(kQbnImageQuestOffset));
+    putDec(cell, questNumber(record));
     cell << ')';
-    putRight(cell, record.textAt(kQbnImageNameOffset), context.labelWidth - 10);
+    putRight(cell, questName(record), context.labelWidth - 10);
     cell << '\n';
     context.columns.endCell();
   }
@@ -196,16 +178,15 @@ void printActiveQuests(SheetLayout& context, const std::deque<QbnImage>& qbnImag
 }
 
 void printHomeAndShip(const RecordView& player, std::ostream& out) {
-  if (player.u32At(kHomeOffset) != 0) {
+  if (const std::optional<Home> home = homeOf(player)) {
     out << "   Owns a home (#2=";
-    putDec(out, player.s16At(kHomeOffset + 2));
+    putDec(out, home->number2);
     out << " #3=";
-    putDec(out, player.u16At(kHomeOffset));
+    putDec(out, home->number3);
     out << ")\n";
   }
-  if (player.u32At(kShipOffset) != 0) {
-    const bool large = player.u16At(kShipOffset) == 1 && player.u16At(kShipOffset + 2) == 993;
-    out << "   Owns a " << (large ? "large" : "small") << " ship.\n";
+  if (const std::optional<Ship> ship = shipOf(player)) {
+    out << "   Owns a " << shipName(*ship) << " ship.\n";
   }
 }
 

@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "savetree/RecordView.h"
-#include "text/TextFormat.h"
 #include "sheet/SkillPrintOrder.h"
+#include "text/TextFormat.h"
 
 namespace {
 
@@ -24,16 +24,16 @@ void writePairLine(std::string_view label, std::ostream& out, int labelWidth, st
   out << '\n';
 }
 
+SkillEntry skillEntry(const RecordView& player, int skill) {
+  if (skill < 0 || skill >= static_cast<int>(kSkillCount)) return SkillEntry{0, 0};
+  const std::size_t entry = kSkillsOffset + kSkillEntryBytes * static_cast<std::size_t>(skill);
+  return SkillEntry{player.u16At(entry), player.u16At(entry + 2)};
+}
+
 void writeSkillLine(std::string_view label, std::ostream& out, int labelWidth,
                     const RecordView& player, int skill) {
-  std::uint16_t level = 0;
-  std::uint16_t second = 0;
-  if (skill >= 0 && skill < static_cast<int>(kSkillCount)) {
-    const std::size_t entry = kSkillsOffset + kSkillEntryBytes * static_cast<std::size_t>(skill);
-    level = player.u16At(entry);
-    second = player.u16At(entry + 2);
-  }
-  writePairLine(label, out, labelWidth, level, second);
+  const SkillEntry entry = skillEntry(player, skill);
+  writePairLine(label, out, labelWidth, entry.level, entry.second);
 }
 
 void writeNumberLine(std::string_view label, std::ostream& out, int labelWidth,

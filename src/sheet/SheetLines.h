@@ -12,6 +12,14 @@ class RecordView;
 /// Two 16-bit unsigned numbers joined by "/".
 void writePairLine(std::string_view label, std::ostream& out, int labelWidth, std::uint16_t first,
                    std::uint16_t second);
+/// The first and second 16-bit unsigned number of skill's 6-byte entry at 228 + 6 x skill; both
+/// 0 for a skill number outside 0 to 34, which has no entry.
+struct SkillEntry {
+  std::uint16_t level;
+  std::uint16_t second;
+};
+SkillEntry skillEntry(const RecordView& player, int skill);
+
 /// The first and second 16-bit number of skill's 6-byte entry at 228 + 6 x skill, joined by
 /// "/"; "0/0" for a skill number outside 0 to 34, which has no entry.
 void writeSkillLine(std::string_view label, std::ostream& out, int labelWidth,

@@ -9,7 +9,8 @@
 
 // Lower-case hexadecimal digits of many bytes at once, for the chunk dump: the processor's
 // vector instructions where it has them, arithmetic on 64-bit words elsewhere. Each byte gives
-// its high nibble's digit first.
+// its high nibble's digit first. Hand-written because the chunk dump spends its time here, and
+// sixteen bytes a step is what keeps "-x" well inside its benchmark target (bench/run.sh).
 
 namespace text {
 

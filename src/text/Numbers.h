@@ -20,7 +20,8 @@ struct ParsedNumber {
 };
 
 /// White space, an optional sign, then decimal digits up to the first other character; no
-/// digits read as 0.
+/// digits read as 0. Hand-written, not std::from_chars: a number of any length is read, its
+/// value kept modulo 2 to the 64th, where from_chars refuses what does not fit.
 ParsedNumber parseDecimal(std::string_view text, std::size_t start = 0);
 
 /// The same, with the base following the prefix: "0x" hexadecimal, a leading "0" octal,

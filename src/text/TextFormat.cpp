@@ -1,5 +1,6 @@
 #include "text/TextFormat.h"
 
+#include <charconv>
 #include <cstring>
 #include <ostream>
 
@@ -57,20 +58,14 @@ struct HexText {
 /// The digits, the sign, then as much fill as the width asks for, as far as it fits here;
 /// fills gets the rest of it, which goes before the text.
 struct DecText {
+  static constexpr int kDigitsStart = 24;  // room for fill before, for 20 digits and a sign after
   char text[48];
   std::string_view format(std::int64_t value, int width, char fill, int& fills) {
-    int pos = sizeof text;
-    const bool negative = value < 0;
-    std::uint64_t magnitude =
-        negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
-    do {
-      text[--pos] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (negative) text[--pos] = '-';
-    fills = width - (static_cast<int>(sizeof text) - pos);
+    const char* end = std::to_chars(text + kDigitsStart, text + sizeof text, value).ptr;
+    int pos = kDigitsStart;
+    fills = width - static_cast<int>(end - (text + kDigitsStart));
     for (; fills > 0 && pos > 0; --fills) text[--pos] = fill;
-    return std::string_view(text + pos, sizeof text - static_cast<std::size_t>(pos));
+    return std::string_view(text + pos, static_cast<std::size_t>(end - (text + pos)));
   }
 };
 

@@ -1,6 +1,7 @@
 // The command line, the slot line, the slot paths and the exit statuses of the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -113,6 +114,46 @@ TEST_F(CommandLineTest, UsageCases) {
   };
   const FileSnapshot before = snapshotFiles(temp.path());
   for (const auto& arguments : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const SkryResult result = run(arguments);
+    EXPECT_EQ(1, result.status);
+    EXPECT_TRUE(isUsageAfter("", result.out));
+    EXPECT_EQ("", result.err);
+  }
+  EXPECT_EQ(before, snapshotFiles(temp.path()));
+}
+
+TEST_F(CommandLineTest, HelpAndVersionAreLongOptionsOfTheFirstArgument) {
+  const FileSnapshot before = snapshotFiles(temp.path());
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--help"}, {"--help", "0"}}) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const SkryResult result = run(arguments);
+    EXPECT_EQ(0, result.status);
+    EXPECT_TRUE(isUsageAfter("", result.out));
+    EXPECT_EQ("", result.err);
+  }
+
+  const SkryResult version = run({"--version"});
+  EXPECT_EQ(0, version.status);
+  const std::string first = std::string("skry ") + SKRY_PROJECT_VERSION + "\n";
+  ASSERT_EQ(first, version.out.substr(0, first.size()));
+  const std::string second = version.out.substr(first.size());
+  EXPECT_EQ("built with ", second.substr(0, 11));
+  EXPECT_GT(second.size(), 11u + 4u);
+  EXPECT_EQ(1, std::count(second.begin(), second.end(), '\n'));
+  EXPECT_EQ('\n', second.back());
+  EXPECT_EQ("", version.err);
+
+  // Anything but the exact words in the first place parses as the option letters always did.
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--HELP"},
+                                             {"--helpx"},
+                                             {"-help"},
+                                             {"--json"},
+                                             {"--json", "0", "gold"},
+                                             {"0", "--help"},
+                                             {"--jsonx", "0"}}) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
     const SkryResult result = run(arguments);
     EXPECT_EQ(1, result.status);

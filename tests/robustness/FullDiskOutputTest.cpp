@@ -39,4 +39,23 @@ TEST(FullDiskOutputTest, EveryOptionReportsTheFailedOutput) {
   }
 }
 
+TEST(FullDiskOutputTest, LongOptionsReportTheFailedOutput) {
+  robustness::RobustSlot slot;
+  SkryInvocation invocation;
+  invocation.outputFile = "/dev/full";
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--help"}, {"--version"}}) {
+    SCOPED_TRACE(arguments[0]);
+    const SkryResult result = slot.run(arguments, invocation);
+    EXPECT_EQ(4, result.status);
+    EXPECT_EQ("skry(28) No space left on device\n", result.err);
+  }
+  // The lines around the document go to the error stream; the failure is reported last.
+  const SkryResult result = slot.run({"--json", "0"}, invocation);
+  EXPECT_EQ(4, result.status);
+  const std::string failure = "skry(28) No space left on device\n";
+  ASSERT_GE(result.err.size(), failure.size());
+  EXPECT_EQ(failure, result.err.substr(result.err.size() - failure.size()));
+}
+
 }  // namespace

@@ -1,0 +1,18 @@
+#include "cli/LongOptions.h"
+
+#include <ostream>
+
+#include "cli/BuildInfo.h"
+
+void printVersion(std::ostream& out) {
+  out << "skry " SKRY_VERSION "\nbuilt with " SKRY_BUILD_COMPILER " for " SKRY_BUILD_PLATFORM "\n";
+}
+
+LongOption longOptionOf(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return LongOption::None;
+  const std::string& first = arguments[0];
+  if (first == "--help") return LongOption::Help;
+  if (first == "--version") return LongOption::Version;
+  if (first == "--json" && arguments.size() == 2) return LongOption::Json;
+  return LongOption::None;
+}

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+class PlayerRecord;
+class RecordView;
+class SpellTable;
+struct BankAccounts;
+struct JsonWriter;
+struct GuildMembership;
+struct QbnImage;
+struct WalkState;
+
+/// The version of the document's form; doc/skry.schema.json describes it.
+inline constexpr const char* kJsonFormat = "skry-json-1";
+
+/// The slot number and its files as the run resolved them.
+struct JsonPaths {
+  int slot = 0;
+  std::string saveTree;
+  std::string saveVars;
+  std::string spells;
+};
+
+/// Writes one slot as a JSON document, streamed with RapidJSON's PrettyWriter: its parts are
+/// written in the order of the calls, and only the part at hand is ever in memory. The calls
+/// come in this order: begin, player, beginItems, item..., beginSpells, spell..., end. Every
+/// value is the one the character sheet or the item listing shows, through the functions
+/// they print with; save texts (code page 437) become UTF-8.
+class JsonExport {
+ public:
+  explicit JsonExport(std::ostream& out);
+  ~JsonExport();
+  JsonExport(const JsonExport&) = delete;
+  JsonExport& operator=(const JsonExport&) = delete;
+
+  /// "format", "slot" and "paths".
+  void begin(const JsonPaths& paths);
+  /// "player" (every modifiable field under its key) and "character"; both null without a
+  /// player record.
+  void player(const PlayerRecord* player, bool originalClassSeen);
+  /// "items": one object per item and potion record, in file order.
+  void beginItems();
+  /// An item or potion record, as the walk meets it: walk is the walk's state at that chunk
+  /// (its chunk number and containers), player the player record once the walk has met it.
+  void item(const RecordView& record, const WalkState& walk, const RecordView* player,
+            const SpellTable& spells);
+  /// "spells": one object per spell record, in file order.
+  void beginSpells();
+  void spell(const RecordView& record, const WalkState& walk);
+  /// "quests", "guilds", "bank", "home", "ship", "factions", and the end of the document.
+  /// The memberships' faction records are looked up before (when a player record exists).
+  void end(const std::deque<QbnImage>& images, const std::deque<GuildMembership>& memberships,
+           const BankAccounts* accounts, const PlayerRecord* player);
+
+ private:
+  std::unique_ptr<JsonWriter> writer_;
+};

@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class RecordView;
+
+// The values the character sheet shows beyond the labelled lines, read as the sheet reads
+// them; the sheet prints them and the JSON export writes them.
+
+/// The player record's name (byte 71, at most 32 bytes) and class name (byte 659, at most 24).
+std::string_view characterName(const RecordView& player);
+std::string_view characterClass(const RecordView& player);
+/// The race words of the title line: the second race first when the race byte (138, signed)
+/// is above 7, else "Werewolf" first once an "Original class" record was seen; then the race.
+std::string raceText(const RecordView& player, bool originalClassSeen);
+
+/// The rank of a guild membership record (16 bits at byte 71).
+std::int16_t membershipRank(const RecordView& membership);
+
+/// The quest number (byte 71, signed) and name (text at byte 77) of a Qbn image record.
+std::int8_t questNumber(const RecordView& image);
+std::string_view questName(const RecordView& image);
+
+/// The home: "#2=" the 16-bit signed number at 189, "#3=" the 16-bit unsigned one at 187.
+struct Home {
+  std::int16_t number2;
+  std::uint16_t number3;
+};
+/// Nothing when the 32-bit value at 187 is 0 (no home).
+std::optional<Home> homeOf(const RecordView& player);
+
+enum class Ship { Small, Large };
+/// Nothing when the 32-bit value at 191 is 0 (no ship); large for 1 at 191 and 993 at 193.
+std::optional<Ship> shipOf(const RecordView& player);
+std::string_view shipName(Ship ship);
