@@ -4,6 +4,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "cli/Backups.h"
 #include "cli/CommandLine.h"
 #include "cli/JsonRun.h"
 #include "cli/LongOptions.h"
@@ -40,6 +41,10 @@ int Run::execute(std::vector<std::string> arguments) {
 
 int Run::runSlot(std::vector<std::string> arguments) {
   switch (longOptionOf(arguments)) {
+    case LongOption::Backups:
+      return runBackups(arguments[1], out_, err_, env_);
+    case LongOption::Undo:
+      return runUndo({arguments.begin() + 1, arguments.end()}, false, out_, err_, env_);
     case LongOption::Help:
       printUsage(out_);
       return 0;
@@ -48,6 +53,7 @@ int Run::runSlot(std::vector<std::string> arguments) {
       return 0;
     case LongOption::Json:
       return runJson(arguments[1], out_, err_, env_);
+    case LongOption::DryRun:
     case LongOption::None:
       break;
   }

@@ -238,4 +238,8 @@ void GenerationKeeper::prune() {
   made_.clear();
 }
 
+bool sameContents(const std::string& a, const std::string& b) {
+  return sameState(a, b);
+}
+
 }  // namespace platform

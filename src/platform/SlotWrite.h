@@ -51,6 +51,10 @@ class StagedFile {
   /// made when they are the whole file. Reports a failure by name.
   bool rebuild(const std::vector<Range>& ranges, const ErrorReporter& errors);
 
+  /// The new file is a copy of source (a backup of the slot file); nothing is made when source
+  /// holds the slot file's bytes. Reports a failure by name.
+  bool copyOf(const std::string& source, const ErrorReporter& errors);
+
   /// The slot file's size before the edit; false (reported) when it cannot be taken.
   bool originalSize(std::uint64_t& size, const ErrorReporter& errors);
 
