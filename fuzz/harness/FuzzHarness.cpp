@@ -185,16 +185,23 @@ std::string check(const Plan& plan, int status, const std::string& out, const Sl
   }
   if (after.spells != plan.spells) return "SPELLS.STD changed";
 
-  // The slot directory holds the slot files and their backups, nothing else; a backup holds
-  // the file as it was before the run (the sandbox is fresh, so no older backup exists).
+  // The slot directory holds the slot files and their backups (the newest, the first
+  // generation and the oldest state), nothing else: no new file, journal or lock is left. A
+  // backup holds the file as it was before the run (the sandbox is fresh, so no older backup
+  // exists).
   for (const auto& [name, bytes] : after.slotFiles) {
     const std::string name8 = upper(name);
+    const std::string stem = name8.substr(0, name8.find('.'));
+    const std::string extension = name8.size() > stem.size() ? name8.substr(stem.size()) : "";
+    const bool backup = extension == ".BAK" || extension == ".B01" || extension == ".ORG";
     const std::optional<std::string>* original = nullptr;
-    if (name8 == "SAVETREE.DAT" || name8 == "SAVETREE.BAK") original = &plan.saveTree;
-    if (name8 == "SAVEVARS.DAT" || name8 == "SAVEVARS.BAK") original = &plan.saveVars;
+    if (extension == ".DAT" || backup) {
+      if (stem == "SAVETREE") original = &plan.saveTree;
+      if (stem == "SAVEVARS") original = &plan.saveVars;
+    }
     if (original == nullptr) return "the slot directory holds a stray file " + name;
     if (!*original) return name + " appeared";
-    if (endsWith(name8, ".BAK") && bytes != **original) return name + " is not the file as it was";
+    if (backup && bytes != **original) return name + " is not the file as it was";
   }
   if (plan.saveTree && !after.saveTree) return "SAVETREE.DAT is gone";
   if (plan.saveVars && !after.saveVars) return "SAVEVARS.DAT is gone";

@@ -12,8 +12,11 @@
 #include "items/ItemListing.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileEdit.h"
+#include "platform/FileSystem.h"
 #include "platform/Files.h"
 #include "platform/OutputBuffer.h"
+#include "platform/SlotSession.h"
+#include "platform/SlotWrite.h"
 #include "player/FactionSet.h"
 #include "savetree/Walk.h"
 #include "sheet/CharacterSheet.h"
@@ -73,6 +76,15 @@ int Run::runSlot(std::vector<std::string> arguments) {
     }
   }
 
+  // One editor at a time, and what an interrupted run left put right, before the slot is read.
+  const std::string slotDirectory = platform::directoryOf(line.slot.saveTreePath);
+  platform::SlotSession session;
+  if (const int status = session.open(
+          slotDirectory, {line.slot.saveTreePath, line.slot.saveVarsPath},
+          config.updateMode != UpdateMode::ReadOnly || config.resetDaedra, slotDirectory, errors)) {
+    return status;
+  }
+
   SlotContext context(config, line.slot, out_, err_, std::move(line.remainingArguments));
   context.sendQbnImagesTo(&qbnOutput);
   context.spellTable = SpellTable::load(line.slot.spellsPath);
@@ -97,6 +109,8 @@ int Run::runSlot(std::vector<std::string> arguments) {
   }
   const platform::Outcome acted = runAction(context, tclFile, errors);
   if (acted.ended()) return acted.status();
+  const platform::Outcome committed = commitSlot(context, errors);
+  if (committed.ended()) return committed.status();
   const platform::Outcome closed = closeOutputs(config, tclFile, qbnOutput, errors);
   if (closed.ended()) return closed.status();
   out_ << "-- Done.\n";
@@ -133,6 +147,19 @@ platform::Outcome Run::runAction(SlotContext& context, std::ostream& tclFile,
   if (acted.ended()) return acted;
   if (!context.saveTreeEdit.commit(saveTree)) return platform::Outcome::end(4);
   return platform::Outcome::goOn();
+}
+
+platform::Outcome Run::commitSlot(SlotContext& context, const platform::ErrorReporter& errors) {
+  switch (context.slotEdit.commit(errors)) {
+    case platform::SlotEdit::Outcome::Unchanged:
+    case platform::SlotEdit::Outcome::DryRun:
+    case platform::SlotEdit::Outcome::Committed:
+      return platform::Outcome::goOn();
+    case platform::SlotEdit::Outcome::Failed:
+    case platform::SlotEdit::Outcome::Unfinished:
+      break;
+  }
+  return platform::Outcome::end(4);
 }
 
 platform::Outcome Run::closeOutputs(const RunConfig& config, std::ofstream& tclFile,

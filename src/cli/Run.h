@@ -30,6 +30,9 @@ class Run {
   /// the walk, which the file edit then commits.
   platform::Outcome runAction(SlotContext& context, std::ostream& tclFile,
                               const platform::ErrorReporter& errors);
+  /// The slot's files as the run's writes left them, committed together through the write
+  /// protocol; nothing when no byte changed.
+  platform::Outcome commitSlot(SlotContext& context, const platform::ErrorReporter& errors);
   /// The TCL file and "player.qbn", closed and checked.
   platform::Outcome closeOutputs(const RunConfig& config, std::ofstream& tclFile,
                                  platform::BinaryFile& qbnOutput,

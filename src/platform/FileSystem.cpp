@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -106,6 +107,17 @@ bool SystemFile::openForReading(const std::string& path) {
   HANDLE handle = CreateFileW(win32Path(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return failWin32();
+  handle_ = handle;
+  path_ = path;
+  return true;
+}
+
+bool SystemFile::openForWriting(const std::string& path) {
+  if (faultAt(FaultKind::Open, path)) return false;
+  HANDLE handle =
+      CreateFileW(win32Path(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return failWin32();
   handle_ = handle;
   path_ = path;
@@ -266,6 +278,15 @@ bool SystemFile::create(const std::string& path) {
 bool SystemFile::openForReading(const std::string& path) {
   if (faultAt(FaultKind::Open, path, false)) return false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  fd_ = fd;
+  path_ = path;
+  return true;
+}
+
+bool SystemFile::openForWriting(const std::string& path) {
+  if (faultAt(FaultKind::Open, path)) return false;
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   fd_ = fd;
   path_ = path;
@@ -486,6 +507,30 @@ bool copyToNewFile(const std::string& from, const std::string& to) {
   (void)removeName(to);
   errno = error;
   return false;
+}
+
+bool sameContents(const std::string& a, const std::string& b) {
+  FileStatus first;
+  FileStatus second;
+  if (!statusOf(a, first) || !statusOf(b, second)) return false;
+  if (sameFile(first, second)) return true;
+  if (first.size != second.size) return false;
+  SystemFile one;
+  SystemFile other;
+  if (!one.openForReading(a) || !other.openForReading(b)) return false;
+  std::vector<char> left(1 << 16);
+  std::vector<char> right(1 << 16);
+  for (std::uint64_t at = 0; at < first.size;) {
+    std::size_t gotLeft = 0;
+    std::size_t gotRight = 0;
+    if (!one.readAt(at, left.data(), left.size(), gotLeft) ||
+        !other.readAt(at, right.data(), right.size(), gotRight) || gotLeft != gotRight ||
+        gotLeft == 0 || !std::equal(left.begin(), left.begin() + gotLeft, right.begin())) {
+      return false;
+    }
+    at += gotLeft;
+  }
+  return true;
 }
 
 std::string temporaryExtension() {

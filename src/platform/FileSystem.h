@@ -45,6 +45,8 @@ class SystemFile {
   [[nodiscard]] bool create(const std::string& path);
   /// Opens an existing file for reading.
   [[nodiscard]] bool openForReading(const std::string& path);
+  /// Opens an existing file for writing, never through a symlink (ELOOP).
+  [[nodiscard]] bool openForWriting(const std::string& path);
   bool isOpen() const;
   const std::string& path() const { return path_; }
 
@@ -103,6 +105,9 @@ std::vector<std::string> directoryEntries(const std::string& directory);
 /// Copies the file at from to a new file at to, synced, with the attributes and the
 /// modification time of from. Never replaces an entry at to.
 [[nodiscard]] bool copyToNewFile(const std::string& from, const std::string& to);
+
+/// True when the files at a and b hold the same bytes: two names of one file, or equal copies.
+bool sameContents(const std::string& a, const std::string& b);
 
 /// Three letters that are new for each call of the process: "T" and two hexadecimal digits,
 /// for the 8.3 names of temporary files ("T3F").

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/BackupFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -50,31 +49,6 @@ unsigned newestOf(const std::vector<std::string>& slotFiles) {
 bool exists(const std::string& path) {
   FileStatus status;
   return statusOf(path, status);
-}
-
-// True when the two files hold the same bytes: two names of one file, or equal copies.
-bool sameState(const std::string& a, const std::string& b) {
-  FileStatus first;
-  FileStatus second;
-  if (!statusOf(a, first) || !statusOf(b, second)) return false;
-  if (sameFile(first, second)) return true;
-  if (first.size != second.size) return false;
-  SystemFile one;
-  SystemFile other;
-  if (!one.openForReading(a) || !other.openForReading(b)) return false;
-  std::vector<char> left(1 << 16);
-  std::vector<char> right(1 << 16);
-  for (std::uint64_t at = 0; at < first.size;) {
-    std::size_t gotLeft = 0;
-    std::size_t gotRight = 0;
-    if (!one.readAt(at, left.data(), left.size(), gotLeft) ||
-        !other.readAt(at, right.data(), right.size(), gotRight) || gotLeft != gotRight ||
-        gotLeft == 0 || !std::equal(left.begin(), left.begin() + gotLeft, right.begin())) {
-      return false;
-    }
-    at += gotLeft;
-  }
-  return true;
 }
 
 }  // namespace
@@ -165,7 +139,7 @@ void GenerationKeeper::adoptLatestBackups() {
     const std::string latest = latestBackupPath(file);
     if (!exists(latest)) continue;
     const std::vector<unsigned> numbers = generationNumbers(file);
-    if (!numbers.empty() && sameState(latest, generationPath(file, numbers.front()))) continue;
+    if (!numbers.empty() && sameContents(latest, generationPath(file, numbers.front()))) continue;
     if (number == 0) number = newestOf(slotFiles_) + 1;
     (void)linkOrCopyToNew(latest, generationPath(file, number));
   }
@@ -236,10 +210,6 @@ void GenerationKeeper::prune() {
     }
   }
   made_.clear();
-}
-
-bool sameContents(const std::string& a, const std::string& b) {
-  return sameState(a, b);
 }
 
 }  // namespace platform

@@ -80,9 +80,6 @@ class GenerationKeeper {
 /// Gives the file existing the name name in one step, replacing what name held: a hard link
 /// under a temporary name, renamed over name; a copy where there are no links.
 bool replaceWithLinkOrCopy(const std::string& existing, const std::string& name);
-/// True when the files a and b hold the same bytes: two names of one file, or equal copies.
-bool sameContents(const std::string& a, const std::string& b);
-
 /// Gives the file existing the new name name: a hard link, or a copy where there are no links.
 /// Never replaces an entry.
 bool linkOrCopyToNew(const std::string& existing, const std::string& name);

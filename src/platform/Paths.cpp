@@ -180,4 +180,24 @@ std::string resolveCaseInsensitive(const std::string& path) {
 #endif
 }
 
+std::string siblingName(const std::string& path, const char* extension) {
+  std::string name = path;
+  const std::size_t length = std::char_traits<char>::length(extension);
+  const std::size_t separator = lastPathSeparator(path);
+  const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+  if (name.size() - nameStart < length) {
+    name += extension;
+  } else {
+    for (std::size_t i = 0; i < length; ++i) {
+      char& c = name[name.size() - length + i];
+      const bool upper = c >= 'A' && c <= 'Z';
+      char letter = extension[i];
+      if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+      const bool isLetter = letter >= 'a' && letter <= 'z';
+      c = upper && isLetter ? static_cast<char>(letter - 'a' + 'A') : letter;
+    }
+  }
+  return resolveCaseInsensitive(name);
+}
+
 }  // namespace platform

@@ -56,9 +56,9 @@ SlotLock::Outcome SlotLock::tryOnce(Kind kind) {
       // A file being removed refuses to open; a folder that may not be written too.
       DWORD attributes = GetFileAttributesW(win32Path(path_).c_str());
       if (attributes != INVALID_FILE_ATTRIBUTES) return Outcome::Busy;
-      if (kind == Kind::Shared) return Outcome::Unavailable;
+      return Outcome::Unavailable;
     }
-    if (error == ERROR_WRITE_PROTECT && kind == Kind::Shared) return Outcome::Unavailable;
+    if (error == ERROR_WRITE_PROTECT) return Outcome::Unavailable;
     errno = errnoFromWin32(error);
     return Outcome::Failed;
   }
@@ -91,7 +91,7 @@ bool SlotLock::held() const {
 SlotLock::Outcome SlotLock::tryOnce(Kind kind) {
   // Never through a symlink; a lock file is never written, only locked.
   int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0 && kind == Kind::Shared && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return Outcome::Unavailable;
   }

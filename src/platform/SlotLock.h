@@ -15,7 +15,7 @@ class SlotLock {
     Held,
     Busy,         // another run held it for the whole wait
     Failed,       // errno set: the lock file cannot be made or locked
-    Unavailable,  // a shared lock in a directory where no lock file can be made (read-only)
+    Unavailable,  // a directory where no lock file can be made (read-only): no run can edit it
   };
 
   SlotLock() = default;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <set>
 
-#include "platform/BackupFile.h"
 #include "platform/Files.h"
 #include "platform/Generations.h"
 #include "platform/Paths.h"
@@ -170,6 +169,12 @@ void dropBackupsOfLiveFiles(const std::vector<std::string>& slotFiles) {
   }
 }
 
+// A fresh temporary name beside the file that is replaced: a rename cannot leave its file
+// system.
+std::string temporaryBeside(const std::string& target) {
+  return siblingName(target, temporaryExtension().c_str());
+}
+
 }  // namespace
 
 bool StagedFile::failed(const std::string& name, const ErrorReporter& errors) {
@@ -197,16 +202,13 @@ bool StagedFile::originalSize(std::uint64_t& size, const ErrorReporter& errors) 
 
 bool StagedFile::stage(const ErrorReporter& errors) {
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    // Beside the file that is replaced: a rename cannot leave its file system.
-    temporary_ = joinPath(directoryOf(target_),
-                          siblingName(fileNameOf(target_), temporaryExtension().c_str()));
+    temporary_ = temporaryBeside(target_);
     errno = 0;
     if (staged_.create(temporary_)) return true;
     if (errno != EEXIST) break;
   }
-  const std::string name = temporary_;
   temporary_.clear();
-  errors.reportError(name);
+  errors.reportError(slotFile_);
   return false;
 }
 
@@ -230,15 +232,15 @@ bool StagedFile::writeAt(std::uint64_t offset, const void* bytes, std::size_t co
       done += piece;
     }
     if (same) return true;
-    bool failedRead = false;
     if (!stage(errors)) return false;
+    bool failedRead = false;
     errno = 0;
     if (!staged_.copyFrom(original_, 0, originalStatus_.size, 0, failedRead)) {
-      return failed(failedRead ? slotFile_ : temporary_, errors);
+      return failed(slotFile_, errors);
     }
   }
   errno = 0;
-  if (!staged_.writeAt(offset, bytes, count)) return failed(temporary_, errors);
+  if (!staged_.writeAt(offset, bytes, count)) return failed(slotFile_, errors);
   return true;
 }
 
@@ -254,7 +256,7 @@ bool StagedFile::rebuild(const std::vector<Range>& ranges, const ErrorReporter& 
     bool failedRead = false;
     errno = 0;
     if (!staged_.copyFrom(original_, range.begin, range.end, at, failedRead)) {
-      return failed(failedRead ? slotFile_ : temporary_, errors);
+      return failed(slotFile_, errors);
     }
     at += range.end - range.begin;
   }
@@ -276,17 +278,46 @@ bool StagedFile::copyOf(const std::string& source, const ErrorReporter& errors) 
   bool failedRead = false;
   errno = 0;
   if (!staged_.copyFrom(from, 0, status.size, 0, failedRead)) {
-    return failed(failedRead ? source : temporary_, errors);
+    return failed(failedRead ? source : slotFile_, errors);
   }
   return true;
+}
+
+bool StagedFile::createReplacement(BinaryFile& fresh, const ErrorReporter& errors) {
+  if (!openOriginal(errors)) return false;
+  abandon();
+  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+    temporary_ = temporaryBeside(target_);
+    errno = 0;
+    if (fresh.open(temporary_, BinaryFile::Mode::CreateNew)) {
+      replacement_ = true;
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  temporary_.clear();
+  errors.reportError(slotFile_);
+  return false;
+}
+
+void StagedFile::settleReplacement() {
+  if (!replacement_ || !changed()) return;
+  FileStatus written;
+  if (statusOf(temporary_, written) && written.size == originalStatus_.size &&
+      sameContents(temporary_, target_)) {
+    abandon();
+  }
 }
 
 bool StagedFile::finish(const ErrorReporter& errors) {
   if (!changed() || finished_) return true;
   errno = 0;
+  if (replacement_ && !staged_.openForWriting(temporary_)) return failed(slotFile_, errors);
   if (!staged_.takeAttributes(originalStatus_, false) || !staged_.sync() || !staged_.close()) {
-    return failed(temporary_, errors);
+    return failed(slotFile_, errors);
   }
+  // Windows renames no file that is open, and replaces none.
+  (void)original_.close();
   finished_ = true;
   return true;
 }
@@ -296,6 +327,7 @@ void StagedFile::abandon() {
   (void)staged_.close();
   (void)removeName(temporary_);
   temporary_.clear();
+  replacement_ = false;
   finished_ = false;
 }
 
@@ -377,7 +409,7 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
       file.committed();
       continue;
     }
-    errors.reportError(file.target());
+    errors.reportError(file.slotFile());
     if (k == 0) {
       if (journaled) (void)removeName(journal);
       generations.takeBack();

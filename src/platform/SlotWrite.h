@@ -16,6 +16,7 @@
 
 #include "platform/ErrorReport.h"
 #include "platform/FileSystem.h"
+#include "platform/Files.h"
 
 namespace platform {
 
@@ -54,6 +55,13 @@ class StagedFile {
   /// The new file is a copy of source (a backup of the slot file); nothing is made when source
   /// holds the slot file's bytes. Reports a failure by name.
   bool copyOf(const std::string& source, const ErrorReporter& errors);
+  /// Opens fresh on a new, empty file beside the slot file, whose whole content it is to become
+  /// once the caller has written, synced and closed it and called settleReplacement. Reports
+  /// a failure by name.
+  bool createReplacement(BinaryFile& fresh, const ErrorReporter& errors);
+  /// After the replacement is written and closed: a replacement that holds the slot file's
+  /// bytes is dropped, so that it changes nothing.
+  void settleReplacement();
 
   /// The slot file's size before the edit; false (reported) when it cannot be taken.
   bool originalSize(std::uint64_t& size, const ErrorReporter& errors);
@@ -76,6 +84,7 @@ class StagedFile {
   SystemFile original_;
   FileStatus originalStatus_;
   SystemFile staged_;
+  bool replacement_ = false;  // written through createReplacement's file, closed
   bool finished_ = false;
 };
 

@@ -74,13 +74,6 @@ class ModificationSlot {
   std::filesystem::path backup() const { return game_.slotDirectory(0) / "SAVETREE.BAK"; }
   /// SAVETREE.DAT as skry names it.
   std::string shownSaveTree() const { return shownSaveTreePath(game_, 0); }
-  /// Its backup as skry names it: the last three letters "bak", in their case.
-  std::string shownBackup() const {
-    std::string name = shownSaveTree();
-    const bool upper = name.back() >= 'A' && name.back() <= 'Z';
-    name.replace(name.size() - 3, 3, upper ? "BAK" : "bak");
-    return name;
-  }
   const Bytes& original() const { return original_; }
   const std::filesystem::path& directory() const { return temp_.path(); }
   void writePairFile(const std::string& name, const std::string& text) const {
@@ -100,11 +93,14 @@ class ModificationSlot {
   Bytes original_;
 };
 
-// The run changed SAVETREE.DAT to expected and kept the file as it was as SAVETREE.BAK.
+// The run changed SAVETREE.DAT to expected and kept the file as it was as SAVETREE.BAK, and the
+// oldest state of the slot as SAVETREE.ORG. A record that comes out as it was is not written.
 void expectWritten(const ModificationSlot& slot, const Bytes& expected, const Bytes& before) {
   EXPECT_EQ(asText(readFile(slot.saveTree())), asText(expected));
+  if (expected == before) return;
   ASSERT_TRUE(std::filesystem::exists(slot.backup()));
   EXPECT_EQ(asText(readFile(slot.backup())), asText(before));
+  EXPECT_TRUE(std::filesystem::exists(slot.backup().parent_path() / "SAVETREE.ORG"));
 }
 
 TEST(PlayerModificationTest, ChangesTwoFieldsAndWritesTheRecordBack) {
@@ -431,19 +427,19 @@ TEST(PlayerModificationTest, AReadOnlySaveTree) {
 }
 #endif
 
-TEST(PlayerModificationTest, AFailedWriteBackPutsTheFileBack) {
+TEST(PlayerModificationTest, AFailedWriteBackChangesNothing) {
   const ModificationSlot slot;
+  const FileSnapshot before = slot.snapshot();
   SkryInvocation invocation;
   invocation.arguments = {"-p", "0", "gold", "+100"};
   invocation.program = SKRY_FAULTS_PATH;
-  invocation.environment["SKRY_FAULT"] = "write:SAVETREE.DAT";
+  // The record goes into a new file beside SAVETREE.DAT, named SAVETREE.T?? in test builds.
+  invocation.environment["SKRY_FAULT"] = "write:SAVETREE.T??";
   const SkryResult result = slot.run(invocation);
   EXPECT_EQ(result.status, 4);
   EXPECT_EQ(result.out, slot.opening() + "-- Changed gold by +100.\n" + kPlainDagger);
-  EXPECT_EQ(result.err, slot.shownSaveTree() + "(28) No space left on device\n" +
-                            slot.shownSaveTree() + ": put back as it was from " +
-                            slot.shownBackup() + "\n");
-  EXPECT_EQ(asText(readFile(slot.saveTree())), asText(slot.original()));
+  EXPECT_EQ(result.err, slot.shownSaveTree() + "(28) No space left on device\n");
+  EXPECT_EQ(slot.snapshot(), before);
 }
 
 }  // namespace
