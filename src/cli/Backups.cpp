@@ -148,10 +148,12 @@ int runBackups(const std::string& slotArgument, std::ostream& out, std::ostream&
 }
 
 int runUndo(const std::vector<std::string>& arguments, bool dryRun, std::ostream& out,
-            std::ostream& err, const platform::Environment& env) {
+            std::ostream& err, const platform::Environment& env, bool& editing) {
   const platform::ErrorReporter errors(out, err);
   SaveSlot slot;
-  if (const int status = findSlot(arguments[0], env, errors, slot)) return status;
+  const int found = findSlot(arguments[0], env, errors, slot);
+  editing = found != 1;
+  if (found != 0) return found;
   const std::string directory = slotDirectoryOf(slot);
   const std::vector<std::string> slotFiles = slotFilesOf(slot);
   platform::SlotSession session;

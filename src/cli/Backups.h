@@ -18,6 +18,6 @@ int runBackups(const std::string& slotArgument, std::ostream& out, std::ostream&
 /// it, as an edit of the slot (its lock, its commit, the state it replaces kept as the newest
 /// backup). A backup that is not there or cannot be read is refused with one line and status
 /// 1, the slot untouched. With dryRun, everything up to the commit is done and then dropped.
-/// arguments: the slot and, where given, the backup.
+/// arguments: the slot and, where given, the backup. editing is set once the slot is known.
 int runUndo(const std::vector<std::string>& arguments, bool dryRun, std::ostream& out,
-            std::ostream& err, const platform::Environment& env);
+            std::ostream& err, const platform::Environment& env, bool& editing);

@@ -43,11 +43,20 @@ int Run::execute(std::vector<std::string> arguments) {
 }
 
 int Run::runSlot(std::vector<std::string> arguments) {
+  const bool dryRun = longOptionOf(arguments) == LongOption::DryRun;
+  if (dryRun) arguments.erase(arguments.begin());
+  bool editing = false;
+  const int status = runCommand(std::move(arguments), dryRun, editing);
+  if (dryRun && editing) out_ << "-- Dry run: nothing was written.\n";
+  return status;
+}
+
+int Run::runCommand(std::vector<std::string> arguments, bool dryRun, bool& editing) {
   switch (longOptionOf(arguments)) {
     case LongOption::Backups:
       return runBackups(arguments[1], out_, err_, env_);
     case LongOption::Undo:
-      return runUndo({arguments.begin() + 1, arguments.end()}, false, out_, err_, env_);
+      return runUndo({arguments.begin() + 1, arguments.end()}, dryRun, out_, err_, env_, editing);
     case LongOption::Help:
       printUsage(out_);
       return 0;
@@ -65,7 +74,10 @@ int Run::runSlot(std::vector<std::string> arguments) {
   CommandLine line;
   const platform::Outcome parsed =
       parseCommandLine(std::move(arguments), env_, errors, qbnOutput, line);
+  // A command line that ends in the usage text is no edit.
+  editing = line.config.edits() && (!parsed.ended() || parsed.status() != 1);
   if (parsed.ended()) return parsed.status();
+  line.config.dryRun = dryRun && editing;
   const RunConfig& config = line.config;
 
   std::ofstream tclFile;
@@ -79,9 +91,9 @@ int Run::runSlot(std::vector<std::string> arguments) {
   // One editor at a time, and what an interrupted run left put right, before the slot is read.
   const std::string slotDirectory = platform::directoryOf(line.slot.saveTreePath);
   platform::SlotSession session;
-  if (const int status = session.open(
-          slotDirectory, {line.slot.saveTreePath, line.slot.saveVarsPath},
-          config.updateMode != UpdateMode::ReadOnly || config.resetDaedra, slotDirectory, errors)) {
+  if (const int status =
+          session.open(slotDirectory, {line.slot.saveTreePath, line.slot.saveVarsPath},
+                       config.edits(), slotDirectory, errors)) {
     return status;
   }
 
@@ -150,7 +162,7 @@ platform::Outcome Run::runAction(SlotContext& context, std::ostream& tclFile,
 }
 
 platform::Outcome Run::commitSlot(SlotContext& context, const platform::ErrorReporter& errors) {
-  switch (context.slotEdit.commit(errors)) {
+  switch (context.slotEdit.commit(errors, context.config.dryRun)) {
     case platform::SlotEdit::Outcome::Unchanged:
     case platform::SlotEdit::Outcome::DryRun:
     case platform::SlotEdit::Outcome::Committed:

@@ -23,7 +23,11 @@ class Run {
   int execute(int argc, char** argv);
 
  private:
+  /// The command line after "--dry-run", if it begins so; the dry run's last line after an
+  /// editing one.
   int runSlot(std::vector<std::string> arguments);
+  /// One command line; editing is set once it is known to be an editing one.
+  int runCommand(std::vector<std::string> arguments, bool dryRun, bool& editing);
   /// "-R", after the walk.
   platform::Outcome resetDaedra(SlotContext& context, const platform::ErrorReporter& errors);
   /// The option's action: the sheet or the TCL file after the title line, or the edit after

@@ -103,6 +103,28 @@ TEST_F(BackupsTest, ListsEveryGenerationNewestFirstWithTheCharacterItHolds) {
   EXPECT_EQ(before, snapshotFiles(run_.root()));
 }
 
+TEST_F(BackupsTest, ThreeEditsLeaveThreeGenerationsEachWithTheCharacterBeforeIt) {
+  ASSERT_EQ(0, run({"-p", "0", "gold", "1000"}).status);
+  ASSERT_EQ(0, run({"-p", "0", "level", "12"}).status);
+  ASSERT_EQ(0, run({"-p", "0", "name", "Brannoc"}).status);
+  for (int number = 1; number <= 3; ++number) {
+    setModified(slotFile("SAVETREE.B0" + std::to_string(number)), kTenOClock + number * 60);
+  }
+  const SkryResult result = run({"--backups", "0"});
+  EXPECT_EQ(0, result.status);
+  // The oldest state is generation 01 still: it is not listed twice.
+  EXPECT_EQ("-- Backups of slot 0 `" + directory() +
+                "', newest first:\n"
+                "-- 03   SAVETREE.B03               2026-12-24 10:03:00  Aldric Vane, level 12, "
+                "1000 gold\n"
+                "-- 02   SAVETREE.B02               2026-12-24 10:02:00  Aldric Vane, level 5, "
+                "1000 gold\n"
+                "-- 01   SAVETREE.B01               2026-12-24 10:01:00  Aldric Vane, level 5, "
+                "900 gold\n"
+                "-- Done.\n",
+            result.out);
+}
+
 TEST_F(BackupsTest, AnOldestStateThatIsANumberedGenerationIsListedOnce) {
   put("SAVETREE.B01", treeOf("Aldric Vane", 2, 100).bytes(), 1);
   fs::create_hard_link(slotFile("SAVETREE.B01"), slotFile("SAVETREE.ORG"));
