@@ -144,13 +144,18 @@ std::vector<std::string> staleFiles(const std::string& directory,
   return stale;
 }
 
-// After an edit that was interrupted before its commit: its backup of the slot file (still the
-// same file, which no commit has replaced) is no generation of the slot.
+// After an edit that was interrupted before its commit: its backups of the slot file (still the
+// same file, which no commit has replaced) are no generation of the slot, and it made the oldest
+// state only when it was the first edit.
 void dropBackupsOfLiveFiles(const std::vector<std::string>& slotFiles) {
   for (const std::string& slotFile : slotFiles) {
     std::string target;
     FileStatus live;
     if (!resolvedPath(slotFile, target) || !statusOf(target, live)) continue;
+    FileStatus original;
+    if (statusOf(originalPath(slotFile), original) && sameFile(original, live)) {
+      (void)removeName(originalPath(slotFile));
+    }
     const std::vector<unsigned> numbers = generationNumbers(slotFile);
     FileStatus newest;
     if (numbers.empty() || !statusOf(generationPath(slotFile, numbers.front()), newest) ||

@@ -1,6 +1,7 @@
-// An edit of both slot files killed at each system call of its run, by strace: after the next
-// run's recovery the two files are both as they were or both as the edit left them, the
-// earlier backup generations are intact, and nothing of the killed run is left behind.
+// An edit killed at each system call of its run, by strace: after the next run's recovery the
+// two slot files are both as they were or both as the edit left them, the earlier backup
+// generations are intact, and nothing of the killed run is left behind. First the protocol on
+// its own (a stand-in run that changes both files), then each editing option of skry.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/FuzzHarness.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
 
@@ -125,5 +127,104 @@ TEST(SlotWriteKillTest, AKilledEditLeavesBothFilesOldOrBothNew) {
   EXPECT_EQ(2u, outcomes.size());
   std::cout << "[ kill points ] " << points << '\n';
 }
+
+// Kill points per call of an editing option of skry: the sweep stays short under the
+// sanitizers too.
+constexpr std::size_t kSkryPointsPerCall = 5;
+
+struct Option {
+  const char* name;
+  std::vector<std::string> arguments;
+};
+
+class SkryKillTest : public testing::TestWithParam<Option> {};
+
+TEST_P(SkryKillTest, AKilledEditLeavesTheSlotOldOrNew) {
+  if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (scripts/deps installs it)";
+  fixture::TempDir temp;
+  const fs::path original = temp.path() / "original";
+  const fs::path game = temp.path() / "game";
+  auto put = [](const fs::path& path, const std::string& bytes) {
+    fixture::writeFile(path, Bytes(bytes.begin(), bytes.end()));
+  };
+  put(original / "SAVE0" / "SAVETREE.DAT", fuzzing::soundSaveTree());
+  put(original / "SAVE0" / "SAVEVARS.DAT", fuzzing::soundSaveVars());
+  put(original / "ARENA2" / "SPELLS.STD", fuzzing::soundSpells());
+  auto run = [&](std::vector<std::string> arguments, const std::vector<std::string>& strace) {
+    fixture::SkryInvocation invocation;
+    invocation.skry = game.string();
+    invocation.workingDirectory = temp.path();
+    if (!strace.empty()) {
+      invocation.program = kStrace;
+      arguments.insert(arguments.begin(), SKRY_PATH);
+      arguments.insert(arguments.begin(), strace.begin(), strace.end());
+    }
+    invocation.arguments = arguments;
+    return fixture::runSkry(invocation);
+  };
+  auto reset = [&] {
+    fs::remove_all(game);
+    fs::copy(original, game, fs::copy_options::recursive);
+  };
+  // An earlier edit, so that there are earlier generations to keep.
+  reset();
+  ASSERT_EQ(0, run({"-p", "0", "gold", "+7"}, {}).status);
+  fs::remove_all(original);
+  fs::copy(game, original, fs::copy_options::recursive);
+  const std::map<std::string, std::string> before = contents(original / "SAVE0");
+  ASSERT_EQ(0, run(GetParam().arguments, {}).status);
+  const std::map<std::string, std::string> after = contents(game / "SAVE0");
+  ASSERT_NE(before, after);
+
+  std::size_t points = 0;
+  std::set<std::string> outcomes;
+  for (const char* call : kCalls) {
+    SCOPED_TRACE(call);
+    reset();
+    const fs::path log = temp.path() / "calls";
+    ASSERT_EQ(0, run(GetParam().arguments,
+                     {"-qq", "-o", log.string(), "-e", std::string("trace=") + call})
+                     .status);
+    std::size_t count = 0;
+    std::ifstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(std::string(call) + "(", 0) == 0) ++count;
+    }
+    for (std::size_t i = 0; i < std::min(count, kSkryPointsPerCall); ++i) {
+      const std::size_t when =
+          count <= kSkryPointsPerCall ? i + 1 : 1 + i * (count - 1) / (kSkryPointsPerCall - 1);
+      SCOPED_TRACE("when=" + std::to_string(when) + " of " + std::to_string(count));
+      reset();
+      run(GetParam().arguments,
+          {"-qq", "-o", "/dev/null", "-e",
+           std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(when)});
+      ++points;
+      const fixture::SkryResult next = run({"-l", "0"}, {});
+      EXPECT_EQ(0, next.status) << next.err;
+      const std::map<std::string, std::string> now = contents(game / "SAVE0");
+      EXPECT_TRUE(now == before || now == after)
+          << fixture::changedFiles(before, now).size() << " files differ from before";
+      outcomes.insert(now == before ? "old" : "new");
+    }
+  }
+  EXPECT_EQ(2u, outcomes.size());
+  std::cout << "[ kill points ] " << points << '\n';
+}
+
+const Option kOptions[] = {
+    {"PlayerRecord", {"-p", "0", "gold", "+100"}},
+    {"PlayerRecordKeepingTheDagger", {"-P", "0", "gold", "1"}},
+    {"PlayerRecordReversed", {"-u", "0", "gold", "+100"}},
+    {"Repair", {"-r", "0"}},
+    {"ControlPanel", {"-d", "0"}},
+    {"QuestMutation", {"-q", "0", "9=10"}},
+    {"DaedraReset", {"-R", "0"}},
+    {"GuildRevocation", {"-gdfkmtu", "0"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(EditingOptions, SkryKillTest, testing::ValuesIn(kOptions),
+                         [](const testing::TestParamInfo<Option>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
