@@ -198,6 +198,21 @@ TEST_F(BackupsTest, UndoPutsBackTheNewestOrTheNamedGenerationAndKeepsWhatItRepla
   EXPECT_EQ(secondVars, readFile(game().saveVarsPath(0)));
 }
 
+TEST_F(BackupsTest, UndoPutsBackTheOldestStateByItsName) {
+  const Bytes edited = readFile(game().saveTreePath(0));
+  const Bytes oldest = treeOf("Aldric", 1, 0).bytes();
+  put("SAVETREE.B01", treeOf("Aldric Vane", 2, 100).bytes(), 1);
+  put("SAVETREE.ORG", oldest, 0);
+  const SkryResult result = run({"--undo", "0", "org"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(
+      "-- Restored `" + shownFile("SAVETREE.DAT") + "' from backup ORG (SAVETREE.ORG).\n-- Done.\n",
+      result.out);
+  EXPECT_EQ(oldest, readFile(game().saveTreePath(0)));
+  EXPECT_EQ(oldest, readFile(slotFile("SAVETREE.ORG")));  // never replaced
+  EXPECT_EQ(edited, readFile(slotFile("SAVETREE.B02")));
+}
+
 TEST_F(BackupsTest, UndoRefusesAGenerationThatIsNotThereOrCannotBeRead) {
   put("SAVETREE.B01", treeOf("Aldric Vane", 2, 100).bytes(), 1);
   put("SAVETREE.B02", bytesOf("not a save"), 2);
