@@ -1,5 +1,6 @@
 #include "cli/Backups.h"
 
+#include <cerrno>
 #include <ostream>
 #include <sstream>
 
