@@ -8,7 +8,11 @@
 //   <dir>/SAVE0/SAVEVARS.DAT  6096 bytes of other state and 320 faction records
 //   <dir>/ARENA2/SPELLS.STD   64 spell entries
 //
-// usage: bench_gen <dir> --mib <N> | --chunks <N>
+// usage: bench_gen <dir> --mib <N> | --chunks <N> | --tiny-guilds <N> | --tiny-qbn <N>
+//
+// The last two make the slots that try to make skry keep more than the file holds: a player
+// record, then N MiB of chunks whose records are one byte each, all guild memberships (type
+// 10) or all Qbn images (type 14), five bytes a chunk.
 //
 // Prints one line: "chunks <n> bytes <file size> kept <bytes of the records skry keeps>". The
 // content is the same for the same arguments (a fixed seed).
@@ -397,6 +401,19 @@ fixture::SaveTree saveTree(std::uint64_t targetBytes, std::uint32_t targetChunks
   return writer.tree();
 }
 
+fixture::SaveTree tinyRecords(std::uint64_t targetBytes, std::uint8_t type) {
+  fixture::SaveTree tree;
+  tree.add(fixture::playerRecord("Tiny Records", "Spellsword"));
+  const std::uint64_t count = targetBytes / 5;
+  Bytes chunks;
+  chunks.reserve(count * 5);
+  for (std::uint64_t i = 0; i < count; ++i) chunks.insert(chunks.end(), {1, 0, 0, 0, type});
+  tree.raw(chunks);
+  const std::uint64_t bytes = tree.endOffset();
+  std::cout << "chunks " << count + 1 << " bytes " << bytes << " kept " << bytes << '\n';
+  return tree;
+}
+
 fixture::SaveVars saveVars() {
   Random random(0xFAC7105);
   Bytes other(fixture::kSaveVarsOtherStateBytes);
@@ -435,7 +452,8 @@ fixture::SpellList spells() {
 }
 
 int usage() {
-  std::cerr << "usage: bench_gen <dir> --mib <N> | --chunks <N>\n";
+  std::cerr
+      << "usage: bench_gen <dir> --mib <N> | --chunks <N> | --tiny-guilds <N> | --tiny-qbn <N>\n";
   return 1;
 }
 
@@ -448,7 +466,11 @@ int main(int argc, char** argv) {
   if (amount <= 0) return usage();
   std::uint64_t targetBytes = UINT64_MAX;
   std::uint32_t targetChunks = UINT32_MAX;
-  if (how == "--mib") {
+  std::uint8_t tinyType = 0;
+  if (how == "--tiny-guilds" || how == "--tiny-qbn") {
+    targetBytes = static_cast<std::uint64_t>(amount * 1024 * 1024);
+    tinyType = how == "--tiny-guilds" ? 10 : 14;
+  } else if (how == "--mib") {
     targetBytes = static_cast<std::uint64_t>(amount * 1024 * 1024);
   } else if (how == "--chunks") {
     targetChunks = static_cast<std::uint32_t>(amount);
@@ -457,7 +479,8 @@ int main(int argc, char** argv) {
   }
   try {
     fixture::GameDirectory game(argv[1]);
-    game.writeSaveTree(0, saveTree(targetBytes, targetChunks))
+    game.writeSaveTree(0, tinyType != 0 ? tinyRecords(targetBytes, tinyType)
+                                        : saveTree(targetBytes, targetChunks))
         .writeSaveVars(0, saveVars())
         .writeSpells(spells());
   } catch (const std::exception& error) {

@@ -148,47 +148,10 @@ std::string describe(const Plan& plan, int status, const std::string& out, const
   return text;
 }
 
-// The checks of "--json": a run that ends with status 0 printed one JSON document in UTF-8,
-// with an entry for every item, potion and spell record the file frames; any other left
-// standard output empty.
-std::string checkJson(const Plan& plan, int status, const std::string& out) {
-  if (status != 0) return out.empty() ? std::string() : "--json failed after writing output";
-  rapidjson::Document document;
-  document.Parse<rapidjson::kParseValidateEncodingFlag>(out.c_str(), out.size());
-  if (document.HasParseError() || !document.IsObject()) return "--json wrote no JSON document";
-  if (!document.HasMember("format") || !document["format"].IsString() ||
-      std::string(document["format"].GetString()) != kJsonFormat) {
-    return "--json wrote a document without its format";
-  }
-  if (!plan.saveTree) return std::string();
-  std::size_t listed = 0;
-  for (const FramedRecord& record : frameSaveTree(*plan.saveTree)) {
-    listed += record.size > 0 && (record.type == 2 || record.type == 9 || record.type == 31);
-  }
-  const rapidjson::Value& items = document["items"];
-  const rapidjson::Value& spells = document["spells"];
-  if (!items.IsArray() || !spells.IsArray() || items.Size() + spells.Size() != listed) {
-    return "--json did not list the " + std::to_string(listed) + " item-like records";
-  }
-  return std::string();
-}
-
-// The checks on one run's outcome; empty when they all held.
-std::string check(const Plan& plan, int status, const std::string& out, const SlotState& after) {
-  const LongOption longOption = longOptionOf(plan.arguments);
-  if (longOption == LongOption::Json) {
-    if (const std::string finding = checkJson(plan, status, out); !finding.empty()) return finding;
-  } else if (longOption != LongOption::None) {
-    if (status != 0) return "--help or --version did not end with status 0";
-  } else if (endsWith(out, "-- Done.\n") != (status == 0)) {
-    return "the \"-- Done.\" line does not match the exit status";
-  }
-  if (after.spells != plan.spells) return "SPELLS.STD changed";
-
-  // The slot directory holds the slot files and their backups (the newest, the first
-  // generation and the oldest state), nothing else: no new file, journal or lock is left. A
-  // backup holds the file as it was before the run (the sandbox is fresh, so no older backup
-  // exists).
+// The slot directory holds the slot files and their backups (the newest, the first generation
+// and the oldest state), nothing else: no new file, journal or lock is left. A backup holds the
+// file as it was before the run (the sandbox is fresh, so no older backup exists).
+std::string checkSlotDirectory(const Plan& plan, const SlotState& after) {
   for (const auto& [name, bytes] : after.slotFiles) {
     const std::string name8 = upper(name);
     const std::string stem = name8.substr(0, name8.find('.'));
@@ -205,11 +168,13 @@ std::string check(const Plan& plan, int status, const std::string& out, const Sl
   }
   if (plan.saveTree && !after.saveTree) return "SAVETREE.DAT is gone";
   if (plan.saveVars && !after.saveVars) return "SAVEVARS.DAT is gone";
+  return std::string();
+}
 
-  // The walk saw every record the file frames: the count after the item legend is the number
-  // of records. The options that print the legend print no text of the input after it, so
-  // the last such line is the legend's (a pair file's comment lines, echoed by "-p", could
-  // fake one).
+// The walk saw every record the file frames: the count after the item legend is the number
+// of records. The options that print the legend print no text of the input after it, so the
+// last such line is the legend's (a pair file's comment lines, echoed by "-p", could fake one).
+std::string checkWalkCount(const Plan& plan, int status, const std::string& out) {
   const char option =
       plan.arguments.size() >= 2 && plan.arguments[0].size() >= 2 && plan.arguments[0][0] == '-'
           ? plan.arguments[0][1]
@@ -226,7 +191,13 @@ std::string check(const Plan& plan, int status, const std::string& out, const Sl
       }
     }
   }
+  return std::string();
+}
 
+// What the run changed of the slot files: nothing for a failed or reading run; otherwise
+// only what the edit may change, with the backup of each changed file. After
+// checkSlotDirectory: SAVETREE.DAT is there when it was before.
+std::string checkChanges(const Plan& plan, int status, const SlotState& after) {
   const EditOf edit = editOf(plan.arguments);
   const bool treeChanged = after.saveTree != plan.saveTree;
   const bool varsChanged = after.saveVars != plan.saveVars;
@@ -299,6 +270,60 @@ std::string check(const Plan& plan, int status, const std::string& out, const Sl
     if (!finding.empty()) return "SAVEVARS.DAT: " + finding;
   }
   return std::string();
+}
+
+// The checks of "--json": a run that ends with status 0 printed one JSON document in UTF-8,
+// with an entry for every item, potion and spell record the file frames; any other left
+// standard output empty.
+std::string checkJson(const Plan& plan, int status, const std::string& out) {
+  if (status != 0) return out.empty() ? std::string() : "--json failed after writing output";
+  rapidjson::Document document;
+  document.Parse<rapidjson::kParseValidateEncodingFlag>(out.c_str(), out.size());
+  if (document.HasParseError() || !document.IsObject()) return "--json wrote no JSON document";
+  if (!document.HasMember("format") || !document["format"].IsString() ||
+      std::string(document["format"].GetString()) != kJsonFormat) {
+    return "--json wrote a document without its format";
+  }
+  if (!plan.saveTree) return std::string();
+  std::size_t listed = 0;
+  for (const FramedRecord& record : frameSaveTree(*plan.saveTree)) {
+    listed += record.size > 0 && (record.type == 2 || record.type == 9 || record.type == 31);
+  }
+  const rapidjson::Value& items = document["items"];
+  const rapidjson::Value& spells = document["spells"];
+  if (!items.IsArray() || !spells.IsArray() || items.Size() + spells.Size() != listed) {
+    return "--json did not list the " + std::to_string(listed) + " item-like records";
+  }
+  return std::string();
+}
+
+// The checks on one run's outcome, in order; empty when they all held.
+// "-- Done." goes with status 0, and with 1 where "-p", "-P" or "-u" refused its edit or found
+// no player record.
+bool doneMatchesStatus(const Plan& plan, int status, const std::string& out) {
+  const char option =
+      plan.arguments.size() >= 2 && plan.arguments[0].size() >= 2 && plan.arguments[0][0] == '-'
+          ? plan.arguments[0][1]
+          : '\0';
+  const bool playerEdit = option == 'p' || option == 'P' || option == 'u';
+  if (endsWith(out, "-- Done.\n")) return status == 0 || (status == 1 && playerEdit);
+  return status != 0;
+}
+
+std::string check(const Plan& plan, int status, const std::string& out, const SlotState& after) {
+  const LongOption longOption = longOptionOf(plan.arguments);
+  if (longOption == LongOption::Json) {
+    if (const std::string finding = checkJson(plan, status, out); !finding.empty()) return finding;
+  } else if (longOption != LongOption::None) {
+    if (status != 0) return "--help or --version did not end with status 0";
+  } else if (!doneMatchesStatus(plan, status, out)) {
+    return "the \"-- Done.\" line does not match the exit status";
+  }
+  if (after.spells != plan.spells) return "SPELLS.STD changed";
+  std::string finding = checkSlotDirectory(plan, after);
+  if (finding.empty()) finding = checkWalkCount(plan, status, out);
+  if (finding.empty()) finding = checkChanges(plan, status, after);
+  return finding;
 }
 
 CheckedRun execute(Plan plan) {

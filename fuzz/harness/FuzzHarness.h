@@ -62,10 +62,10 @@ struct CheckedRun {
 };
 
 /// Runs the plan in a fresh sandbox and checks the outcome as the fuzz targets do: the
-/// "-- Done." line goes with status 0; the item count's chunks are the records the file frames;
-/// a failed run or one that only reads leaves the slot files as they were; an edit changes only
-/// what its option may change, with a backup of the file as it was; the slot directory holds
-/// nothing else.
+/// "-- Done." line goes with status 0 (or 1 for a refused player edit); the item count's chunks are
+/// the records the file frames; a failed run or one that only reads leaves the slot files as they
+/// were; an edit changes only what its option may change, with a backup of the file as it was; the
+/// slot directory holds nothing else.
 CheckedRun runChecked(RunPlan plan);
 
 /// The sound slot files the targets put beside the fuzzed ones.

@@ -217,146 +217,171 @@ const SlotFiles& soundSlotFiles() {
   return files;
 }
 
-std::vector<std::pair<std::string, std::string>> seedInputs(Target target) {
-  std::vector<std::pair<std::string, std::string>> seeds;
-  const std::string questPair =
-      std::to_string(kQuestItemChunk) + "=" + std::to_string(kMasterChunk);
-  switch (target) {
-    case Target::ReadOnly: {
-      // The selectors of "", -l, -i, -I, -X, -q, -x, -Q, -t.
-      for (const auto& [name, tree] : saveTrees()) {
-        for (int selector = 0; selector < 9; ++selector) {
-          const std::string words = selector == 6 ? "4 2 0x1a abc 65537 4" : "";
-          seeds.emplace_back(name + "_" + std::to_string(selector),
-                             framedInput(selector, words, tree));
-        }
-      }
-      break;
-    }
-    case Target::Editing: {
-      // The selectors of -p, -P, -u, -d, -r, -R, -g, -q.
-      const std::pair<int, std::string> kEdits[] = {
-          {0, "gold +100 level 5"},
-          {0, "name Zed acuteHearing yes currentHealth 70000"},
-          {0, "gold +100 nosuchkey 5 level 5"},
-          {0, "className Nightblade forbidTower 1 minor6 3"},
-          {1, "gold 1 maxMana -10"},
-          {2, "gold +100 acuteHearing yes"},
-          {3, ""},
-          {4, ""},
-          {5, ""},
-          {6, "dfkmtu"},
-          {6, "f"},
-          {6, "ft"},
-          {6, ""},
-          {7, questPair},
-          {7, "10=10"},
-          {7, "9=4"},
-      };
-      for (const auto& [name, tree] : saveTrees()) {
-        int index = 0;
-        for (const auto& [selector, words] : kEdits) {
-          seeds.emplace_back(name + "_" + std::to_string(index++),
-                             framedInput(selector, words, tree));
-        }
-      }
-      break;
-    }
-    case Target::SlotFiles: {
-      // The selectors of "", -l, -i, -I, -X, -r, -R, -g, -t, -q.
-      const std::pair<std::string, std::string> kVars[] = {
-          {"factions", saveVarsWithFactions(9)},
-          {"none", saveVarsWithFactions(0)},
-          {"odd_size", saveVarsWithFactions(3) + "x"},
-          {"too_short", std::string(100, '\0')},
-      };
-      const std::pair<std::string, std::string> kSpells[] = {
-          {"spells", spellList()},
-          {"100_bytes", spellList().substr(0, 100)},
-          {"empty", ""},
-      };
-      for (const auto& [varsName, vars] : kVars) {
-        for (const auto& [spellsName, spells] : kSpells) {
-          for (int selector = 0; selector < 10; ++selector) {
-            const std::string words = selector == 7 ? "dfkmtu" : "";
-            seeds.emplace_back(varsName + "_" + spellsName + "_" + std::to_string(selector),
-                               framedInput(selector, words, lengthPrefixed(vars, spells)));
-          }
-        }
-      }
-      for (int selector : {1 | 0x40, 7 | 0x40, 2 | 0x80, 5 | 0xC0}) {
-        seeds.emplace_back("missing_" + std::to_string(selector),
-                           framedInput(selector, "dfkmtu", lengthPrefixed(spellList(), "")));
-      }
-      break;
-    }
-    case Target::EditingWithFault: {
-      // Faults as {kind + 5 x file, nth - 1}: kinds open, write, flush, close, rename; files
-      // SAVETREE.DAT, SAVETREE.BAK.tmp, SAVETREE.NEW, SAVEVARS.DAT, SAVEVARS.BAK.tmp,
-      // SAVETREE.BAK.
-      const std::pair<int, int> kFaults[] = {{1, 0},  {2, 1},  {6, 0},  {14, 0}, {11, 0},
-                                             {16, 1}, {21, 0}, {24, 0}, {3, 1},  {0, 1}};
-      for (const auto& [name, input] : seedInputs(Target::Editing)) {
-        if (name.compare(0, 6, "sound_") != 0) continue;
-        for (const auto& [kind, nth] : kFaults) {
-          seeds.emplace_back(name + "_fault" + std::to_string(kind) + "_" + std::to_string(nth),
-                             std::string{static_cast<char>(kind), static_cast<char>(nth)} + input);
-        }
-      }
-      break;
-    }
-    case Target::CommandLine: {
-      const std::string kLines[] = {
-          "0",
-          "3",
-          "x",
-          "-l\n0",
-          "-lq\n0",
-          "-l\n7",
-          "-Q\n7",
-          "-i\n0",
-          "-I\n0",
-          "-X\n0",
-          "-q\n0",
-          "-q\n0\n" + questPair,
-          "-q\n0\n0x10=7",
-          "-q\n0\n16:7",
-          "-Q\n0",
-          "-R\n0",
-          "-d\n0",
-          "-r\n0",
-          "-x\n0\n4\n2\n0x1a\nabc\n65537",
-          "-gdm\n0",
-          "-gdx\n0",
-          "-g\n0",
-          "-tout.tcl\n0",
-          "--json\n0",
-          "--json\n7",
-          "--json\n0\n1",
-          "--help",
-          "--version",
-          "-t\n0",
-          "-t../escape\n0",
-          "-p\n0\ngold\n+100\nlevel\n5",
-          "-p\n0\ngold",
-          "-p\n0",
-          "-P\n0\ngold\n1",
-          "-u\n0\ngold\n+100\nacuteHearing\nyes",
-          "-p\n0\n@pairs\nlevel\n5" + std::string(1, '\0') +
-              "-- a comment line\ngold +100\nacuteHearing yes\n",
-          "-p\n0\n@pairs" + std::string(1, '\0') + "gold +100\nacuteHearing yes",
-          "-p\n0\n@missing",
-          "-p\n0\n@.",
-          "-p\n 2\ngold\n-5",
-          "-l\n4294967296",
-          "-x\n+0\n-1",
-          "a\nb\nc"};
-      int index = 0;
-      for (const std::string& line : kLines) seeds.emplace_back(std::to_string(index++), line);
-      break;
+namespace {
+
+using Seeds = std::vector<std::pair<std::string, std::string>>;
+
+Seeds readOnlySeeds() {
+  Seeds seeds;
+  // The selectors of "", -l, -i, -I, -X, -q, -x, -Q, -t.
+  for (const auto& [name, tree] : saveTrees()) {
+    for (int selector = 0; selector < 9; ++selector) {
+      const std::string words = selector == 6 ? "4 2 0x1a abc 65537 4" : "";
+      seeds.emplace_back(name + "_" + std::to_string(selector), framedInput(selector, words, tree));
     }
   }
   return seeds;
+}
+
+Seeds editingSeeds() {
+  Seeds seeds;
+  const std::string questPair =
+      std::to_string(kQuestItemChunk) + "=" + std::to_string(kMasterChunk);
+  // The selectors of -p, -P, -u, -d, -r, -R, -g, -q.
+  const std::pair<int, std::string> kEdits[] = {
+      {0, "gold +100 level 5"},
+      {0, "name Zed acuteHearing yes currentHealth 70000"},
+      {0, "gold +100 nosuchkey 5 level 5"},
+      {0, "className Nightblade forbidTower 1 minor6 3"},
+      {1, "gold 1 maxMana -10"},
+      {2, "gold +100 acuteHearing yes"},
+      {3, ""},
+      {4, ""},
+      {5, ""},
+      {6, "dfkmtu"},
+      {6, "f"},
+      {6, "ft"},
+      {6, ""},
+      {7, questPair},
+      {7, "10=10"},
+      {7, "9=4"},
+  };
+  for (const auto& [name, tree] : saveTrees()) {
+    int index = 0;
+    for (const auto& [selector, words] : kEdits) {
+      seeds.emplace_back(name + "_" + std::to_string(index++), framedInput(selector, words, tree));
+    }
+  }
+  return seeds;
+}
+
+Seeds slotFileSeeds() {
+  Seeds seeds;
+  // The selectors of "", -l, -i, -I, -X, -r, -R, -g, -t, -q.
+  const std::pair<std::string, std::string> kVars[] = {
+      {"factions", saveVarsWithFactions(9)},
+      {"none", saveVarsWithFactions(0)},
+      {"odd_size", saveVarsWithFactions(3) + "x"},
+      {"too_short", std::string(100, '\0')},
+  };
+  const std::pair<std::string, std::string> kSpells[] = {
+      {"spells", spellList()},
+      {"100_bytes", spellList().substr(0, 100)},
+      {"empty", ""},
+  };
+  for (const auto& [varsName, vars] : kVars) {
+    for (const auto& [spellsName, spells] : kSpells) {
+      for (int selector = 0; selector < 10; ++selector) {
+        const std::string words = selector == 7 ? "dfkmtu" : "";
+        seeds.emplace_back(varsName + "_" + spellsName + "_" + std::to_string(selector),
+                           framedInput(selector, words, lengthPrefixed(vars, spells)));
+      }
+    }
+  }
+  for (int selector : {1 | 0x40, 7 | 0x40, 2 | 0x80, 5 | 0xC0}) {
+    seeds.emplace_back("missing_" + std::to_string(selector),
+                       framedInput(selector, "dfkmtu", lengthPrefixed(spellList(), "")));
+  }
+  return seeds;
+}
+
+Seeds faultSeeds() {
+  Seeds seeds;
+  // Faults as {kind + 5 x file, nth - 1}: kinds open, write, flush, close, rename; files
+  // SAVETREE.DAT, SAVETREE.BAK.tmp, SAVETREE.NEW, SAVEVARS.DAT, SAVEVARS.BAK.tmp,
+  // SAVETREE.BAK.
+  const std::pair<int, int> kFaults[] = {{1, 0},  {2, 1},  {6, 0},  {14, 0}, {11, 0},
+                                         {16, 1}, {21, 0}, {24, 0}, {3, 1},  {0, 1}};
+  for (const auto& [name, input] : seedInputs(Target::Editing)) {
+    if (name.compare(0, 6, "sound_") != 0) continue;
+    for (const auto& [kind, nth] : kFaults) {
+      seeds.emplace_back(name + "_fault" + std::to_string(kind) + "_" + std::to_string(nth),
+                         std::string{static_cast<char>(kind), static_cast<char>(nth)} + input);
+    }
+  }
+  return seeds;
+}
+
+Seeds commandLineSeeds() {
+  Seeds seeds;
+  const std::string questPair =
+      std::to_string(kQuestItemChunk) + "=" + std::to_string(kMasterChunk);
+  const std::string kLines[] = {
+      "0",
+      "3",
+      "x",
+      "-l\n0",
+      "-lq\n0",
+      "-l\n7",
+      "-Q\n7",
+      "-i\n0",
+      "-I\n0",
+      "-X\n0",
+      "-q\n0",
+      "-q\n0\n" + questPair,
+      "-q\n0\n0x10=7",
+      "-q\n0\n16:7",
+      "-Q\n0",
+      "-R\n0",
+      "-d\n0",
+      "-r\n0",
+      "-x\n0\n4\n2\n0x1a\nabc\n65537",
+      "-gdm\n0",
+      "-gdx\n0",
+      "-g\n0",
+      "-tout.tcl\n0",
+      "--json\n0",
+      "--json\n7",
+      "--json\n0\n1",
+      "--help",
+      "--version",
+      "-t\n0",
+      "-t../escape\n0",
+      "-p\n0\ngold\n+100\nlevel\n5",
+      "-p\n0\ngold",
+      "-p\n0",
+      "-P\n0\ngold\n1",
+      "-u\n0\ngold\n+100\nacuteHearing\nyes",
+      "-p\n0\n@pairs\nlevel\n5" + std::string(1, '\0') +
+          "-- a comment line\ngold +100\nacuteHearing yes\n",
+      "-p\n0\n@pairs" + std::string(1, '\0') + "gold +100\nacuteHearing yes",
+      "-p\n0\n@missing",
+      "-p\n0\n@.",
+      "-p\n 2\ngold\n-5",
+      "-l\n4294967296",
+      "-x\n+0\n-1",
+      "a\nb\nc"};
+  int index = 0;
+  for (const std::string& line : kLines) seeds.emplace_back(std::to_string(index++), line);
+  return seeds;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> seedInputs(Target target) {
+  switch (target) {
+    case Target::ReadOnly:
+      return readOnlySeeds();
+    case Target::Editing:
+      return editingSeeds();
+    case Target::SlotFiles:
+      return slotFileSeeds();
+    case Target::EditingWithFault:
+      return faultSeeds();
+    case Target::CommandLine:
+      return commandLineSeeds();
+  }
+  return {};
 }
 
 }  // namespace fuzzing

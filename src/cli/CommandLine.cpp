@@ -1,8 +1,10 @@
 #include "cli/CommandLine.h"
 
+#include <optional>
 #include <ostream>
 
 #include "cli/SlotContext.h"
+#include "platform/FileIdentity.h"
 #include "platform/Paths.h"
 #include "player/FieldList.h"
 #include "text/ColumnPrinter.h"
@@ -168,8 +170,7 @@ platform::Outcome usage(std::ostream& out) {
 /// The first of two or more arguments: the option letter and what follows it in the same
 /// argument (the guild groups of "-g", the file of "-t"). count is the number of arguments.
 platform::Outcome readOption(const std::string& first, std::size_t count,
-                             const platform::ErrorReporter& errors, platform::BinaryFile& qbnOutput,
-                             RunConfig& config) {
+                             const platform::ErrorReporter& errors, RunConfig& config) {
   std::ostream& out = errors.out();
   // Two or more arguments must begin with an option.
   if (first.size() < 2 || first[0] != '-') return usage(out);
@@ -188,7 +189,21 @@ platform::Outcome readOption(const std::string& first, std::size_t count,
     }
   }
   if (config.option == 't') config.tclPath = first.substr(2);
-  if (config.option == 'Q' && !qbnOutput.open("player.qbn", platform::BinaryFile::Mode::Create)) {
+  return platform::Outcome::goOn();
+}
+
+/// "-Q": player.qbn, created or emptied before the slot number is looked at; but not even
+/// emptied when it is one of the files of the slot that slotArgument names.
+platform::Outcome openQbnOutput(const platform::Environment& env, const std::string& slotArgument,
+                                const platform::ErrorReporter& errors,
+                                platform::BinaryFile& qbnOutput) {
+  const ParsedNumber slotNumber = parseDecimal(slotArgument);
+  if (slotNumber.inRange(0, kHighestSlot)) {
+    SaveSlot slot;
+    composePaths(env, static_cast<int>(slotNumber.magnitude), slot);
+    if (writesOverInput("player.qbn", slot, errors)) return platform::Outcome::end(5);
+  }
+  if (!qbnOutput.open("player.qbn", platform::BinaryFile::Mode::Create)) {
     errors.reportError("player.qbn");
     return platform::Outcome::end(4);
   }
@@ -196,6 +211,23 @@ platform::Outcome readOption(const std::string& first, std::size_t count,
 }
 
 }  // namespace
+
+bool writesOverInput(const std::string& output, const SaveSlot& slot,
+                     const platform::ErrorReporter& errors) {
+  const std::optional<platform::FileIdentity> written = platform::fileIdentity(output);
+  if (!written) return false;  // a file to be created is nobody's input
+  const std::string inputs[] = {slot.saveTreePath, slot.saveVarsPath, slot.spellsPath,
+                                platform::siblingName(slot.saveTreePath, "bak"),
+                                platform::siblingName(slot.saveVarsPath, "bak")};
+  for (const std::string& input : inputs) {
+    if (platform::fileIdentity(input) == written) {
+      const std::string named = output == input ? output : output + " is " + input + ",";
+      errors.writeLine("skry: " + named + " an input of this run; not written.");
+      return true;
+    }
+  }
+  return false;
+}
 
 platform::Outcome parseCommandLine(std::vector<std::string> arguments,
                                    const platform::Environment& env,
@@ -211,8 +243,12 @@ platform::Outcome parseCommandLine(std::vector<std::string> arguments,
     config.showReport = true;
     config.action = &SlotContext::printCharacterSheet;
   } else {
-    const platform::Outcome option = readOption(arguments[0], count, errors, qbnOutput, config);
+    const platform::Outcome option = readOption(arguments[0], count, errors, config);
     if (option.ended()) return option;
+    if (config.option == 'Q') {
+      const platform::Outcome opened = openQbnOutput(env, arguments[1], errors, qbnOutput);
+      if (opened.ended()) return opened;
+    }
     slotIndex = 1;
   }
 

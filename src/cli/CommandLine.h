@@ -21,7 +21,8 @@ struct CommandLine {
 
 /// Reads the arguments (without the program's name) into line, prints the slot line and
 /// checks that SAVETREE.DAT exists. The run ends with 1 after the usage text, 2 when
-/// SAVETREE.DAT cannot be accessed, 4 when "player.qbn" cannot be opened for "-Q".
+/// SAVETREE.DAT cannot be accessed, 4 when "player.qbn" cannot be opened for "-Q", 5 when
+/// "player.qbn" is one of the slot's files (writesOverInput).
 platform::Outcome parseCommandLine(std::vector<std::string> arguments,
                                    const platform::Environment& env,
                                    const platform::ErrorReporter& errors,
@@ -33,3 +34,10 @@ bool slotOf(const std::string& argument, const platform::Environment& env, SaveS
 
 /// Prints the usage text; returns 1.
 int printUsage(std::ostream& out);
+
+/// True when output, a file the run is to write, is one of the files the run reads or keeps
+/// as a backup: SAVETREE.DAT, SAVEVARS.DAT, SPELLS.STD, SAVETREE.BAK or SAVEVARS.BAK, by any
+/// spelling or link. The line that refuses it is written then: the run must write nothing and
+/// end with status 5.
+bool writesOverInput(const std::string& output, const SaveSlot& slot,
+                     const platform::ErrorReporter& errors);

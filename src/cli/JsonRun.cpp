@@ -42,13 +42,17 @@ int runJson(const std::string& slotArgument, std::ostream& out, std::ostream& er
   if (!context.saveTreeEdit.commit(context.reader.stream())) return 4;
   // The faction records are looked up before the document starts, as the sheet's
   // affiliations look them up: a SAVEVARS.DAT that cannot be read leaves out empty.
+  FactionLookups factions;
   if (context.player) {
-    for (GuildMembership& membership : context.guildMemberships) {
-      if (membership.faction || membership.factionLookedUp) continue;
-      membership.faction = context.factions.find(membership.view().s16At(kMembershipFactionOffset));
-      membership.factionLookedUp = true;
-      if (context.factions.outcome().ended()) return context.factions.outcome().status();
-    }
+    bool ended = false;
+    context.guildMemberships.newestFirst([&](const KeptRecord& membership) {
+      const std::int16_t id = membership.view.s16At(kMembershipFactionOffset);
+      if (factions.count(id) != 0) return true;
+      factions.emplace(id, context.factions.find(id));
+      ended = context.factions.outcome().ended();
+      return !ended;
+    });
+    if (ended) return context.factions.outcome().status();
   }
 
   JsonExport document(out);
@@ -74,7 +78,7 @@ int runJson(const std::string& slotArgument, std::ostream& out, std::ostream& er
         if (chunk.type() == RecordType::Spell) document.spell(chunk.view(), pass.walk);
       });
   if (spells.ended()) return spells.status();
-  document.end(context.qbnImages, context.guildMemberships,
+  document.end(context.qbnImages, context.guildMemberships, factions,
                context.bankAccounts ? &*context.bankAccounts : nullptr, context.player.get());
   return 0;
 }

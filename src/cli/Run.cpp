@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <new>
 #include <ostream>
 
 #include "cli/Backups.h"
@@ -29,7 +30,15 @@ int Run::execute(int argc, char** argv) {
 }
 
 int Run::execute(std::vector<std::string> arguments) {
-  int status = runSlot(std::move(arguments));
+  int status = 0;
+  try {
+    status = runSlot(std::move(arguments));
+  } catch (const std::bad_alloc&) {
+    // Memory ran out somewhere: the run ends here, with one line and whatever it wrote to the
+    // slot files put back (runSlot).
+    platform::ErrorReporter(out_, err_).reportError("skry", ENOMEM);
+    status = kOutOfMemoryStatus;
+  }
   // Output that never reaches its file is a failure too (a full disk).
   errno = 0;
   out_.flush();
@@ -82,6 +91,7 @@ int Run::runCommand(std::vector<std::string> arguments, bool dryRun, bool& editi
 
   std::ofstream tclFile;
   if (config.tclOutput) {
+    if (writesOverInput(config.tclPath, line.slot, errors)) return 5;
     if (!platform::openTextOutput(tclFile, config.tclPath)) {
       errors.reportError(config.tclPath);
       return 5;
@@ -98,8 +108,21 @@ int Run::runCommand(std::vector<std::string> arguments, bool dryRun, bool& editi
   }
 
   SlotContext context(config, line.slot, out_, err_, std::move(line.remainingArguments));
+  try {
+    return walkAndAct(context, tclFile, qbnOutput, errors);
+  } catch (const std::bad_alloc&) {
+    context.saveTreeEdit.dropReplacement();
+    context.saveTreeEdit.abandon();
+    context.saveVarsEdit.abandon();
+    throw;
+  }
+}
+
+int Run::walkAndAct(SlotContext& context, std::ofstream& tclFile, platform::BinaryFile& qbnOutput,
+                    const platform::ErrorReporter& errors) {
+  const RunConfig& config = context.config;
   context.sendQbnImagesTo(&qbnOutput);
-  context.spellTable = SpellTable::load(line.slot.spellsPath);
+  context.spellTable = SpellTable::load(context.slot.spellsPath);
 
   std::vector<SlotHandler> handlers{&SlotContext::collect};
   if (config.handler != nullptr) handlers.push_back(config.handler);
@@ -126,7 +149,7 @@ int Run::runCommand(std::vector<std::string> arguments, bool dryRun, bool& editi
   const platform::Outcome closed = closeOutputs(config, tclFile, qbnOutput, errors);
   if (closed.ended()) return closed.status();
   out_ << "-- Done.\n";
-  return 0;
+  return acted.status();  // 0, or the status of an action that failed and went on
 }
 
 platform::Outcome Run::resetDaedra(SlotContext& context, const platform::ErrorReporter& errors) {
@@ -140,6 +163,10 @@ platform::Outcome Run::resetDaedra(SlotContext& context, const platform::ErrorRe
 platform::Outcome Run::runAction(SlotContext& context, std::ostream& tclFile,
                                  const platform::ErrorReporter& errors) {
   const RunConfig& config = context.config;
+  // An edit of the player that finds no player record to edit has failed.
+  if (!context.player && config.action == &SlotContext::PlayerModification) {
+    return platform::Outcome::goOnFailed(1);
+  }
   if (!context.player || config.action == nullptr) return platform::Outcome::goOn();
   if (config.showReport) {
     if (!config.tclOutput) {
@@ -158,7 +185,7 @@ platform::Outcome Run::runAction(SlotContext& context, std::ostream& tclFile,
   const platform::Outcome acted = (context.*config.action)(out_);
   if (acted.ended()) return acted;
   if (!context.saveTreeEdit.commit(saveTree)) return platform::Outcome::end(4);
-  return platform::Outcome::goOn();
+  return acted;
 }
 
 platform::Outcome Run::commitSlot(SlotContext& context, const platform::ErrorReporter& errors) {

@@ -11,6 +11,9 @@
 class SlotContext;
 struct RunConfig;
 
+/// The exit status of a run that ran out of memory.
+constexpr int kOutOfMemoryStatus = 1;
+
 /// One run of skry: the command line, the walk of SAVETREE.DAT and at most one action. All
 /// run-wide state belongs to the run, so runs can be made in-process, one after another.
 class Run {
@@ -28,6 +31,9 @@ class Run {
   int runSlot(std::vector<std::string> arguments);
   /// One command line; editing is set once it is known to be an editing one.
   int runCommand(std::vector<std::string> arguments, bool dryRun, bool& editing);
+  /// The walk and what follows it, up to the "-- Done." line.
+  int walkAndAct(SlotContext& context, std::ofstream& tclFile, platform::BinaryFile& qbnOutput,
+                 const platform::ErrorReporter& errors);
   /// "-R", after the walk.
   platform::Outcome resetDaedra(SlotContext& context, const platform::ErrorReporter& errors);
   /// The option's action: the sheet or the TCL file after the title line, or the edit after

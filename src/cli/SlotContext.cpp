@@ -89,7 +89,7 @@ WalkStep SlotContext::QuestItemCapture(Chunk& chunk) {
 platform::Outcome SlotContext::printCharacterSheet(std::ostream& sheet) {
   if (!player) return platform::Outcome::goOn();
   return ::printCharacterSheet(*player, {guildMemberships, qbnImages, bankAccounts, factions},
-                               {columns, labelWidth, difficultySum}, sheet);
+                               {columns, difficultySum}, sheet);
 }
 
 platform::Outcome SlotContext::TclExport(std::ostream& file) {

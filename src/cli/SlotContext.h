@@ -26,7 +26,7 @@
 #include "text/ColumnPrinter.h"
 
 /// The run's state for one slot: the walk's state and the records it kept, the difficulty sum,
-/// the column printer and the label width, and the edits of the slot files. Its handlers and
+/// the column printer, and the edits of the slot files. Its handlers and
 /// actions hand each option to the function of its feature.
 class SlotContext {
  public:
@@ -72,9 +72,9 @@ class SlotContext {
   WalkState walk;
   /// The collector owns the records it kept; the references name them.
   Collector collector;
-  std::deque<GuildMembership>& guildMemberships;  // newest first
+  const RecordStore& guildMemberships;  // newest first, as all kept records
   const std::optional<BankAccounts>& bankAccounts;
-  const std::deque<QbnImage>& qbnImages;  // newest first
+  const RecordStore& qbnImages;
   std::optional<ControlPanel>& controlPanel;
   /// The player record, once the walk has met it, in the variant the walk so far chooses.
   std::unique_ptr<PlayerRecord> player;
@@ -88,7 +88,6 @@ class SlotContext {
   /// The run's difficulty sum, 16.16 fixed point.
   std::int32_t difficultySum = kDifficultySumStart;
   ColumnPrinter columns;
-  int labelWidth = 32;
   FactionSet factions;
 
  private:

@@ -376,8 +376,8 @@ void JsonExport::spell(const RecordView& record, const WalkState& walk) {
   json.EndObject();
 }
 
-void JsonExport::end(const std::deque<QbnImage>& images,
-                     const std::deque<GuildMembership>& memberships, const BankAccounts* accounts,
+void JsonExport::end(const RecordStore& images, const RecordStore& memberships,
+                     const FactionLookups& lookups, const BankAccounts* accounts,
                      const PlayerRecord* player) {
   JsonWriter& w = *writer_;
   auto& json = w.json;
@@ -385,29 +385,33 @@ void JsonExport::end(const std::deque<QbnImage>& images,
 
   w.key("quests");
   json.StartArray();
-  for (const QbnImage& image : images) {
+  images.newestFirst([&](const KeptRecord& image) {
     json.StartObject();
     w.key("number");
-    json.Int(questNumber(image.view()));
+    json.Int(questNumber(image.view));
     w.key("name");
-    w.text(questName(image.view()));
+    w.text(questName(image.view));
     json.EndObject();
-  }
+    return true;
+  });
   json.EndArray();
 
   w.key("guilds");
   json.StartArray();
   std::vector<const FactionRecord*> factions;
-  for (const GuildMembership& membership : memberships) {
-    const RecordView record = membership.view();
+  memberships.newestFirst([&](const KeptRecord& membership) {
+    const RecordView& record = membership.view;
     const std::int16_t rank = membershipRank(record);
+    const std::int16_t factionId = record.s16At(kMembershipFactionOffset);
     json.StartObject();
     w.key("factionId");
-    json.Int(record.s16At(kMembershipFactionOffset));
+    json.Int(factionId);
     w.key("rank");
     json.Int(rank);
-    if (membership.faction) {
-      const RecordView faction = factionView(*membership.faction);
+    const auto looked = lookups.find(factionId);
+    const std::optional<FactionRecord>* found = looked == lookups.end() ? nullptr : &looked->second;
+    if (found != nullptr && *found) {
+      const RecordView faction = factionView(**found);
       const std::int8_t type = faction.s8At(kFactionGuildTypeOffset);
       const int group = guildGroupOf(type);
       w.key("name");
@@ -423,7 +427,7 @@ void JsonExport::end(const std::deque<QbnImage>& images,
         seen =
             seen || factionView(*kept).s16At(kFactionIdOffset) == faction.s16At(kFactionIdOffset);
       }
-      if (!seen) factions.push_back(&*membership.faction);
+      if (!seen) factions.push_back(&**found);
     } else {
       for (const char* key : {"name", "guildType", "title", "group"}) {
         w.key(key);
@@ -431,7 +435,8 @@ void JsonExport::end(const std::deque<QbnImage>& images,
       }
     }
     json.EndObject();
-  }
+    return true;
+  });
   json.EndArray();
 
   w.key("bank");

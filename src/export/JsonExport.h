@@ -1,17 +1,16 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <iosfwd>
 #include <memory>
 #include <string>
+
+#include "savetree/CollectedRecords.h"
 
 class PlayerRecord;
 class RecordView;
 class SpellTable;
 struct BankAccounts;
 struct JsonWriter;
-struct GuildMembership;
-struct QbnImage;
 struct WalkState;
 
 /// The version of the document's form; doc/skry.schema.json describes it.
@@ -53,8 +52,9 @@ class JsonExport {
   void spell(const RecordView& record, const WalkState& walk);
   /// "quests", "guilds", "bank", "home", "ship", "factions", and the end of the document.
   /// The memberships' faction records are looked up before (when a player record exists).
-  void end(const std::deque<QbnImage>& images, const std::deque<GuildMembership>& memberships,
-           const BankAccounts* accounts, const PlayerRecord* player);
+  void end(const RecordStore& images, const RecordStore& memberships,
+           const FactionLookups& factions, const BankAccounts* accounts,
+           const PlayerRecord* player);
 
  private:
   std::unique_ptr<JsonWriter> writer_;

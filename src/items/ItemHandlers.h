@@ -55,5 +55,5 @@ struct QuestMutation {
 WalkStep captureQuestItem(QuestMutation& mutation, std::uint32_t chunkNumber, const Chunk& chunk);
 /// After the walk: item#1 becomes a copy of the master item#2 and takes over its references in
 /// the master's Qbn image; each record is written back through reader.
-platform::Outcome mutateQuestItem(QuestMutation& mutation, const std::deque<QbnImage>& qbnImages,
+platform::Outcome mutateQuestItem(QuestMutation& mutation, const RecordStore& qbnImages,
                                   ChunkReader& reader, std::ostream& out);

@@ -88,11 +88,11 @@ bool refuseMutation(const QuestMutation& mutation, std::ostream& out) {
 
 /// The master's Qbn image with every reference to the old master ID turned into targetId,
 /// written back; the count of changed references goes to out.
-platform::Outcome retargetQbnImage(const QbnImage& image, std::uint32_t oldMasterId,
+platform::Outcome retargetQbnImage(const KeptRecord& image, std::uint32_t oldMasterId,
                                    std::uint32_t targetId, ChunkReader& reader, std::ostream& out) {
   // Every position from the data's start whose four bytes lie before the image's last byte;
   // the last four bytes are never read as one value.
-  std::vector<std::uint8_t> bytes = image.bytes;
+  std::vector<std::uint8_t> bytes(image.view.data(), image.view.data() + image.view.size());
   std::uint32_t changed = 0;
   for (std::size_t p = kQbnImageDataOffset; p + 5 <= bytes.size(); ++p) {
     if (RecordView(bytes).u32At(p) != oldMasterId) continue;
@@ -107,7 +107,7 @@ platform::Outcome retargetQbnImage(const QbnImage& image, std::uint32_t oldMaste
 
 }  // namespace
 
-platform::Outcome mutateQuestItem(QuestMutation& mutation, const std::deque<QbnImage>& qbnImages,
+platform::Outcome mutateQuestItem(QuestMutation& mutation, const RecordStore& qbnImages,
                                   ChunkReader& reader, std::ostream& out) {
   if (refuseMutation(mutation, out)) return platform::Outcome::end(1);
   QuestMutationState& state = mutation.state;
@@ -134,12 +134,15 @@ platform::Outcome mutateQuestItem(QuestMutation& mutation, const std::deque<QbnI
   if (written.ended()) return written;
 
   const std::uint8_t quest = RecordView(target).u8At(kQuestNumberOffset);
-  const auto image = std::find_if(qbnImages.begin(), qbnImages.end(), [&](const QbnImage& node) {
-    return node.view().u8At(kQbnImageQuestOffset) == quest;
+  std::optional<platform::Outcome> retargeted;
+  qbnImages.newestFirst([&](const KeptRecord& image) {
+    if (image.view.u8At(kQbnImageQuestOffset) != quest) return true;
+    retargeted = retargetQbnImage(image, state.oldMasterId, targetId, reader, out);
+    return false;
   });
-  if (image == qbnImages.end()) {
+  if (!retargeted) {
     out << "No quest corresponds to the master quest item.\n";
     return platform::Outcome::goOn();
   }
-  return retargetQbnImage(*image, state.oldMasterId, targetId, reader, out);
+  return *retargeted;
 }

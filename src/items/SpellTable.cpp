@@ -54,7 +54,7 @@ SpellTable SpellTable::load(const std::string& path) {
   }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size / kEntryBytes) * kEntryBytes);
   bytes.resize(file.read(bytes.data(), bytes.size()));
-  file.close();
+  static_cast<void>(file.close());  // read only: closing it loses nothing
   return SpellTable(std::move(bytes));
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "platform/LinuxErrors.h"
 #include "platform/Win32Errors.h"
 #include "text/TextFormat.h"
 
@@ -54,15 +55,21 @@ void ErrorReporter::reportError(std::string_view name) const {
 }
 
 void ErrorReporter::reportError(std::string_view name, int errorNumber) const {
+  int shownNumber = errorNumber;
+  const char* message = errorNumber == 0 ? "Griping for no apparent reason." : nullptr;
+#ifdef __EMSCRIPTEN__
+  for (const LinuxError& error : kLinuxErrors) {
+    if (error.errorNumber == errorNumber) {
+      shownNumber = error.linuxNumber;
+      message = error.message;
+    }
+  }
+#endif
+  if (message == nullptr) message = errorMessage(errorNumber);
   out_.flush();
   err_ << name << '(';
-  putDec(err_, errorNumber);
-  err_ << ") ";
-  if (errorNumber == 0) {
-    err_ << "Griping for no apparent reason.\n";
-  } else {
-    err_ << errorMessage(errorNumber) << '\n';
-  }
+  putDec(err_, shownNumber);
+  err_ << ") " << message << '\n';
   err_.flush();
 }
 

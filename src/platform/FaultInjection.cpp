@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "platform/Paths.h"
@@ -32,14 +33,17 @@ std::vector<FaultCall>& calls() {
   return recorded;
 }
 
-std::string lastComponent(const std::string& path) {
+// A view, not a copy: the hook allocates nothing unless it records, so that the tests that
+// fail allocations see only those of the run.
+std::string_view lastComponent(const std::string& path) {
   const std::size_t separator = lastPathSeparator(path);
-  return separator == std::string::npos ? path : path.substr(separator + 1);
+  const std::string_view whole(path);
+  return separator == std::string::npos ? whole : whole.substr(separator + 1);
 }
 
 // name as a fault names it: without regard to letter case, and "?" stands for any one
 // character (the protocol's new files have names of their own: "SAVETREE.T??").
-bool nameMatches(const std::string& pattern, const std::string& name) {
+bool nameMatches(std::string_view pattern, std::string_view name) {
   if (pattern.size() != name.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (pattern[i] != '?' && !sameIgnoringAsciiCase(pattern.substr(i, 1), name.substr(i, 1))) {
@@ -96,8 +100,8 @@ void readEnvironment() {
 
 bool faultAt(FaultKind kind, const std::string& path, bool writing) {
   if (!environmentRead) readEnvironment();
-  const std::string name = lastComponent(path);
-  if (recording) calls().push_back(FaultCall{kind, name, writing});
+  const std::string_view name = lastComponent(path);
+  if (recording) calls().push_back(FaultCall{kind, std::string(name), writing});
   for (Fault& fault : faults()) {
     if (fault.kind != kind || !nameMatches(fault.name, name)) continue;
     if (++fault.seen == fault.nth) {

@@ -13,6 +13,7 @@
 #include "platform/Win32Path.h"
 #include "platform/WindowsHeaders.h"
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -93,34 +94,34 @@ bool SystemFile::isOpen() const {
 
 bool SystemFile::create(const std::string& path) {
   if (faultAt(FaultKind::Open, path)) return false;
+  path_ = path;  // first: no allocation may fail once the file exists
   // CREATE_NEW refuses every existing name, a symlink's too, and never opens through one.
   HANDLE handle = CreateFileW(win32Path(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return failWin32();
   handle_ = handle;
-  path_ = path;
   return true;
 }
 
 bool SystemFile::openForReading(const std::string& path) {
   if (faultAt(FaultKind::Open, path, false)) return false;
+  path_ = path;
   HANDLE handle = CreateFileW(win32Path(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return failWin32();
   handle_ = handle;
-  path_ = path;
   return true;
 }
 
 bool SystemFile::openForWriting(const std::string& path) {
   if (faultAt(FaultKind::Open, path)) return false;
+  path_ = path;
   HANDLE handle =
       CreateFileW(win32Path(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return failWin32();
   handle_ = handle;
-  path_ = path;
   return true;
 }
 
@@ -225,6 +226,25 @@ bool syncDirectory(const std::string& directory) {
   return !faultAt(FaultKind::Sync, directory);
 }
 
+std::vector<std::string> directoryEntries(const std::string& directory) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(win32Path(joinPath(directory, "*")).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring wide(found.cFileName);
+    if (wide == L"." || wide == L"..") continue;
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string name(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), name.data(), size,
+                        nullptr, nullptr);
+    names.push_back(std::move(name));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
 #else
 
 namespace {
@@ -267,29 +287,29 @@ bool SystemFile::isOpen() const {
 
 bool SystemFile::create(const std::string& path) {
   if (faultAt(FaultKind::Open, path)) return false;
+  path_ = path;  // first: no allocation may fail once the file exists
   // O_EXCL refuses every existing name, a dangling symlink's too; O_NOFOLLOW says so twice.
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   fd_ = fd;
-  path_ = path;
   return true;
 }
 
 bool SystemFile::openForReading(const std::string& path) {
   if (faultAt(FaultKind::Open, path, false)) return false;
+  path_ = path;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   fd_ = fd;
-  path_ = path;
   return true;
 }
 
 bool SystemFile::openForWriting(const std::string& path) {
   if (faultAt(FaultKind::Open, path)) return false;
+  path_ = path;
   const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   fd_ = fd;
-  path_ = path;
   return true;
 }
 
@@ -396,6 +416,23 @@ bool syncDirectory(const std::string& directory) {
   return synced;
 }
 
+// The system's own calls, not the standard library's iterator: an allocation that fails in
+// it ends the program (libstdc++ 12), and the run must report it instead.
+std::vector<std::string> directoryEntries(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (listing == nullptr) return names;
+  struct DirectoryCloser {
+    DIR* listing;
+    ~DirectoryCloser() { ::closedir(listing); }
+  } closer{listing};
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name(entry->d_name);
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  return names;
+}
+
 #endif
 
 bool SystemFile::copyFrom(SystemFile& source, std::uint64_t begin, std::uint64_t end,
@@ -477,18 +514,6 @@ bool resolvedPath(const std::string& path, std::string& resolved) {
   }
   resolved = canonical.string();
   return true;
-}
-
-std::vector<std::string> directoryEntries(const std::string& directory) {
-  std::vector<std::string> names;
-  std::error_code error;
-  std::filesystem::directory_iterator entries(directory.empty() ? "." : directory, error);
-  if (error) return names;
-  for (auto end = std::filesystem::directory_iterator(); entries != end; entries.increment(error)) {
-    if (error) break;
-    names.push_back(entries->path().filename().string());
-  }
-  return names;
 }
 
 bool copyToNewFile(const std::string& from, const std::string& to) {

@@ -129,6 +129,16 @@ bool openNative(const std::string& path, BinaryFile::Mode mode, bool regularOnly
   if (mode == BinaryFile::Mode::CreateNew) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
   // Non-blocking until the type is known: a FIFO without a writer or a device would wait.
   if (regularOnly) flags |= O_NONBLOCK;
+#ifdef __EMSCRIPTEN__
+  // Node's file system opens without O_NONBLOCK: the type is known by name first, and what the
+  // system would refuse to open (a socket) fails as its open does.
+  struct stat named;
+  if (regularOnly && ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) &&
+      !S_ISDIR(named.st_mode)) {
+    errno = S_ISSOCK(named.st_mode) ? ENXIO : EINVAL;
+    return false;
+  }
+#endif
   const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY,
                                 mode == BinaryFile::Mode::CreateNew ? 0600 : 0666);
   if (descriptor < 0) return false;
@@ -233,12 +243,13 @@ bool BinaryFile::open(const std::string& path, Mode mode, Kinds kinds) {
   if (faultAt(FaultKind::Open, path)) return false;
   const bool regularOnly =
       kinds == Kinds::Regular && mode != Mode::Create && mode != Mode::CreateNew;
-  if (!openNative(path, mode, regularOnly, file_, positioned_)) return false;
-  open_ = true;
-  path_ = path;
-  writable_ = mode != Mode::Read;
+  // The memory first: a failed allocation must not leave a file created.
   // Not value-initialized: only the bytes that a read or write put there are used.
   if (!buffer_) buffer_.reset(new char[kBufferBytes]);
+  path_ = path;
+  if (!openNative(path, mode, regularOnly, file_, positioned_)) return false;
+  open_ = true;
+  writable_ = mode != Mode::Read;
   bufferStart_ = 0;
   bufferFill_ = 0;
   pending_ = false;
@@ -578,13 +589,26 @@ bool removeFile(const std::string& path) {
   return removePath(path);
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes) {
+bool readWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
   BinaryFile file;
   if (!file.open(path, BinaryFile::Mode::Read, BinaryFile::Kinds::Any)) return false;
   bytes.clear();
+  std::uint64_t size = 0;
+  if (file.size(size)) {
+    if (size > maxBytes) {
+      errno = EFBIG;
+      return false;
+    }
+    bytes.reserve(static_cast<std::size_t>(size));
+  }
   char block[8192];
   for (;;) {
     const std::size_t got = file.read(block, sizeof block);
+    if (got > maxBytes - bytes.size()) {
+      bytes.clear();
+      errno = EFBIG;
+      return false;
+    }
     bytes.append(block, got);
     if (got < sizeof block) return !file.failed();
   }

@@ -119,7 +119,8 @@ const char* textLineEnd();
 /// remove what a failed step left behind and fail with that step's error whatever it says.
 bool removeFile(const std::string& path);
 
-/// Whole-file helpers for small files.
-[[nodiscard]] bool readWholeFile(const std::string& path, std::string& bytes);
+/// Whole-file helpers for small files. A file longer than maxBytes is not read: false, with
+/// errno EFBIG. The bytes are counted as they come, so a device without end is refused too.
+[[nodiscard]] bool readWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes);
 
 }  // namespace platform

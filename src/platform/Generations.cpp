@@ -54,15 +54,15 @@ bool exists(const std::string& path) {
 }  // namespace
 
 std::string generationPath(const std::string& slotFile, unsigned number) {
-  return siblingName(slotFile, ("b" + twoDigits(number)).c_str());
+  return withExtension(slotFile, ("b" + twoDigits(number)).c_str());
 }
 
 std::string latestBackupPath(const std::string& slotFile) {
-  return siblingName(slotFile, "bak");
+  return withExtension(slotFile, "bak");
 }
 
 std::string originalPath(const std::string& slotFile) {
-  return siblingName(slotFile, "org");
+  return withExtension(slotFile, "org");
 }
 
 std::vector<unsigned> generationNumbers(const std::string& slotFile) {
@@ -103,7 +103,7 @@ bool linkOrCopyToNew(const std::string& existing, const std::string& name) {
 
 bool replaceWithLinkOrCopy(const std::string& existing, const std::string& name) {
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    const std::string temporary = siblingName(name, temporaryExtension().c_str());
+    const std::string temporary = withExtension(name, temporaryExtension().c_str());
     if (!linkOrCopyToNew(existing, temporary)) {
       if (errno == EEXIST) continue;
       return false;
@@ -141,13 +141,16 @@ void GenerationKeeper::adoptLatestBackups() {
     const std::vector<unsigned> numbers = generationNumbers(file);
     if (!numbers.empty() && sameContents(latest, generationPath(file, numbers.front()))) continue;
     if (number == 0) number = newestOf(slotFiles_) + 1;
-    (void)linkOrCopyToNew(latest, generationPath(file, number));
+    // Taken back with the rest when the commit fails: the backup is as it was then.
+    const std::size_t index = static_cast<std::size_t>(&file - slotFiles_.data());
+    made_.push_back(Made{index, generationPath(file, number), 0, false, false});
+    if (!linkOrCopyToNew(latest, made_.back().generation)) made_.pop_back();
   }
 }
 
 bool GenerationKeeper::keep(const std::vector<std::size_t>& changed,
                             const std::vector<std::string>& targets, const ErrorReporter& errors) {
-  made_.clear();
+  takeBack();
   if (newestOf(slotFiles_) >= kLastGenerationNumber) renumber();
   adoptLatestBackups();
   if (newestOf(slotFiles_) >= kLastGenerationNumber) renumber();
@@ -157,13 +160,15 @@ bool GenerationKeeper::keep(const std::vector<std::size_t>& changed,
     const std::vector<unsigned> numbers = generationNumbers(slotFile);
     Made made{file, generationPath(slotFile, number), numbers.empty() ? 0 : numbers.front(), false,
               false};
+    // Kept before the link is made: nothing that can fail comes between them.
+    made_.push_back(made);
     errno = 0;
     if (!linkOrCopyToNew(targets[file], made.generation)) {
+      made_.pop_back();
       errors.reportError(made.generation);
       takeBack();
       return false;
     }
-    made_.push_back(made);
     const std::string latest = latestBackupPath(slotFile);
     errno = 0;
     if (!replaceWithLinkOrCopy(targets[file], latest)) {
@@ -186,18 +191,19 @@ bool GenerationKeeper::keep(const std::vector<std::size_t>& changed,
 }
 
 void GenerationKeeper::takeBack() {
-  for (const Made& made : made_) {
-    const std::string& slotFile = slotFiles_[made.file];
-    if (made.replacedLatest) {
+  // Newest first: SAVETREE.BAK goes back to a generation before that one is taken back.
+  for (auto made = made_.rbegin(); made != made_.rend(); ++made) {
+    const std::string& slotFile = slotFiles_[made->file];
+    if (made->replacedLatest) {
       const std::string latest = latestBackupPath(slotFile);
-      if (made.previousNewest != 0) {
-        (void)replaceWithLinkOrCopy(generationPath(slotFile, made.previousNewest), latest);
+      if (made->previousNewest != 0) {
+        (void)replaceWithLinkOrCopy(generationPath(slotFile, made->previousNewest), latest);
       } else {
         (void)removeName(latest);
       }
     }
-    if (made.madeOriginal) (void)removeName(originalPath(slotFile));
-    (void)removeName(made.generation);
+    if (made->madeOriginal) (void)removeName(originalPath(slotFile));
+    (void)removeName(made->generation);
   }
   made_.clear();
 }
@@ -209,7 +215,6 @@ void GenerationKeeper::prune() {
       (void)removeName(generationPath(file, numbers[i]));
     }
   }
-  made_.clear();
 }
 
 }  // namespace platform

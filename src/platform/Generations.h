@@ -47,6 +47,10 @@ class GenerationKeeper {
   /// share the numbers).
   explicit GenerationKeeper(std::vector<std::string> slotFiles)
       : slotFiles_(std::move(slotFiles)) {}
+  GenerationKeeper(const GenerationKeeper&) = delete;
+  GenerationKeeper& operator=(const GenerationKeeper&) = delete;
+  /// A commit that never came (an exception on the way) takes its backups back too.
+  ~GenerationKeeper() { takeBack(); }
 
   /// Keeps the files slotFiles[i] for each i in changed, as they are now, as the newest
   /// generation; targets[i] is the file that slotFiles[i] names (its symlink resolved).
@@ -56,13 +60,16 @@ class GenerationKeeper {
   /// After a commit that failed: removes the generation, and the oldest state, that keep made
   /// and gives SAVETREE.BAK back the state it held.
   void takeBack();
+  /// Once the commit's first rename is made: the backups are the slot's now.
+  void committed() { made_.clear(); }
   /// After a commit: removes the generations beyond the kept ones.
   void prune();
 
  private:
   /// Renumbers the generations from 01 when the numbers have run out.
   void renumber();
-  /// A SAVETREE.BAK that is no numbered generation (from an earlier skry) becomes one.
+  /// A SAVETREE.BAK that is no numbered generation (from an earlier skry) becomes one, taken
+  /// back with the rest when the commit fails.
   void adoptLatestBackups();
 
   struct Made {

@@ -1,8 +1,14 @@
 #include "platform/Paths.h"
 
+#ifndef _WIN32
+#include <dirent.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -108,16 +114,20 @@ bool existsAsSpelled(const std::string& path) {
 
 // The entries of directory that match name without regard to case, in byte order, name itself
 // left out.
+// Hand-written with readdir: std::filesystem::directory_iterator (libstdc++ 12) ends the
+// program when an allocation inside it fails, where a run must report it and stop cleanly.
 std::vector<std::string> otherSpellings(const std::string& directory, const std::string& name) {
   std::vector<std::string> matches;
-  std::error_code error;
-  std::filesystem::directory_iterator entries(directory.empty() ? "." : directory, error);
-  if (error) return matches;
-  for (auto end = std::filesystem::directory_iterator(); entries != end; entries.increment(error)) {
-    if (error) break;
-    std::string entryName = entries->path().filename().string();
+  struct Closer {
+    void operator()(DIR* entries) const { ::closedir(entries); }
+  };
+  const std::unique_ptr<DIR, Closer> entries(
+      ::opendir(directory.empty() ? "." : directory.c_str()));
+  if (!entries) return matches;
+  while (const dirent* entry = ::readdir(entries.get())) {
+    const std::string_view entryName(entry->d_name);
     if (entryName != name && sameIgnoringAsciiCase(entryName, name)) {
-      matches.push_back(std::move(entryName));
+      matches.emplace_back(entryName);
     }
   }
   std::sort(matches.begin(), matches.end());
@@ -181,6 +191,10 @@ std::string resolveCaseInsensitive(const std::string& path) {
 }
 
 std::string siblingName(const std::string& path, const char* extension) {
+  return resolveCaseInsensitive(withExtension(path, extension));
+}
+
+std::string withExtension(const std::string& path, const char* extension) {
   std::string name = path;
   const std::size_t length = std::char_traits<char>::length(extension);
   const std::size_t separator = lastPathSeparator(path);
@@ -197,7 +211,7 @@ std::string siblingName(const std::string& path, const char* extension) {
       c = upper && isLetter ? static_cast<char>(letter - 'a' + 'A') : letter;
     }
   }
-  return resolveCaseInsensitive(name);
+  return name;
 }
 
 }  // namespace platform

@@ -46,6 +46,8 @@ int errnoOf(const std::error_code& error);
 /// "SAVETREE.DAT" gives "SAVETREE.BAK"). An existing entry that matches that name without
 /// regard to case is used instead.
 std::string siblingName(const std::string& path, const char* extension);
+/// siblingName without the look for an existing entry: the name as composed, no directory read.
+std::string withExtension(const std::string& path, const char* extension);
 
 /// True when path names something (following links); false with errno set otherwise.
 bool pathExists(const std::string& path);

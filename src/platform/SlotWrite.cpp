@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <set>
 
 #include "platform/Files.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr int kTemporaryNameTries = 16;
 constexpr std::size_t kCompareBytes = 4096;
 constexpr const char* kJournalHeader = "skry journal 1\n";
+// A journal names two renames of two paths each: anything longer is none of ours.
+constexpr std::size_t kLongestJournal = 1 << 16;
 
 bool isHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -36,7 +39,7 @@ bool isTemporaryOf(const std::string& entry, const std::string& fileName) {
 
 // The names that earlier skry builds wrote through, left by a run that was killed.
 std::vector<std::string> earlierTemporaries(const std::string& slotFile) {
-  return {siblingName(slotFile, "new"), slotFile + ".tmp", latestBackupPath(slotFile) + ".tmp"};
+  return {withExtension(slotFile, "new"), slotFile + ".tmp", latestBackupPath(slotFile) + ".tmp"};
 }
 
 std::uint64_t checksumOf(const std::string& text) {
@@ -177,7 +180,7 @@ void dropBackupsOfLiveFiles(const std::vector<std::string>& slotFiles) {
 // A fresh temporary name beside the file that is replaced: a rename cannot leave its file
 // system.
 std::string temporaryBeside(const std::string& target) {
-  return siblingName(target, temporaryExtension().c_str());
+  return withExtension(target, temporaryExtension().c_str());
 }
 
 }  // namespace
@@ -401,23 +404,32 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
     return Outcome::Failed;
   }
   const bool journaled = changed.size() > 1;
+  // Made before the journal: from there on the commit allocates nothing that it needs.
+  const std::string journal = joinPath(directory_, kJournalFileName);
+  std::set<std::string> directories{directory_};
+  for (const std::size_t i : changed) directories.insert(directoryOf(targets[i]));
   if (journaled && !writeJournal(changed, errors)) {
     generations.takeBack();
     abandon();
     return Outcome::Failed;
   }
-  const std::string journal = joinPath(directory_, kJournalFileName);
+  if (journaled) {
+    for (const std::size_t i : changed) files_[i]->journaled();
+  }
   for (std::size_t k = 0; k < changed.size(); ++k) {
     StagedFile& file = *files_[changed[k]];
     errno = 0;
     if (renameReplacing(file.temporary(), file.target())) {
       file.committed();
+      generations.committed();
       continue;
     }
     errors.reportError(file.slotFile());
     if (k == 0) {
+      // Nothing is renamed: the journal goes first, then what it names.
       if (journaled) (void)removeName(journal);
       generations.takeBack();
+      for (const std::size_t i : changed) (void)removeName(files_[i]->temporary());
       abandon();
       return Outcome::Failed;
     }
@@ -427,8 +439,6 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
     return Outcome::Unfinished;
   }
 
-  std::set<std::string> directories{directory_};
-  for (const std::size_t i : changed) directories.insert(directoryOf(targets[i]));
   bool synced = true;
   for (const std::string& directory : directories) {
     errno = 0;
@@ -438,7 +448,11 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
     }
   }
   if (journaled && removeName(journal)) (void)syncDirectory(directory_);
-  generations.prune();
+  try {
+    generations.prune();
+  } catch (const std::bad_alloc&) {
+    // The edit is made: an old generation too many is removed by the next edit.
+  }
   return synced ? Outcome::Committed : Outcome::Unfinished;
 }
 
@@ -458,7 +472,8 @@ Recovery recoverSlot(const std::string& directory, const std::vector<std::string
     std::vector<JournalEntry> entries;
     // A journal is only ever read; one that is not a whole journal was never synced, so no
     // rename of its commit has happened.
-    if (status.regular && readWholeFile(journal, text) && parseJournal(text, entries)) {
+    if (status.regular && readWholeFile(journal, text, kLongestJournal) &&
+        parseJournal(text, entries)) {
       std::set<std::string> directories{directory};
       for (const JournalEntry& entry : entries) {
         FileStatus staged;

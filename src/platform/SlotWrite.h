@@ -30,7 +30,10 @@ class StagedFile {
   explicit StagedFile(std::string slotFile) : slotFile_(std::move(slotFile)) {}
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
-  ~StagedFile() { abandon(); }
+  /// Removes the new file, unless the journal of a commit names it.
+  ~StagedFile() {
+    if (!journaled_) abandon();
+  }
 
   const std::string& slotFile() const { return slotFile_; }
   /// The file that the slot file names (a symlink resolved); known after the first write.
@@ -72,6 +75,9 @@ class StagedFile {
   void abandon();
   /// After the commit's rename: the new file is the slot file now.
   void committed();
+  /// The journal of the commit names the new file: from now on only the commit, or the next
+  /// run's recovery, does anything with it.
+  void journaled() { journaled_ = true; }
 
  private:
   bool openOriginal(const ErrorReporter& errors);
@@ -85,6 +91,7 @@ class StagedFile {
   FileStatus originalStatus_;
   SystemFile staged_;
   bool replacement_ = false;  // written through createReplacement's file, closed
+  bool journaled_ = false;
   bool finished_ = false;
 };
 

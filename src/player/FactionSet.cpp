@@ -32,7 +32,7 @@ std::optional<std::uint64_t> FactionSet::open(Mode mode) {
   if (!stream_.open(path_, fileMode(mode)) || !stream_.size(fileBytes) ||
       !stream_.seek(fileBytes)) {
     errors_.reportError(path_);
-    stream_.close();
+    static_cast<void>(stream_.close());  // nothing was written; the failure is reported
     fail(3);
     return std::nullopt;
   }
@@ -40,7 +40,7 @@ std::optional<std::uint64_t> FactionSet::open(Mode mode) {
   if (fileBytes < kFactionDataOffset ||
       (fileBytes - kFactionDataOffset) % kFactionRecordBytes != 0) {
     out_ << "Faction data unavailable without at least patch .175.\n";
-    stream_.close();
+    static_cast<void>(stream_.close());  // nothing was written
     fail(10);
     return std::nullopt;
   }

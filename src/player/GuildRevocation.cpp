@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -15,82 +17,105 @@ namespace {
 constexpr std::size_t kFactionMembershipOffset = 29;
 constexpr std::size_t kLengthFieldBytes = 4;
 
-/// The bytes of one cut chunk: its length field and its record.
-struct Cut {
-  std::uint64_t start;
-  std::uint64_t end;
+/// The faction of the memberships that name one faction id: its record as it is to be
+/// written, and whether those memberships are revoked.
+struct PlannedFaction {
+  std::optional<FactionRecord> record;  // none when the faction is missing
+  bool revoked = false;
+  bool written = false;
 };
 
-/// What the memberships come to: the chunks to cut, in file order, and whether any faction
-/// record is to be written (revoked or not).
+/// What the memberships come to: the faction of each id they name (all memberships of one
+/// faction share its guild group, so they are revoked together and write the same record),
+/// and whether any faction record is to be written (revoked or not).
 struct Plan {
-  std::vector<Cut> cuts;
+  std::map<std::int16_t, PlannedFaction> factions;
   bool factionsToWrite = false;
 };
 
-/// Looks up each membership's faction for update, revokes those of the chosen groups in memory
-/// and says so. The outcome of the faction data ends the run when it cannot be read.
-platform::Outcome planRevocation(std::deque<GuildMembership>& memberships,
-                                 const std::array<bool, 6>& groups, FactionSet& factions,
-                                 std::ostream& out, Plan& plan) {
-  for (GuildMembership& membership : memberships) {
-    if (!membership.factionLookedUp) {
-      membership.faction =
-          factions.findForUpdate(membership.view().s16At(kMembershipFactionOffset));
-      membership.factionLookedUp = true;
-      if (factions.outcome().ended()) return factions.outcome();
-    }
-    // A membership whose faction is missing keeps its chunk, and nothing is written for it.
-    if (!membership.faction) continue;
-    plan.factionsToWrite = true;
-    const int group = guildGroupOf(factionView(*membership.faction).s8At(kFactionGuildTypeOffset));
-    if (group < 0 || !groups[static_cast<std::size_t>(group)]) continue;
-    putU16At(*membership.faction, kFactionMembershipOffset, 0);
-    // Every revoked membership loses its chunk, also when two share a group.
-    plan.cuts.push_back(
-        Cut{membership.offset - kLengthFieldBytes, membership.offset + membership.bytes.size()});
-    out << "-- Removing affiliation for "
-        << factionView(*membership.faction).textAt(kFactionNameOffset) << ".\n";
-  }
-  std::sort(plan.cuts.begin(), plan.cuts.end(),
-            [](const Cut& a, const Cut& b) { return a.start < b.start; });
-  return platform::Outcome::goOn();
+std::int16_t factionIdOf(const KeptRecord& membership) {
+  return membership.view.s16At(kMembershipFactionOffset);
 }
 
-/// Everything of tree but the cuts, copied to fresh.
-bool copyKeptChunks(platform::BinaryFile& tree, const std::string& treePath, std::vector<Cut> cuts,
-                    platform::BinaryFile& fresh, std::string& failedName) {
+/// Looks up each membership's faction for update, revokes those of the chosen groups in memory
+/// and says so, newest first. The outcome of the faction data ends the run when it cannot be
+/// read.
+platform::Outcome planRevocation(const RecordStore& memberships, const std::array<bool, 6>& groups,
+                                 FactionSet& factions, std::ostream& out, Plan& plan) {
+  platform::Outcome outcome = platform::Outcome::goOn();
+  memberships.newestFirst([&](const KeptRecord& membership) {
+    const std::int16_t id = factionIdOf(membership);
+    auto planned = plan.factions.find(id);
+    if (planned == plan.factions.end()) {
+      PlannedFaction faction;
+      faction.record = factions.findForUpdate(id);
+      if (factions.outcome().ended()) {
+        outcome = factions.outcome();
+        return false;
+      }
+      if (faction.record) {
+        const int group = guildGroupOf(factionView(*faction.record).s8At(kFactionGuildTypeOffset));
+        faction.revoked = group >= 0 && groups[static_cast<std::size_t>(group)];
+        if (faction.revoked) putU16At(*faction.record, kFactionMembershipOffset, 0);
+      }
+      planned = plan.factions.emplace(id, std::move(faction)).first;
+    }
+    // A membership whose faction is missing keeps its chunk, and nothing is written for it.
+    const PlannedFaction& faction = planned->second;
+    if (!faction.record) return true;
+    plan.factionsToWrite = true;
+    // Every revoked membership loses its chunk, also when two share a group.
+    if (faction.revoked) {
+      out << "-- Removing affiliation for "
+          << factionView(*faction.record).textAt(kFactionNameOffset) << ".\n";
+    }
+    return true;
+  });
+  return outcome;
+}
+
+/// Everything of tree but the chunks of the revoked memberships (each its length field and its
+/// record), copied to fresh in file order.
+bool copyKeptChunks(platform::BinaryFile& tree, const std::string& treePath,
+                    const RecordStore& memberships, const Plan& plan, platform::BinaryFile& fresh,
+                    std::string& failedName) {
   std::uint64_t treeSize = 0;
   if (!tree.size(treeSize)) {
     failedName = treePath;
     return false;
   }
   std::uint64_t from = 0;
-  cuts.push_back(Cut{treeSize, treeSize});  // the rest of the file
-  for (const Cut& cut : cuts) {
+  auto copyUpTo = [&](std::uint64_t to) {
     bool failedRead = false;
-    if (!fresh.copyFrom(tree, from, cut.start, failedRead)) {
-      if (failedRead) failedName = treePath;
-      return false;
-    }
-    from = cut.end;
-  }
-  return true;
+    if (fresh.copyFrom(tree, from, to, failedRead)) return true;
+    if (failedRead) failedName = treePath;
+    return false;
+  };
+  bool copied = true;
+  memberships.oldestFirst([&](const KeptRecord& membership) {
+    const auto planned = plan.factions.find(factionIdOf(membership));
+    if (planned == plan.factions.end() || !planned->second.revoked) return true;
+    copied = copyUpTo(membership.offset - kLengthFieldBytes);
+    from = membership.offset + membership.view.size();
+    return copied;
+  });
+  return copied && copyUpTo(treeSize);  // the rest of the file
 }
 
-/// The faction records, revoked or not, newest first; SAVETREE.DAT is put back when they
-/// cannot all be written.
-bool writeFactions(const std::deque<GuildMembership>& memberships, FactionSet& factions,
+/// The faction records, revoked or not, newest first, each once; SAVETREE.DAT is put back when
+/// they cannot all be written.
+bool writeFactions(const RecordStore& memberships, FactionSet& factions, Plan& plan,
                    platform::FileEdit& saveTreeEdit) {
-  for (const GuildMembership& membership : memberships) {
-    if (!membership.faction) continue;
-    const std::int16_t id = factionView(*membership.faction).s16At(kFactionIdOffset);
-    if (factions.writeRecord(id, *membership.faction) < 0 && factions.outcome().ended()) {
-      saveTreeEdit.abandon();
-      return false;
-    }
-  }
-  if (!factions.close()) {
+  bool written = true;
+  memberships.newestFirst([&](const KeptRecord& membership) {
+    PlannedFaction& faction = plan.factions[factionIdOf(membership)];
+    if (!faction.record || faction.written) return true;
+    faction.written = true;
+    const std::int16_t id = factionView(*faction.record).s16At(kFactionIdOffset);
+    written = !(factions.writeRecord(id, *faction.record) < 0 && factions.outcome().ended());
+    return written;
+  });
+  if (!written || !factions.close()) {
     saveTreeEdit.abandon();
     return false;
   }
@@ -103,7 +128,7 @@ bool writeFactions(const std::deque<GuildMembership>& memberships, FactionSet& f
 // is backed up, and only then does the new file take the old one's name in one rename, the
 // old one kept as the backup. A failure before the rename leaves both files untouched; one
 // after it puts both back, so that the chunks and the factions never disagree.
-platform::Outcome revokeGuilds(PlayerRecord& player, std::deque<GuildMembership>& memberships,
+platform::Outcome revokeGuilds(PlayerRecord& player, const RecordStore& memberships,
                                const std::array<bool, 6>& groups, RevocationFiles files,
                                std::ostream& out, const platform::ErrorReporter& errors) {
   const platform::Outcome failed = platform::Outcome::end(4);
@@ -122,7 +147,7 @@ platform::Outcome revokeGuilds(PlayerRecord& player, std::deque<GuildMembership>
   const bool written = files.saveTreeEdit.writeReplacement(
       [&](platform::BinaryFile& fresh, std::string& failedName) {
         errno = 0;
-        return copyKeptChunks(tree, treePath, std::move(plan.cuts), fresh, failedName);
+        return copyKeptChunks(tree, treePath, memberships, plan, fresh, failedName);
       });
   if (!written) return failed;
 
@@ -144,6 +169,6 @@ platform::Outcome revokeGuilds(PlayerRecord& player, std::deque<GuildMembership>
   if (!files.saveTreeEdit.commitReplacement()) return failed;
 
   // (4) The faction records.
-  if (!writeFactions(memberships, files.factions, files.saveTreeEdit)) return failed;
+  if (!writeFactions(memberships, files.factions, plan, files.saveTreeEdit)) return failed;
   return platform::Outcome::goOn();
 }

@@ -9,6 +9,8 @@
 /// words of 63. Every other byte, a zero byte too, belongs to the word.
 class PairFileWords {
  public:
+  /// A longer pair file is refused unread.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
   static constexpr std::size_t kWordBytes = 63;
   static constexpr std::size_t kCommentBytes = 255;
 

@@ -43,6 +43,6 @@ struct RevocationFiles {
 /// "-g": the memberships of the guild groups set in groups (in the order of "dfkmtu") lose
 /// their chunks in SAVETREE.DAT and their faction's membership field in SAVEVARS.DAT. Once per
 /// run.
-platform::Outcome revokeGuilds(PlayerRecord& player, std::deque<GuildMembership>& memberships,
+platform::Outcome revokeGuilds(PlayerRecord& player, const RecordStore& memberships,
                                const std::array<bool, 6>& groups, RevocationFiles files,
                                std::ostream& out, const platform::ErrorReporter& errors);

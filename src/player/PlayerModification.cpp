@@ -16,12 +16,13 @@ namespace {
 
 // Applies the pairs of one pair file. A comment line (its first word begins with "-") is
 // echoed as one dash and what follows its first word, so "-- note" shows as "- note". True on
-// failure: a pair that failed, or a file that cannot be read (reported by name).
+// failure: a pair that failed, or a file that cannot be read or is longer than 64 MiB
+// (reported by name; "File too large" for the latter).
 bool applyPairFile(PlayerRecord& player, bool reverseChanges, const std::string& path,
                    std::ostream& out, const platform::ErrorReporter& errors) {
   std::string text;
   errno = 0;
-  if (!platform::readWholeFile(path, text)) {
+  if (!platform::readWholeFile(path, text, PairFileWords::kMaxFileBytes)) {
     errors.reportError(path);
     return true;
   }
@@ -75,7 +76,7 @@ platform::Outcome modifyPlayer(PlayerRecord& player, const PairChanges& changes,
   player.setWritten(true);
   if (applyPairs(player, changes, out, errors)) {
     out << "-- Errors encountered; player not updated.\n";
-    return platform::Outcome::goOn();
+    return platform::Outcome::goOnFailed(1);  // a refused edit is a failure all the same
   }
   std::vector<std::uint8_t>& bytes = player.bytes();
   applyAdvantageWeights(player.view(), difficultySum);

@@ -1,9 +1,11 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
+#include "savetree/RecordStore.h"
 #include "savetree/RecordView.h"
 
 /// A faction record of SAVEVARS.DAT, 92 bytes.
@@ -27,29 +29,18 @@ struct KeptPlayer {
   std::uint32_t chunkNumber = 0;
 };
 
-/// A guild membership (type 10) record kept by the collector.
-struct GuildMembership {
-  std::vector<std::uint8_t> bytes;
-  std::uint64_t offset = 0;
-  /// Filled in on first need by the character sheet and the guild revocation.
-  std::optional<FactionRecord> faction;
-  bool factionLookedUp = false;
-  RecordView view() const { return RecordView(bytes); }
-};
+/// The guild membership (type 10) records kept by the collector, and the Qbn image (type 14)
+/// records: in a RecordStore each.
+
+/// The faction records that memberships name, looked up once per faction id: none for a
+/// faction that SAVEVARS.DAT does not hold.
+using FactionLookups = std::map<std::int16_t, std::optional<FactionRecord>>;
 
 // The Qbn image record: the number of the quest it belongs to, the quest's name, and its data,
 // in which item references are 32-bit chunk IDs at any byte position.
 constexpr std::size_t kQbnImageQuestOffset = 71;
 constexpr std::size_t kQbnImageNameOffset = 77;
 constexpr std::size_t kQbnImageDataOffset = 87;
-
-/// A Qbn image (type 14) record kept by the collector.
-struct QbnImage {
-  std::vector<std::uint8_t> bytes;
-  std::uint64_t offset = 0;
-  std::uint32_t size = 0;
-  RecordView view() const { return RecordView(bytes); }
-};
 
 /// The control panel (type 23) record.
 struct ControlPanel {

@@ -72,17 +72,14 @@ WalkStep Collector::collect(Chunk& chunk) {
 }
 
 void Collector::collectGuildMembership(Chunk& chunk) {
-  GuildMembership membership;
-  membership.offset = chunk.offset;
-  membership.bytes = keep(chunk);
   if (options_.diagnose) {
     out_ << "-- Noticed guild membership at 0x";
     putHex(out_, static_cast<std::uint32_t>(chunk.offset));
     out_ << " (" << walk_.chunkNumber << ") for ";
-    putDec(out_, membership.view().s16At(kMembershipFactionOffset));
+    putDec(out_, chunk.view().s16At(kMembershipFactionOffset));
     out_ << '\n';
   }
-  guildMemberships_.push_front(std::move(membership));
+  guildMemberships_.add(chunk.offset, *chunk.data);
 }
 
 WalkStep Collector::collectQbnImage(Chunk& chunk) {
@@ -95,11 +92,7 @@ WalkStep Collector::collectQbnImage(Chunk& chunk) {
       return WalkStep::after(platform::Outcome::end(4));
     }
   }
-  QbnImage image;
-  image.offset = chunk.offset;
-  image.size = chunk.size;
-  image.bytes = keep(chunk);
-  qbnImages_.push_front(std::move(image));
+  qbnImages_.add(chunk.offset, *chunk.data);
   return WalkStep::next();
 }
 

@@ -36,8 +36,9 @@ class Collector {
     player_.reset();
     return player;
   }
-  std::deque<GuildMembership>& guildMemberships() { return guildMemberships_; }
-  const std::deque<QbnImage>& qbnImages() const { return qbnImages_; }
+  /// Newest first, as RecordStore::newestFirst visits them.
+  const RecordStore& guildMemberships() const { return guildMemberships_; }
+  const RecordStore& qbnImages() const { return qbnImages_; }
   const std::optional<BankAccounts>& bankAccounts() const { return bankAccounts_; }
   std::optional<ControlPanel>& controlPanel() { return controlPanel_; }
 
@@ -56,8 +57,8 @@ class Collector {
 
   bool playerSeen_ = false;
   std::optional<KeptPlayer> player_;
-  std::deque<GuildMembership> guildMemberships_;  // newest first
+  RecordStore guildMemberships_;
   std::optional<BankAccounts> bankAccounts_;
-  std::deque<QbnImage> qbnImages_;  // newest first
+  RecordStore qbnImages_;
   std::optional<ControlPanel> controlPanel_;
 };

@@ -46,27 +46,26 @@ void printCell(std::ostream& out, std::size_t row, const RecordView& player, std
 }
 
 /// Labelled "Yes"/"No" lines of count consecutive rows on the 16-bit value at byte.
-void printFlagList(SheetLayout& context, std::size_t firstRow, std::size_t count,
+/// Their labels right-aligned in width.
+void printFlagList(SheetLayout& context, int width, std::size_t firstRow, std::size_t count,
                    std::uint16_t value) {
   for (std::size_t row = firstRow; row < firstRow + count; ++row) {
-    printEntryLine(SheetTable[row], context.columns.row(), value, context.labelWidth,
-                   context.difficultySum);
+    printEntryLine(SheetTable[row], context.columns.row(), value, width, context.difficultySum);
     context.columns.endCell();
   }
 }
 
 /// The one spell-point row that the advantage word's code selects, always "Yes". A code outside
 /// 0 to 5 (a damaged record) names no row: its cell tells the code and counts nothing.
-void printSpellPointCell(SheetLayout& context, std::uint16_t advantageWord) {
+void printSpellPointCell(SheetLayout& context, int width, std::uint16_t advantageWord) {
   std::ostream& cell = context.columns.row();
   const int row = spellPointRow(advantageWord);
   if (row < 0) {
-    putRight(cell, "Mana (code " + std::to_string(spellPointCode(advantageWord)) + ")",
-             context.labelWidth);
+    putRight(cell, "Mana (code " + std::to_string(spellPointCode(advantageWord)) + ")", width);
     cell << " Unknown\n";
   } else {
     printEntryLine(SheetTable[static_cast<std::size_t>(row)], cell,
-                   spellPointTestValue(advantageWord), context.labelWidth, context.difficultySum);
+                   spellPointTestValue(advantageWord), width, context.difficultySum);
   }
   context.columns.endCell();
 }
@@ -155,14 +154,13 @@ void printAdvantages(SheetLayout& context, const RecordView& player, std::ostrea
   printHeader(out, kResistanceHeadings, 4, 12, 12);
   printColumnGrid(out, kResistanceRow, 7, 4, 12, player, kResistanceByte, sum);
 
-  context.labelWidth = 28;
   columns.setLayout(36, 2);
   out << '\n';
   writeHeadingLine(out, "Other attributes", 45);
   out << '\n';
   const std::uint16_t advantageWord = player.u16At(kAdvantageWordByte);
-  printFlagList(context, kOtherAttributesRow, kOtherAttributesCount, advantageWord);
-  printSpellPointCell(context, advantageWord);
+  printFlagList(context, 28, kOtherAttributesRow, kOtherAttributesCount, advantageWord);
+  printSpellPointCell(context, 28, advantageWord);
   columns.endRow();
 
   printHeader(out, kHealingHeadings, 4, 12, 20);
@@ -171,17 +169,15 @@ void printAdvantages(SheetLayout& context, const RecordView& player, std::ostrea
   printRowGrid(out, kBonusRow, 2, 4, 8, 20, 0, player, kBonusByte, sum);
 
   out << '\n';
-  context.labelWidth = 20;
   columns.setLayout(26, 3);
-  printFlagList(context, kMaterialsRow, kMaterialsCount, player.u16At(kMaterialsByte));
+  printFlagList(context, 20, kMaterialsRow, kMaterialsCount, player.u16At(kMaterialsByte));
   columns.endRow();
 
   printHeader(out, kExpertiseHeadings, 6, 12, 9);
   printRowGrid(out, kExpertiseRow, 2, 6, 12, 9, 1, player, kExpertiseByte, sum);
 
   out << '\n';
-  context.labelWidth = 20;
   columns.setLayout(26, 3);
-  printFlagList(context, kArmourRow, kArmourCount, player.u16At(kWeaponsAndArmourByte));
+  printFlagList(context, 20, kArmourRow, kArmourCount, player.u16At(kWeaponsAndArmourByte));
   columns.endRow();
 }

@@ -32,5 +32,5 @@ void printRowGrid(std::ostream& out, std::size_t firstRow, int rows, int columns
 /// The advantages and disadvantages of the character sheet: the resistance grid, the other
 /// attributes and the spell-point multiplier, the healing and bonus grids, the forbidden
 /// materials, the expertise grid and the forbidden armour. Leaves no pending cell, the column
-/// printer at width 26 and 3 columns, and the label width at 20.
+/// printer at width 26 and 3 columns.
 void printAdvantages(SheetLayout& context, const RecordView& player, std::ostream& out);

@@ -18,6 +18,10 @@
 
 namespace {
 
+/// The affiliations' faction names, and the quest names after their "(n)".
+constexpr int kFactionNameWidth = 27;
+constexpr int kQuestNameWidth = 17;
+
 constexpr std::string_view kNone = "***  None  ***";
 
 }  // namespace
@@ -29,10 +33,10 @@ void printTitleLine(const RecordView& player, bool originalClassSeen, std::ostre
 
 namespace {
 
-void printCell(SheetLayout& context, const RecordView& player, const SheetCell& cell) {
+/// One cell, its label right-aligned in width.
+void printCell(SheetLayout& context, int width, const RecordView& player, const SheetCell& cell) {
   std::ostream& out = context.columns.row();
   const SheetEntry& entry = SheetTable[cell.row];
-  const int width = context.labelWidth;
   switch (cell.show) {
     case Show::Pair:
       writePairLine(entry.label, out, width, player.u16At(cell.offset), player.u16At(cell.second));
@@ -54,36 +58,34 @@ void printCell(SheetLayout& context, const RecordView& player, const SheetCell& 
 }
 
 template <std::size_t N>
-void printCells(SheetLayout& context, const RecordView& player, const SheetCell (&cells)[N]) {
-  for (const SheetCell& cell : cells) printCell(context, player, cell);
+void printCells(SheetLayout& context, int width, const RecordView& player,
+                const SheetCell (&cells)[N]) {
+  for (const SheetCell& cell : cells) printCell(context, width, player, cell);
 }
 
 /// A skill's level cell; a skill number outside 0 to 34 has no label of its own.
-void printSkillCell(SheetLayout& context, const RecordView& player, int skill) {
+void printSkillCell(SheetLayout& context, int width, const RecordView& player, int skill) {
   std::ostream& out = context.columns.row();
   if (skill >= 0 && skill < static_cast<int>(kSkillCount)) {
-    writeSkillLine(SheetTable[kFirstSkillRow + static_cast<std::size_t>(skill)].label, out,
-                   context.labelWidth, player, skill);
+    writeSkillLine(SheetTable[kFirstSkillRow + static_cast<std::size_t>(skill)].label, out, width,
+                   player, skill);
   } else {
-    writeSkillLine("Unknown skill " + std::to_string(skill), out, context.labelWidth, player,
-                   skill);
+    writeSkillLine("Unknown skill " + std::to_string(skill), out, width, player, skill);
   }
   context.columns.endCell();
 }
 
 void printAttributes(SheetLayout& context, const RecordView& player) {
-  context.labelWidth = 18;
   context.columns.setLayout(40, 2);
-  printCells(context, player, kAttributeCells);
+  printCells(context, 18, player, kAttributeCells);
   context.columns.endRow();
 }
 
 void printReputation(SheetLayout& context, const RecordView& player, std::ostream& out) {
   out << '\n';
   writeHeadingLine(out, "Reputation", 44);
-  context.labelWidth = 18;
   context.columns.setLayout(26, 3);
-  printCells(context, player, kReputationCells);
+  printCells(context, 18, player, kReputationCells);
   context.columns.endRow();
 }
 
@@ -91,41 +93,36 @@ void printSkillLevels(SheetLayout& context, const RecordView& player, std::ostre
   out << '\n';
   writeHeadingLine(out, "Player skill levels", 48);
   out << '\n';
-  context.labelWidth = 16;
   context.columns.setLayout(26, 3);
-  for (const int skill : kSkillPrintOrder) printSkillCell(context, player, skill);
+  for (const int skill : kSkillPrintOrder) printSkillCell(context, 16, player, skill);
   context.columns.endRow();
 }
 
 void printClassSkills(SheetLayout& context, const RecordView& player, std::ostream& out) {
-  context.labelWidth = 16;
   context.columns.setLayout(26, 3);
   for (const SkillGroup& group : kSkillGroups) {
     out << '\n';
     writeHeadingLine(out, group.heading, group.headingWidth);
     // Whole rows of three cells each, so no row is left pending.
     for (std::size_t i = 0; i < group.count; ++i) {
-      printSkillCell(context, player, player.s8At(group.offset + i));
+      printSkillCell(context, 16, player, player.s8At(group.offset + i));
     }
   }
   out << '\n';
 }
 
 void printStartingStats(SheetLayout& context, const RecordView& player, std::ostream& out) {
-  context.labelWidth = 18;
   context.columns.setLayout(40, 2);
   out << '\n';
   writeHeadingLine(out, "Starting stats", 40);
-  printCells(context, player, kStartingStatCells);
-  context.labelWidth = 38;
-  writeNumberLine(SheetTable[kHitPointsLine.row].label, out, context.labelWidth,
+  printCells(context, 18, player, kStartingStatCells);
+  writeNumberLine(SheetTable[kHitPointsLine.row].label, out, 38,
                   player.s16At(kHitPointsLine.offset));
 }
 
 /// One line per guild membership; false when reading the faction data ended the run.
 platform::Outcome printAffiliations(SheetLayout& context, SheetRecords& records,
                                     std::ostream& out) {
-  context.labelWidth = 27;
   context.columns.setLayout(40, 2);
   out << '\n';
   writeHeadingLine(out, "Affiliations", 39);
@@ -133,47 +130,50 @@ platform::Outcome printAffiliations(SheetLayout& context, SheetRecords& records,
     writeHeadingLine(out, kNone, 40);
     return platform::Outcome::goOn();
   }
-  for (GuildMembership& membership : records.guildMemberships) {
-    const RecordView record = membership.view();
+  platform::Outcome outcome = platform::Outcome::goOn();
+  records.guildMemberships.newestFirst([&](const KeptRecord& membership) {
+    const RecordView& record = membership.view;
     const std::int16_t factionId = record.s16At(kMembershipFactionOffset);
-    if (!membership.faction && !membership.factionLookedUp) {
-      membership.faction = records.factions.find(factionId);
-      membership.factionLookedUp = true;
-      if (records.factions.outcome().ended()) return records.factions.outcome();
+    const std::optional<FactionRecord> found = records.factions.find(factionId);
+    if (records.factions.outcome().ended()) {
+      outcome = records.factions.outcome();
+      return false;
     }
     putSpaces(out, 8);
-    if (!membership.faction) {
-      putRight(out, "Faction " + std::to_string(factionId), context.labelWidth);
+    if (!found) {
+      putRight(out, "Faction " + std::to_string(factionId), kFactionNameWidth);
       out << " (missing)\n";
-      continue;
+      return true;
     }
-    const RecordView faction = factionView(*membership.faction);
-    putRight(out, faction.textAt(kFactionNameOffset), context.labelWidth);
+    const RecordView faction = factionView(*found);
+    putRight(out, faction.textAt(kFactionNameOffset), kFactionNameWidth);
     out << " (" << rankTitle(faction.s8At(kFactionGuildTypeOffset), membershipRank(record))
         << ")\n";
-  }
+    return true;
+  });
+  if (outcome.ended()) return outcome;
   if (records.guildMemberships.size() % 2 != 0) context.columns.endRow();
   return platform::Outcome::goOn();
 }
 
-void printActiveQuests(SheetLayout& context, const std::deque<QbnImage>& qbnImages,
-                       std::ostream& out) {
+void printActiveQuests(SheetLayout& context, const RecordStore& qbnImages, std::ostream& out) {
   out << '\n';
   writeHeadingLine(out, "Active Quests", 40);
   if (qbnImages.empty()) {
     writeHeadingLine(out, kNone, 32);
     return;
   }
-  for (const QbnImage& image : qbnImages) {
-    const RecordView record = image.view();
+  qbnImages.newestFirst([&](const KeptRecord& image) {
+    const RecordView& record = image.view;
     std::ostream& cell = context.columns.row();
     putRight(cell, "(", 8);
     putDec(cell, questNumber(record));
     cell << ')';
-    putRight(cell, questName(record), context.labelWidth - 10);
+    putRight(cell, questName(record), kQuestNameWidth);
     cell << '\n';
     context.columns.endCell();
-  }
+    return true;
+  });
   if (qbnImages.size() % 2 != 0) context.columns.endRow();
 }
 
@@ -208,7 +208,6 @@ platform::Outcome printCharacterSheet(PlayerRecord& player, SheetRecords records
   printBankBalances(records.bankAccounts ? &*records.bankAccounts : nullptr, layout.columns, sheet);
   sheet << '\n';
   printHomeAndShip(record, sheet);
-  layout.labelWidth = 32;
   layout.columns.setLayout(40, 2);
   printDifficultyDagger(sheet, player, record.s16At(kHitPointsLine.offset), false,
                         layout.difficultySum);

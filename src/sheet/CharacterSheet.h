@@ -1,5 +1,4 @@
 #pragma once
-#include <deque>
 #include <iosfwd>
 #include <optional>
 
@@ -18,8 +17,8 @@ void printTitleLine(const RecordView& player, bool originalClassSeen, std::ostre
 /// What the sheet shows besides the player record: the kept records of the walk and the
 /// faction data the memberships are looked up in.
 struct SheetRecords {
-  std::deque<GuildMembership>& guildMemberships;
-  const std::deque<QbnImage>& qbnImages;
+  const RecordStore& guildMemberships;  // newest first, as all kept records
+  const RecordStore& qbnImages;
   const std::optional<BankAccounts>& bankAccounts;
   FactionSet& factions;
 };

@@ -7,7 +7,10 @@
 /// Callers write a cell's text into row(), end it with a line break and call endCell().
 class ColumnPrinter {
  public:
-  explicit ColumnPrinter(std::ostream& output) : output_(output) {}
+  /// A row that cannot grow throws the allocation failure on, not to lose text unsaid.
+  explicit ColumnPrinter(std::ostream& output) : output_(output) {
+    row_.exceptions(std::ios::badbit);
+  }
 
   /// The row buffer's text stream.
   std::ostream& row() { return row_; }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <ostream>
 
 #include "text/HexDigits.h"
@@ -26,6 +27,8 @@ void writeRaw(std::ostream& out, const char* text, std::streamsize count) {
   }
   try {
     if (out.rdbuf()->sputn(text, count) != count) out.setstate(std::ios::badbit);
+  } catch (const std::bad_alloc&) {
+    throw;  // the run ends at its exit point
   } catch (...) {
     out.setstate(std::ios::badbit);
   }

@@ -180,6 +180,7 @@ TEST_F(CommandLineTest, RunsThatFindNoPlayerRecord) {
   struct Case {
     std::vector<std::string> arguments;
     std::string expected;
+    int status = 0;  // an edit of the player with no player to edit has failed
   };
   const std::string legend =
       "-- Chunk legend:\n-- All base 16, except size, q # (base 10)\n"
@@ -193,7 +194,9 @@ TEST_F(CommandLineTest, RunsThatFindNoPlayerRecord) {
       {{"-lq", "0"}, slotLine(0) + "-- Done.\n"},
       {{"-gdm", "0"}, slotLine(0, true) + "-- Done.\n"},
       {{"-g", "0"}, slotLine(0, true) + "-- Done.\n"},
-      {{"-p", "0", "gold", "+100"}, slotLine(0, true) + "-- Done.\n"},
+      {{"-p", "0", "gold", "+100"}, slotLine(0, true) + "-- Done.\n", 1},
+      {{"-P", "0", "gold", "+100"}, slotLine(0, true) + "-- Done.\n", 1},
+      {{"-u", "0", "gold", "+100"}, slotLine(0, true) + "-- Done.\n", 1},
       {{"-d", "0"}, slotLine(0, true) + "-- Done.\n"},
       {{"-q", "3"}, slotLine(3) + "-- Quest-related items:\n-- Done.\n"},
       {{"-q", "3", "0x10=7"},
@@ -212,7 +215,7 @@ TEST_F(CommandLineTest, RunsThatFindNoPlayerRecord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     const SkryResult result = run(c.arguments);
-    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(c.status, result.status);
     EXPECT_EQ(c.expected, result.out);
     EXPECT_EQ("", result.err);
   }

@@ -26,7 +26,7 @@ using fixture::TempDir;
 
 std::string contentOf(const std::filesystem::path& path) {
   std::string bytes;
-  return platform::readWholeFile(path.string(), bytes) ? bytes : "<unreadable>";
+  return platform::readWholeFile(path.string(), bytes, 1 << 20) ? bytes : "<unreadable>";
 }
 
 void put(const std::filesystem::path& path, const std::string& text) {
@@ -222,7 +222,7 @@ TEST(FilesTest, OnlyRegularFilesOpenForReadingButAWholeFileMayComeFromAPipe) {
     pipe << "strength +10\n";
   });
   std::string bytes;
-  EXPECT_TRUE(platform::readWholeFile(fifo.string(), bytes));
+  EXPECT_TRUE(platform::readWholeFile(fifo.string(), bytes, 1 << 20));
   writer.join();
   EXPECT_EQ("strength +10\n", bytes);
 }

@@ -36,7 +36,7 @@ void put(const fs::path& path, const std::string& text) {
 
 std::string contentOf(const fs::path& path) {
   std::string bytes;
-  return platform::readWholeFile(path.string(), bytes) ? bytes : "<unreadable>";
+  return platform::readWholeFile(path.string(), bytes, 1 << 20) ? bytes : "<unreadable>";
 }
 
 // Every entry of the directory with its content ("->target" for a symlink).

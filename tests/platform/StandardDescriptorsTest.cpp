@@ -2,6 +2,7 @@
 // null device first, so no slot file takes their number and receives the run's text.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ std::string movedTo(std::string text, const RepairableSlot& from, const Repairab
 // With standard output closed the run fails before it opens a file (the report could go
 // nowhere), with its error on standard error when that is open.
 TEST(StandardDescriptorsTest, ClosedStandardOutputFailsAndChangesNoFile) {
+  // node, which runs the WebAssembly build in place of the native one, opens closed standard
+  // descriptors on the null device itself before the program starts.
+  if (std::getenv("SKRY_TEST_PROGRAM") != nullptr)
+    GTEST_SKIP() << "no closed descriptor under node";
   {
     RepairableSlot open;  // the same run with standard output open does write
     const FileSnapshot before = snapshotFiles(open.temp.path());

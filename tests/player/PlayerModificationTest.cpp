@@ -6,9 +6,11 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "platform/ErrorReport.h"
 #include "support/PlatformText.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
@@ -147,7 +149,7 @@ TEST(PlayerModificationTest, AFailingPairWritesNothing) {
                               "-- Done.\n")
         << c.name;
     EXPECT_EQ(result.err, "") << c.name;
-    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(result.status, 1) << c.name;
     EXPECT_EQ(slot.snapshot(), before) << c.name << ": nothing written, no backup";
   }
 }
@@ -235,7 +237,7 @@ TEST(PlayerModificationTest, PairFiles) {
                               "-- Done.\n")
         << c.name;
     EXPECT_EQ(result.err, "") << c.name;
-    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(result.status, fails ? 1 : 0) << c.name;
     if (fails) {
       EXPECT_EQ(slot.snapshot(), before) << c.name;
     } else {
@@ -273,10 +275,57 @@ TEST(PlayerModificationTest, PairFilesThatEndEarlyOrCannotBeRead) {
                               "-- Done.\n")
         << c.name;
     EXPECT_EQ(result.err, c.err) << c.name;
-    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(result.status, 1) << c.name;
     EXPECT_EQ(slot.snapshot(), before) << c.name;
   }
 }
+
+// A pair file is read up to 64 MiB; a longer one is refused unread, like one that cannot be
+// read, with the error line of a file too large.
+TEST(PlayerModificationTest, PairFilesUpTo64MiB) {
+  constexpr std::uintmax_t kLimit = std::uintmax_t{64} << 20;
+  const std::string tooLarge =
+      "big.txt(" + std::to_string(EFBIG) + ") " + platform::errorMessage(EFBIG) + "\n";
+  struct Case {
+    const char* name;
+    std::uintmax_t size;  // of zero bytes: words of 63 zero bytes, the first an unknown key
+    std::string lines;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"64 MiB", kLimit, "-- " + std::string(63, '\0') + " is an unknown player field.\n", ""},
+      {"a byte more", kLimit + 1, "", tooLarge},
+  };
+  for (const Case& c : cases) {
+    const ModificationSlot slot;
+    slot.writePairFile("big.txt", "");
+    std::filesystem::resize_file(slot.directory() / "big.txt", c.size);
+    const FileSnapshot before = slot.snapshot();
+    const SkryResult result = slot.run({"-p", "0", "@big.txt", "level", "5"});
+    EXPECT_EQ(result.out, slot.opening() + c.lines +
+                              "-- Errors encountered; player not updated.\n"
+                              "-- Done.\n")
+        << c.name;
+    EXPECT_EQ(result.err, c.err) << c.name;
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_EQ(slot.snapshot(), before) << c.name;
+  }
+}
+
+#ifndef _WIN32
+// A device without end is not read until memory runs out.
+TEST(PlayerModificationTest, APairFileWithoutEnd) {
+  const ModificationSlot slot;
+  const FileSnapshot before = slot.snapshot();
+  const SkryResult result = slot.run({"-p", "0", "@/dev/zero"});
+  EXPECT_EQ(result.out, slot.opening() +
+                            "-- Errors encountered; player not updated.\n"
+                            "-- Done.\n");
+  EXPECT_EQ(result.err.rfind("/dev/zero(", 0), 0u) << result.err;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(slot.snapshot(), before);
+}
+#endif
 
 TEST(PlayerModificationTest, ReversingUndoesRelativeChangesAndFlags) {
   const ModificationSlot slot;
@@ -384,6 +433,7 @@ TEST(PlayerModificationTest, AShortRecordIsWrittenBackWithinItsOwnLength) {
                           "-- Changing hpPerLevel to 10 didn't work.\n"
                           "-- Errors encountered; player not updated.\n"
                           "-- Done.\n");
+  EXPECT_EQ(past.status, 1);
   EXPECT_EQ(slot.snapshot(), before);
 }
 

@@ -12,6 +12,24 @@ namespace {
 
 using namespace fixture;
 
+struct Kept {
+  std::uint64_t offset;
+  Bytes bytes;
+  RecordView view() const { return RecordView(bytes); }
+};
+
+// The records of a store, newest first.
+std::vector<Kept> newestFirst(const RecordStore& store) {
+  std::vector<Kept> kept;
+  store.newestFirst([&](const KeptRecord& record) {
+    kept.push_back(
+        {record.offset, Bytes(record.view.data(), record.view.data() + record.view.size())});
+    return true;
+  });
+  EXPECT_EQ(store.size(), kept.size());
+  return kept;
+}
+
 // Walks a chunk file with the collector alone, as the run does.
 class CollectorTest : public ::testing::Test {
  protected:
@@ -36,16 +54,17 @@ TEST_F(CollectorTest, GuildsAndQbnImagesNewestFirst) {
   tree.add(guildRecord(0x1, 41)).add(qbnImageRecord(0x3, 7)).add(guildRecord(0x2, 42));
   tree.add(qbnImageRecord(0x4, 8, 95));
   const SlotContext& context = walked(tree);
-  ASSERT_EQ(2u, context.guildMemberships.size());
-  EXPECT_EQ(tree.recordOffset(2), context.guildMemberships[0].offset);
-  EXPECT_EQ(42, context.guildMemberships[0].view().s16At(74));
-  EXPECT_EQ(tree.recordOffset(0), context.guildMemberships[1].offset);
-  EXPECT_FALSE(context.guildMemberships[0].faction.has_value());
-  ASSERT_EQ(2u, context.qbnImages.size());
-  EXPECT_EQ(tree.recordOffset(3), context.qbnImages[0].offset);
-  EXPECT_EQ(95u, context.qbnImages[0].size);
-  EXPECT_EQ(8, context.qbnImages[0].view().u8At(71));
-  EXPECT_EQ(tree.recordOffset(1), context.qbnImages[1].offset);
+  const std::vector<Kept> memberships = newestFirst(context.guildMemberships);
+  ASSERT_EQ(2u, memberships.size());
+  EXPECT_EQ(tree.recordOffset(2), memberships[0].offset);
+  EXPECT_EQ(42, memberships[0].view().s16At(74));
+  EXPECT_EQ(tree.recordOffset(0), memberships[1].offset);
+  const std::vector<Kept> images = newestFirst(context.qbnImages);
+  ASSERT_EQ(2u, images.size());
+  EXPECT_EQ(tree.recordOffset(3), images[0].offset);
+  EXPECT_EQ(95u, images[0].bytes.size());
+  EXPECT_EQ(8, images[0].view().u8At(71));
+  EXPECT_EQ(tree.recordOffset(1), images[1].offset);
   EXPECT_EQ(4u, context.walk.chunkNumber);
 }
 
@@ -172,10 +191,12 @@ TEST_F(CollectorTest, KeptChunkDataStillBuildsTheObjects) {
   ASSERT_TRUE(context.player);
   EXPECT_EQ("Dara", context.player->view().textAt(71));
   EXPECT_NE(nullptr, dynamic_cast<const LycanthropePlayerRecord*>(context.player.get()));
-  ASSERT_EQ(1u, context.guildMemberships.size());
-  EXPECT_EQ(41, context.guildMemberships[0].view().s16At(74));
-  ASSERT_EQ(1u, context.qbnImages.size());
-  EXPECT_EQ(3, context.qbnImages[0].view().u8At(71));
+  const std::vector<Kept> memberships = newestFirst(context.guildMemberships);
+  ASSERT_EQ(1u, memberships.size());
+  EXPECT_EQ(41, memberships[0].view().s16At(74));
+  const std::vector<Kept> images = newestFirst(context.qbnImages);
+  ASSERT_EQ(1u, images.size());
+  EXPECT_EQ(3, images[0].view().u8At(71));
 }
 
 }  // namespace

@@ -327,17 +327,9 @@ TEST(GuildRevocationTest, FailureBeforeTheCommitLeavesBothFilesAndTheBackupsAsTh
     EXPECT_EQ(opening(slot) + "-- Removing affiliation for The Fighters Guild.\n", result.out);
     EXPECT_EQ(shown(slot, c.reported) + "(28) No space left on device\n", result.err);
     EXPECT_EQ(4, result.status);
-    // The earlier backup becomes the first generation (a second name of it, the same bytes),
-    // so the edit's generation is the second.
-    FileSnapshot expected = before;
-    if (c.fault != std::string("open:SAVETREE.T??") &&
-        c.fault != std::string("write:SAVETREE.T??") &&
-        c.fault != std::string("sync:SAVETREE.T??") &&
-        c.fault != std::string("close:SAVETREE.T??") &&
-        c.fault != std::string("write:SAVEVARS.T??")) {
-      expected[slot.key("SAVEVARS.B01")] = before.at(slot.key("SAVEVARS.BAK"));
-    }
-    EXPECT_EQ(expected, slot.snapshot());
+    // Every file as it was: the earlier backup too, which the edit would have kept as the
+    // first generation.
+    EXPECT_EQ(before, slot.snapshot());
   }
 }
 

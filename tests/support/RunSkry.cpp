@@ -53,8 +53,12 @@ void readInto(int fd, std::string& into, bool& open) {
 }  // namespace
 
 SkryResult runSkry(const SkryInvocation& invocation) {
-  std::vector<std::string> argumentTexts{invocation.program.empty() ? std::string(SKRY_PATH)
-                                                                    : invocation.program.string()};
+  // SKRY_TEST_PROGRAM puts another build of the same program in place of SKRY_PATH: the
+  // node build's wrapper (.ci/web runs the end-to-end cases through it).
+  const char* replacement = std::getenv("SKRY_TEST_PROGRAM");
+  std::vector<std::string> argumentTexts{!invocation.program.empty() ? invocation.program.string()
+                                         : replacement != nullptr    ? std::string(replacement)
+                                                                     : std::string(SKRY_PATH)};
   argumentTexts.insert(argumentTexts.end(), invocation.arguments.begin(),
                        invocation.arguments.end());
   std::vector<std::string> environmentTexts;

@@ -1,0 +1,27 @@
+# Under emscripten the skry target becomes the page's engine: a module factory, createSkry,
+# that the page calls once per run, writing the slot files into the module's memory file
+# system first and calling main through callMain (web/skry.js drives it).
+target_link_options(skry PRIVATE
+  -sMODULARIZE=1 -sEXPORT_NAME=createSkry -sINVOKE_RUN=0
+  -sEXPORTED_RUNTIME_METHODS=FS,callMain,ENV -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web,worker -sDYNAMIC_EXECUTION=0)
+
+# The same engine for node, on the real file system: skry_node.js runs like the native skry
+# (arguments, environment, current directory, exit status), for the tests and the benchmark.
+add_executable(skry_node src/cli/Main.cpp)
+target_link_libraries(skry_node PRIVATE skrycore)
+target_compile_options(skry_node PRIVATE ${SKRY_WARNINGS})
+set_target_properties(skry_node PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+target_link_options(skry_node PRIVATE
+  -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node
+  -sSINGLE_FILE=1 --pre-js ${PROJECT_SOURCE_DIR}/web/node-environment.js)
+set_property(TARGET skry_node APPEND PROPERTY LINK_DEPENDS
+             ${PROJECT_SOURCE_DIR}/web/node-environment.js)
+
+# Link-time optimization across the engine's files (a tenth off "-I" under node), WebAssembly's
+# SIMD for the hexadecimal output's sixteen-bytes-at-a-time path, and bulk memory (memcpy as one
+# instruction): every current browser and node have both.
+foreach(target skryobjects skrycore skry skry_node)
+  target_compile_options(${target} PRIVATE -flto -msimd128 -msse2 -mbulk-memory)
+  target_link_options(${target} PRIVATE -flto -mbulk-memory)
+endforeach()

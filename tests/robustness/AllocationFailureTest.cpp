@@ -1,0 +1,199 @@
+// Every allocation that a run makes is failed in turn, one per run, in-process: a failure the
+// run does not handle where it happens (the record buffer of the walk has its own message)
+// ends it at its one exit point with the error line of "skry" and status 1, no "-- Done."
+// line, and SAVETREE.DAT and SAVEVARS.DAT byte for byte as they were, with no stray file in
+// the slot directory. Nothing may end the process (an exception out of a destructor, say).
+//
+// The slot's names are spelled as skry composes them (lower case) and their backups exist, so
+// that no name is looked up in a directory listing: the standard library's directory iterator
+// (libstdc++ 12) ends the program when an allocation inside it fails, whatever its caller does.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "cli/Run.h"
+#include "harness/FuzzHarness.h"
+#include "platform/Environment.h"
+#include "platform/ErrorReport.h"
+#include "support/FailingAllocation.h"
+#include "support/RunSkry.h"
+#include "support/SlotBuilder.h"
+
+namespace {
+
+using fixture::Bytes;
+
+Bytes bytesOf(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
+
+struct Scenario {
+  const char* name;
+  std::vector<std::string> arguments;  // "@pairs" and "-tsheet.tcl" name files of the directory
+  const char* pairFile = nullptr;
+};
+
+// The sound slot files of the fuzz harness and their backups, in lower case.
+class LowerCaseSlot {
+ public:
+  explicit LowerCaseSlot(const Scenario& scenario)
+      : game_(temp_.path() / "game", fixture::Letters::Lower), scenario_(scenario) {
+    const fixture::GameDirectory& game = game_;
+    fixture::writeFile(game.saveTreePath(0), bytesOf(fuzzing::soundSaveTree()));
+    fixture::writeFile(game.slotDirectory(0) / "savetree.bak", bytesOf(fuzzing::soundSaveTree()));
+    fixture::writeFile(game.saveVarsPath(0), bytesOf(fuzzing::soundSaveVars()));
+    fixture::writeFile(game.slotDirectory(0) / "savevars.bak", bytesOf(fuzzing::soundSaveVars()));
+    fixture::writeFile(game.spellsPath(), bytesOf(fuzzing::soundSpells()));
+    if (scenario.pairFile != nullptr) {
+      fixture::writeFile(temp_.path() / "pairs", bytesOf(scenario.pairFile));
+    }
+  }
+
+  std::vector<std::string> arguments() const {
+    std::vector<std::string> arguments = scenario_.arguments;
+    for (std::string& argument : arguments) {
+      if (argument == "@pairs") argument = "@" + (temp_.path() / "pairs").string();
+      if (argument == "-tsheet.tcl") argument = "-t" + (temp_.path() / "sheet.tcl").string();
+    }
+    return arguments;
+  }
+
+  fixture::FileSnapshot snapshot() const { return fixture::snapshotFiles(temp_.path()); }
+  std::string key(const std::filesystem::path& path) const {
+    return path.lexically_relative(temp_.path()).generic_string();
+  }
+  const fixture::GameDirectory& game() const { return game_; }
+  /// text with the directory's path (different for each run) as "<root>".
+  std::string withoutRoot(std::string text) const {
+    const std::string root = temp_.path().string();
+    for (std::size_t at = text.find(root); at != std::string::npos; at = text.find(root, at)) {
+      text.replace(at, root.size(), "<root>");
+    }
+    return text;
+  }
+
+ private:
+  fixture::TempDir temp_;
+  fixture::GameDirectory game_;
+  const Scenario& scenario_;
+};
+
+// An output stream over a buffer made beforehand, as standard output is (a stream that grew
+// as it went would fail to grow, and report a failed write instead).
+class FixedStream : public std::ostream {
+ public:
+  FixedStream() : std::ostream(&buffer_) {}
+  std::string text() const { return buffer_.text(); }
+
+ private:
+  class Buffer : public std::streambuf {
+   public:
+    Buffer() : bytes_(std::size_t{1} << 20, '\0') { setp(&bytes_[0], &bytes_[0] + bytes_.size()); }
+    std::string text() const { return std::string(pbase(), pptr()); }
+
+   private:
+    std::string bytes_;
+  };
+  Buffer buffer_;
+};
+
+struct Outcome {
+  int status = 0;
+  std::string out, err;
+  unsigned long allocations = 0;  // made by the run
+};
+
+// One run of skry in this process, with the allocation numbered failAt failed (0: none).
+Outcome runFailing(const LowerCaseSlot& slot, unsigned long failAt) {
+  FixedStream out, err;
+  const platform::FixedEnvironment environment(
+      std::map<std::string, std::string>{{"SKRY", slot.game().skry()}});
+  std::vector<std::string> arguments = slot.arguments();  // made before the count starts
+  Outcome outcome;
+  fixture::failAllocation(failAt);
+  outcome.status = Run(out, err, environment).execute(std::move(arguments));
+  outcome.allocations = fixture::stopFailingAllocations();
+  outcome.out = slot.withoutRoot(out.text());
+  outcome.err = slot.withoutRoot(err.text());
+  return outcome;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class AllocationFailureTest : public testing::TestWithParam<Scenario> {};
+
+TEST_P(AllocationFailureTest, EveryFailedAllocationIsCaughtAndWritesNothing) {
+  const Scenario& scenario = GetParam();
+  const std::string outOfMemory =
+      "skry(" + std::to_string(ENOMEM) + ") " + platform::errorMessage(ENOMEM) + "\n";
+  Outcome clean;
+  {
+    const LowerCaseSlot slot(scenario);
+    clean = runFailing(slot, 0);
+    ASSERT_EQ(0, clean.status) << clean.out << clean.err;
+  }
+  const unsigned long total = clean.allocations;
+  ASSERT_GT(total, 0u);
+  for (unsigned long failAt = 1; failAt <= total; ++failAt) {
+    SCOPED_TRACE("allocation " + std::to_string(failAt) + " of " + std::to_string(total));
+    const LowerCaseSlot slot(scenario);
+    const fixture::FileSnapshot before = slot.snapshot();
+    const Outcome run = runFailing(slot, failAt);
+    const fixture::FileSnapshot after = slot.snapshot();
+    const bool done = endsWith(run.out, "-- Done.\n");
+    // A request that the library may do without (a buffer that would have been shrunk).
+    if (run.status == 0 && run.out == clean.out && run.err == clean.err) continue;
+    if (run.err.find("chunk: new char[") != std::string::npos) {
+      // The walk ended at a record it could not hold and the run went on with the rest (an
+      // edit of the player then finds none: status 1).
+      EXPECT_TRUE(run.status == 0 || run.status == 1) << run.out << run.err;
+    } else if (endsWith(run.out, "-- factionSet is nil.\n")) {
+      EXPECT_EQ(1, run.status);  // the faction records could not be had
+    } else {
+      EXPECT_EQ(1, run.status) << run.out << run.err;
+      EXPECT_FALSE(done) << run.out;
+      EXPECT_TRUE(endsWith(run.err, outOfMemory)) << run.err;
+    }
+    if (run.status == 0) continue;
+    for (const std::filesystem::path& path :
+         {slot.game().saveTreePath(0), slot.game().saveVarsPath(0)}) {
+      EXPECT_EQ(before.at(slot.key(path)), after.at(slot.key(path))) << path;
+    }
+    for (const auto& entry : after) {
+      if (before.count(entry.first) == 0 && !endsWith(entry.first, "sheet.tcl")) {
+        ADD_FAILURE() << "a stray file " << entry.first;
+      }
+    }
+  }
+}
+
+const Scenario kScenarios[] = {
+    {"Sheet", {"0"}},
+    {"SheetAsTcl", {"-tsheet.tcl", "0"}},
+    {"Diagnostics", {"-X", "0"}},
+    {"AllItems", {"-I", "0"}},
+    {"Dump", {"-x", "0", "1", "2", "3"}},
+    {"QuestItems", {"-q", "0"}},
+    {"PlayerRecord", {"-p", "0", "gold", "+100", "level", "5"}},
+    {"PlayerRecordFromPairFile", {"-p", "0", "@pairs"}, "-- more\ngold +100\nlevel 5\n"},
+    {"Repair", {"-r", "0"}},
+    {"ControlPanel", {"-d", "0"}},
+    {"QuestRecords", {"-q", "0", "9=10"}},
+    {"GuildRevocation", {"-gdfkmtu", "0"}},
+    {"DaedraReset", {"-R", "0"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, AllocationFailureTest, testing::ValuesIn(kScenarios),
+                         [](const testing::TestParamInfo<Scenario>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
