@@ -221,7 +221,7 @@ bool writesOverInput(const std::string& output, const SaveSlot& slot,
                                 platform::siblingName(slot.saveVarsPath, "bak")};
   for (const std::string& input : inputs) {
     if (platform::fileIdentity(input) == written) {
-      const std::string named = output == input ? output : output + " is " + input + ",";
+      const std::string named = output == input ? output + " is" : output + " is " + input + ",";
       errors.writeLine("skry: " + named + " an input of this run; not written.");
       return true;
     }

@@ -79,7 +79,18 @@ void Collector::collectGuildMembership(Chunk& chunk) {
     putDec(out_, chunk.view().s16At(kMembershipFactionOffset));
     out_ << '\n';
   }
-  guildMemberships_.add(chunk.offset, *chunk.data);
+  keepIn(guildMemberships_, chunk);
+}
+
+void Collector::keepIn(RecordStore& store, Chunk& chunk) const {
+  // A large record's buffer goes over as it is, so that no copy of it lies beside the buffer;
+  // a small one is copied, and the buffer stays with the reader for the next record.
+  if (!options_.keepChunkData && chunk.data->size() > RecordStore::kLargeRecordBytes) {
+    store.adopt(chunk.offset, std::move(*chunk.data));
+    chunk.data.reset();
+  } else {
+    store.add(chunk.offset, *chunk.data);
+  }
 }
 
 WalkStep Collector::collectQbnImage(Chunk& chunk) {
@@ -92,7 +103,7 @@ WalkStep Collector::collectQbnImage(Chunk& chunk) {
       return WalkStep::after(platform::Outcome::end(4));
     }
   }
-  qbnImages_.add(chunk.offset, *chunk.data);
+  keepIn(qbnImages_, chunk);
   return WalkStep::next();
 }
 

@@ -47,6 +47,8 @@ class Collector {
   std::vector<std::uint8_t> keep(Chunk& chunk) const;
   WalkStep collectQbnImage(Chunk& chunk);
   void collectGuildMembership(Chunk& chunk);
+  /// Keeps the chunk's record in store.
+  void keepIn(RecordStore& store, Chunk& chunk) const;
   void followContainer(const RecordView& record, std::uint8_t type);
 
   WalkState& walk_;

@@ -53,39 +53,70 @@ std::size_t groupsOf(std::uint64_t value) {
 
 }  // namespace
 
-void RecordStore::add(std::uint64_t offset, const std::uint8_t* bytes, std::size_t size) {
+// The size field holds the size and, in its lowest bit, whether the bytes are a large record
+// of their own rather than in the sequence.
+void RecordStore::append(std::uint64_t offset, std::size_t size, bool large,
+                         const std::uint8_t* bytes) {
   const std::uint64_t gap = offset - lastEnd_;
+  const std::uint64_t sizeField = (static_cast<std::uint64_t>(size) << 1) | (large ? 1 : 0);
   appendForward(bytes_, gap);
-  appendForward(bytes_, size);
-  bytes_.insert(bytes_.end(), bytes, bytes + size);
-  appendBackward(bytes_, size);
+  appendForward(bytes_, sizeField);
+  if (!large) bytes_.insert(bytes_.end(), bytes, bytes + size);
+  appendBackward(bytes_, sizeField);
   appendBackward(bytes_, gap);
   lastEnd_ = offset + size;
   ++count_;
 }
 
-KeptRecord RecordStore::before(std::size_t& at, std::uint64_t& end,
-                               std::vector<std::uint8_t>& buffer) const {
-  const std::uint64_t gap = readBackward(bytes_, at);
-  const std::uint64_t size = readBackward(bytes_, at);
-  const std::size_t start = at - static_cast<std::size_t>(size);
-  buffer.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(start),
-                bytes_.begin() + static_cast<std::ptrdiff_t>(at));
-  at = start - groupsOf(size) - groupsOf(gap);
-  const std::uint64_t offset = end - size;
-  end = offset - gap;
-  return KeptRecord{offset, RecordView(buffer)};
+void RecordStore::add(std::uint64_t offset, const std::uint8_t* bytes, std::size_t size) {
+  append(offset, size, false, bytes);
 }
 
-KeptRecord RecordStore::after(std::size_t& at, std::uint64_t& end,
-                              std::vector<std::uint8_t>& buffer) const {
-  const std::uint64_t gap = readForward(bytes_, at);
-  const std::uint64_t size = readForward(bytes_, at);
-  const std::size_t stop = at + static_cast<std::size_t>(size);
-  buffer.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(at),
-                bytes_.begin() + static_cast<std::ptrdiff_t>(stop));
-  at = stop + groupsOf(size) + groupsOf(gap);
-  const std::uint64_t offset = end + gap;
-  end = offset + size;
-  return KeptRecord{offset, RecordView(buffer)};
+void RecordStore::adopt(std::uint64_t offset, std::vector<std::uint8_t> bytes) {
+  if (bytes.size() <= kLargeRecordBytes) {
+    add(offset, bytes);
+    return;
+  }
+  large_.push_back(std::move(bytes));
+  append(offset, large_.back().size(), true, nullptr);
+}
+
+KeptRecord RecordStore::before(Cursor& cursor) const {
+  const std::uint64_t gap = readBackward(bytes_, cursor.at);
+  const std::uint64_t sizeField = readBackward(bytes_, cursor.at);
+  const std::uint64_t size = sizeField >> 1;
+  RecordView view;
+  if ((sizeField & 1) != 0) {
+    view = RecordView(large_[--cursor.large]);
+  } else {
+    const std::size_t start = cursor.at - static_cast<std::size_t>(size);
+    cursor.buffer.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(start),
+                         bytes_.begin() + static_cast<std::ptrdiff_t>(cursor.at));
+    cursor.at = start;
+    view = RecordView(cursor.buffer);
+  }
+  cursor.at -= groupsOf(sizeField) + groupsOf(gap);
+  const std::uint64_t offset = cursor.end - size;
+  cursor.end = offset - gap;
+  return KeptRecord{offset, view};
+}
+
+KeptRecord RecordStore::after(Cursor& cursor) const {
+  const std::uint64_t gap = readForward(bytes_, cursor.at);
+  const std::uint64_t sizeField = readForward(bytes_, cursor.at);
+  const std::uint64_t size = sizeField >> 1;
+  RecordView view;
+  if ((sizeField & 1) != 0) {
+    view = RecordView(large_[cursor.large++]);
+  } else {
+    const std::size_t stop = cursor.at + static_cast<std::size_t>(size);
+    cursor.buffer.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(cursor.at),
+                         bytes_.begin() + static_cast<std::ptrdiff_t>(stop));
+    cursor.at = stop;
+    view = RecordView(cursor.buffer);
+  }
+  cursor.at += groupsOf(sizeField) + groupsOf(gap);
+  const std::uint64_t offset = cursor.end + gap;
+  cursor.end = offset + size;
+  return KeptRecord{offset, view};
 }

@@ -36,7 +36,7 @@ class OwnInputTest : public ::testing::Test {
     return "-- Using slot 0 `" + shownSaveTreePath(game, 0) + "' for input.\n";
   }
   std::string refusal(const std::string& output, const std::string& input) const {
-    const std::string named = output == input ? output : output + " is " + input + ",";
+    const std::string named = output == input ? output + " is" : output + " is " + input + ",";
     return "skry: " + named + " an input of this run; not written.\n";
   }
 

@@ -3,10 +3,9 @@
 // ends it at its one exit point with the error line of "skry" and status 1, no "-- Done."
 // line, and SAVETREE.DAT and SAVEVARS.DAT byte for byte as they were, with no stray file in
 // the slot directory. Nothing may end the process (an exception out of a destructor, say).
-//
-// The slot's names are spelled as skry composes them (lower case) and their backups exist, so
-// that no name is looked up in a directory listing: the standard library's directory iterator
-// (libstdc++ 12) ends the program when an allocation inside it fails, whatever its caller does.
+// Most slots are spelled as skry composes the names (save0/savetree.dat), which keeps the
+// number of allocations small; the editing runs marked so spell them as the game does
+// (SAVE0/SAVETREE.DAT), so that they look names up in directory listings as well.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -36,18 +35,17 @@ struct Scenario {
   const char* name;
   std::vector<std::string> arguments;  // "@pairs" and "-tsheet.tcl" name files of the directory
   const char* pairFile = nullptr;
+  fixture::Letters letters = fixture::Letters::Lower;
 };
 
-// The sound slot files of the fuzz harness and their backups, in lower case.
-class LowerCaseSlot {
+// The sound slot files of the fuzz harness.
+class SoundSlot {
  public:
-  explicit LowerCaseSlot(const Scenario& scenario)
-      : game_(temp_.path() / "game", fixture::Letters::Lower), scenario_(scenario) {
+  explicit SoundSlot(const Scenario& scenario)
+      : game_(temp_.path() / "game", scenario.letters), scenario_(scenario) {
     const fixture::GameDirectory& game = game_;
     fixture::writeFile(game.saveTreePath(0), bytesOf(fuzzing::soundSaveTree()));
-    fixture::writeFile(game.slotDirectory(0) / "savetree.bak", bytesOf(fuzzing::soundSaveTree()));
     fixture::writeFile(game.saveVarsPath(0), bytesOf(fuzzing::soundSaveVars()));
-    fixture::writeFile(game.slotDirectory(0) / "savevars.bak", bytesOf(fuzzing::soundSaveVars()));
     fixture::writeFile(game.spellsPath(), bytesOf(fuzzing::soundSpells()));
     if (scenario.pairFile != nullptr) {
       fixture::writeFile(temp_.path() / "pairs", bytesOf(scenario.pairFile));
@@ -109,7 +107,7 @@ struct Outcome {
 };
 
 // One run of skry in this process, with the allocation numbered failAt failed (0: none).
-Outcome runFailing(const LowerCaseSlot& slot, unsigned long failAt) {
+Outcome runFailing(const SoundSlot& slot, unsigned long failAt) {
   FixedStream out, err;
   const platform::FixedEnvironment environment(
       std::map<std::string, std::string>{{"SKRY", slot.game().skry()}});
@@ -136,7 +134,7 @@ TEST_P(AllocationFailureTest, EveryFailedAllocationIsCaughtAndWritesNothing) {
       "skry(" + std::to_string(ENOMEM) + ") " + platform::errorMessage(ENOMEM) + "\n";
   Outcome clean;
   {
-    const LowerCaseSlot slot(scenario);
+    const SoundSlot slot(scenario);
     clean = runFailing(slot, 0);
     ASSERT_EQ(0, clean.status) << clean.out << clean.err;
   }
@@ -144,7 +142,7 @@ TEST_P(AllocationFailureTest, EveryFailedAllocationIsCaughtAndWritesNothing) {
   ASSERT_GT(total, 0u);
   for (unsigned long failAt = 1; failAt <= total; ++failAt) {
     SCOPED_TRACE("allocation " + std::to_string(failAt) + " of " + std::to_string(total));
-    const LowerCaseSlot slot(scenario);
+    const SoundSlot slot(scenario);
     const fixture::FileSnapshot before = slot.snapshot();
     const Outcome run = runFailing(slot, failAt);
     const fixture::FileSnapshot after = slot.snapshot();
@@ -167,9 +165,18 @@ TEST_P(AllocationFailureTest, EveryFailedAllocationIsCaughtAndWritesNothing) {
          {slot.game().saveTreePath(0), slot.game().saveVarsPath(0)}) {
       EXPECT_EQ(before.at(slot.key(path)), after.at(slot.key(path))) << path;
     }
+    // Nothing new but the backups (the file as it was) and the TCL file.
     for (const auto& entry : after) {
-      if (before.count(entry.first) == 0 && !endsWith(entry.first, "sheet.tcl")) {
-        ADD_FAILURE() << "a stray file " << entry.first;
+      const std::string& name = entry.first;
+      if (before.count(name) != 0 || endsWith(name, "sheet.tcl")) continue;
+      std::string upper = name;
+      for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      if (endsWith(upper, "SAVETREE.BAK")) {
+        EXPECT_EQ(before.at(slot.key(slot.game().saveTreePath(0))), entry.second);
+      } else if (endsWith(upper, "SAVEVARS.BAK")) {
+        EXPECT_EQ(before.at(slot.key(slot.game().saveVarsPath(0))), entry.second);
+      } else {
+        ADD_FAILURE() << "a stray file " << name;
       }
     }
   }
@@ -182,12 +189,12 @@ const Scenario kScenarios[] = {
     {"AllItems", {"-I", "0"}},
     {"Dump", {"-x", "0", "1", "2", "3"}},
     {"QuestItems", {"-q", "0"}},
-    {"PlayerRecord", {"-p", "0", "gold", "+100", "level", "5"}},
+    {"PlayerRecord", {"-p", "0", "gold", "+100", "level", "5"}, nullptr, fixture::Letters::Upper},
     {"PlayerRecordFromPairFile", {"-p", "0", "@pairs"}, "-- more\ngold +100\nlevel 5\n"},
     {"Repair", {"-r", "0"}},
     {"ControlPanel", {"-d", "0"}},
     {"QuestRecords", {"-q", "0", "9=10"}},
-    {"GuildRevocation", {"-gdfkmtu", "0"}},
+    {"GuildRevocation", {"-gdfkmtu", "0"}, nullptr, fixture::Letters::Upper},
     {"DaedraReset", {"-R", "0"}},
 };
 

@@ -35,9 +35,11 @@ std::vector<Kept> visit(const RecordStore& store, bool newest) {
 
 TEST(RecordStoreTest, EveryRecordComesBackInBothDirections) {
   // Sizes and gaps on both sides of each step of the variable-length numbers (128, 16384),
-  // adjacent records (a gap of the 4-byte length field), and a gap past 32 bits.
-  const std::vector<std::size_t> sizes = {1, 127, 128, 16383, 16384, 70000, 0, 5};
-  const std::vector<std::uint64_t> gaps = {23, 4, 4, 127, 128, 16384, 4, std::uint64_t{1} << 33};
+  // adjacent records (a gap of the 4-byte length field), a gap past 32 bits, and large records
+  // handed over among small ones.
+  const std::vector<std::size_t> sizes = {1, 127, 128, 16383, 16384, 70000, 0, 5, 9000, 4097};
+  const std::vector<std::uint64_t> gaps = {23, 4, 4, 127, 128, 16384, 4, std::uint64_t{1} << 33,
+                                           4,  4};
   std::vector<Kept> added;
   RecordStore store;
   std::uint64_t end = 0;
@@ -45,7 +47,12 @@ TEST(RecordStoreTest, EveryRecordComesBackInBothDirections) {
     Kept record{end + gaps[i], std::vector<std::uint8_t>(sizes[i])};
     for (std::size_t b = 0; b < sizes[i]; ++b)
       record.bytes[b] = static_cast<std::uint8_t>(b * 7 + i);
-    store.add(record.offset, record.bytes);
+    // Every other record is handed over: the large ones among them are kept whole.
+    if (i % 2 == 0) {
+      store.adopt(record.offset, record.bytes);
+    } else {
+      store.add(record.offset, record.bytes);
+    }
     end = record.offset + sizes[i];
     added.push_back(record);
   }
