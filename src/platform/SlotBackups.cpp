@@ -36,7 +36,9 @@ std::vector<SlotBackup> slotBackups(const std::vector<std::string>& slotFiles) {
     bool kept = false;
     for (const SlotBackup& backup : backups) {
       FileStatus other;
-      if (!backup.files[i].empty() && statusOf(backup.files[i], other) && sameFile(status, other)) {
+      // A second name of the file, or a copy of it where the file system has no links.
+      if (!backup.files[i].empty() && statusOf(backup.files[i], other) &&
+          (sameFile(status, other) || sameContents(path, backup.files[i]))) {
         kept = true;
         break;
       }

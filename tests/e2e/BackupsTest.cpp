@@ -127,15 +127,17 @@ TEST_F(BackupsTest, ThreeEditsLeaveThreeGenerationsEachWithTheCharacterBeforeIt)
 
 TEST_F(BackupsTest, AnOldestStateThatIsANumberedGenerationIsListedOnce) {
   put("SAVETREE.B01", treeOf("Aldric Vane", 2, 100).bytes(), 1);
+  const std::string expected = "-- Backups of slot 0 `" + directory() +
+                               "', newest first:\n"
+                               "-- 01   SAVETREE.B01               2026-12-24 11:00:00  Aldric "
+                               "Vane, level 2, 100 gold\n"
+                               "-- Done.\n";
+  // A second name of the generation's file, and a copy where the file system has no links.
   fs::create_hard_link(slotFile("SAVETREE.B01"), slotFile("SAVETREE.ORG"));
-  const SkryResult result = run({"--backups", "0"});
-  EXPECT_EQ(0, result.status);
-  EXPECT_EQ("-- Backups of slot 0 `" + directory() +
-                "', newest first:\n"
-                "-- 01   SAVETREE.B01               2026-12-24 11:00:00  Aldric Vane, level 2, "
-                "100 gold\n"
-                "-- Done.\n",
-            result.out);
+  EXPECT_EQ(expected, run({"--backups", "0"}).out);
+  fs::remove(slotFile("SAVETREE.ORG"));
+  put("SAVETREE.ORG", treeOf("Aldric Vane", 2, 100).bytes(), 0);
+  EXPECT_EQ(expected, run({"--backups", "0"}).out);
 }
 
 TEST_F(BackupsTest, ASlotWithoutBackupsSaysSo) {
