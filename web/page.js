@@ -347,6 +347,7 @@ async function prepareEditForm() {
     ? "Leaving a guild leaves every guild of its group (-g takes groups)."
     : "The character belongs to no guild.";
   $("leave-guilds").disabled = memberships.length === 0;
+  document.querySelector('[data-preview="guilds"]').disabled = memberships.length === 0;
 }
 
 /** The pairs of the fields whose value the player changed, in the order of the form. */
@@ -415,6 +416,12 @@ async function runEdit(args, outputs = []) {
     await prepareEditForm();
   }
   return result;
+}
+
+/** Runs an editing command under --dry-run: what it would print, and no file taken. */
+async function previewEdit(args) {
+  const previewArgs = ["--dry-run", ...args];
+  renderRun($("edit-result"), previewArgs, await run(previewArgs));
 }
 
 function showPending(container) {
@@ -519,11 +526,23 @@ function wire() {
   document.querySelector(".tabs").addEventListener("keydown", tabKeys);
   $("slot-list").addEventListener("keydown", slotKeys);
   $("chunk-form").addEventListener("submit", (event) => dumpChunks(event).catch(showError));
+  // Each edit's command line, or null when the form gives none; its Preview runs the same one.
+  const fieldEdit = () => {
+    const pairs = fieldArguments();
+    return pairs.length ? [$("keep-dagger").checked ? "-P" : "-p", state.slot, ...pairs] : null;
+  };
+  const guildEdit = () => {
+    const letters = [...new Set([...document.querySelectorAll("#guild-boxes input:checked")].map((box) => box.value))].sort().join("");
+    return letters ? ["-g" + letters, state.slot] : null;
+  };
+  const questEdit = () =>
+    $("quest-form").reportValidity() ? ["-q", state.slot, $("quest-item").value + "=" + $("quest-master").value] : null;
+  const edits = { fields: fieldEdit, guilds: guildEdit, quest: questEdit };
+
   $("field-form").addEventListener("submit", (event) => {
     event.preventDefault();
-    const pairs = fieldArguments();
-    if (!pairs.length) return;
-    runEdit([$("keep-dagger").checked ? "-P" : "-p", state.slot, ...pairs]).catch(showError);
+    const args = fieldEdit();
+    if (args) runEdit(args).catch(showError);
   });
   for (const button of document.querySelectorAll("[data-action]")) {
     button.addEventListener("click", () => {
@@ -533,9 +552,16 @@ function wire() {
       else runEdit([action, state.slot]).catch(showError);
     });
   }
+  for (const button of document.querySelectorAll("[data-preview]")) {
+    button.addEventListener("click", () => {
+      const edit = edits[button.dataset.preview];
+      const args = edit ? edit() : [button.dataset.preview, state.slot];
+      if (args) previewEdit(args).catch(showError);
+    });
+  }
   $("leave-guilds").addEventListener("click", () => {
-    const letters = [...new Set([...document.querySelectorAll("#guild-boxes input:checked")].map((box) => box.value))].sort().join("");
-    if (letters) runEdit(["-g" + letters, state.slot]).catch(showError);
+    const args = guildEdit();
+    if (args) runEdit(args).catch(showError);
   });
   $("quest-form").addEventListener("submit", (event) => {
     event.preventDefault();

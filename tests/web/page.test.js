@@ -278,6 +278,39 @@ test("the page shows the native output and edits byte for byte", async (t) => {
     }
   });
 
+  await t.test("each Preview prints the lines of the native dry run and takes no file", async () => {
+    const previews = [
+      { fields: { gold: "+100" }, click: '[data-preview="fields"]', args: ["-p", "0", "gold", "+100"] },
+      { click: '[data-preview="-r"]', args: ["-r", "0"] },
+      { click: '[data-preview="-d"]', args: ["-d", "0"] },
+      { click: '[data-preview="-R"]', args: ["-R", "0"] },
+      { boxes: ['#guild-boxes [data-group="k"]'], click: '[data-preview="guilds"]', args: ["-gk", "0"] },
+      { fill: { "#quest-item": "11", "#quest-master": "30" }, click: '[data-preview="quest"]', args: ["-q", "0", "11=30"] },
+    ];
+    for (const preview of previews) {
+      await page.reload({ waitUntil: "load" });
+      await (await page.$("#folder")).uploadFile(demo);
+      await page.waitForSelector('.panel[data-view="sheet"] pre.output');
+      await page.click("#tab-edit");
+      if (preview.fields) await openFieldGroups(page);
+      for (const [field, value] of Object.entries(preview.fields || {})) await setField(page, field, value);
+      for (const box of preview.boxes || []) await page.click(box);
+      for (const [field, value] of Object.entries(preview.fill || {})) await page.type(field, value);
+      await page.click(preview.click);
+      const args = ["--dry-run", ...preview.args];
+      const command = "skry " + args.join(" ");
+      await page.waitForSelector('#edit-result pre.output[data-command="' + command + '"]');
+      const expected = runNative(args, copyGame(fs.mkdtempSync(path.join(work, "native-preview-"))));
+      assert.equal(expected.status, 0, command);
+      const shown = await page.$eval("#edit-result pre.output", (node) => node.textContent);
+      assert.equal(shown, cp437(expected.stdout), command);
+      assert.match(shown, /-- Dry run: nothing was written\.\n$/, command);
+      const pending = await page.evaluate(() => window.skryPage.state.pending.size);
+      assert.equal(pending, 0, command);
+      assert.equal(await page.$("#edit-result .files-heading"), null, command);
+    }
+  });
+
   await t.test("the sheet view's screenshot", async () => {
     await page.reload({ waitUntil: "load" });
     const folder = await page.$("#folder");
