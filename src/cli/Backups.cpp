@@ -119,8 +119,12 @@ std::string unreadable(const platform::SlotBackup& backup) {
     platform::SystemFile opened;
     errno = 0;
     if (file.empty() || opened.openForReading(file)) continue;
-    const int error = errno;
-    return file + "(" + std::to_string(error) + ") " + platform::errorMessage(error);
+    // The error line as the reporter writes it, without its line end.
+    std::ostringstream line;
+    platform::ErrorReporter(line, line).reportError(file);
+    std::string text = line.str();
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
   }
   return {};
 }
