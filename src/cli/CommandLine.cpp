@@ -5,6 +5,7 @@
 
 #include "cli/SlotContext.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "player/FieldList.h"
 #include "text/ColumnPrinter.h"
@@ -211,6 +212,13 @@ platform::Outcome openQbnOutput(const platform::Environment& env, const std::str
 }
 
 }  // namespace
+
+int openSlotSession(platform::SlotSession& session, const SaveSlot& slot, bool editing,
+                    const platform::ErrorReporter& errors) {
+  const std::string directory = platform::directoryOf(slot.saveTreePath);
+  return session.open(directory, {slot.saveTreePath, slot.saveVarsPath}, editing, directory,
+                      errors);
+}
 
 bool writesOverInput(const std::string& output, const SaveSlot& slot,
                      const platform::ErrorReporter& errors) {

@@ -13,7 +13,6 @@
 #include "items/ItemListing.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileEdit.h"
-#include "platform/FileSystem.h"
 #include "platform/Files.h"
 #include "platform/OutputBuffer.h"
 #include "platform/SlotSession.h"
@@ -98,14 +97,8 @@ int Run::runCommand(std::vector<std::string> arguments, bool dryRun, bool& editi
     }
   }
 
-  // One editor at a time, and what an interrupted run left put right, before the slot is read.
-  const std::string slotDirectory = platform::directoryOf(line.slot.saveTreePath);
   platform::SlotSession session;
-  if (const int status =
-          session.open(slotDirectory, {line.slot.saveTreePath, line.slot.saveVarsPath},
-                       config.edits(), slotDirectory, errors)) {
-    return status;
-  }
+  if (const int status = openSlotSession(session, line.slot, config.edits(), errors)) return status;
 
   SlotContext context(config, line.slot, out_, err_, std::move(line.remainingArguments));
   try {

@@ -28,7 +28,7 @@ namespace platform {
 namespace {
 
 // Pieces of a copy: the system starts putting each on the disk while the next is copied.
-constexpr std::size_t kCopyPieceBytes = std::size_t(8) << 20;
+[[maybe_unused]] constexpr std::size_t kCopyPieceBytes = std::size_t(8) << 20;
 constexpr std::size_t kBlockBytes = std::size_t(1) << 16;
 
 #ifdef _WIN32
@@ -434,6 +434,14 @@ std::vector<std::string> directoryEntries(const std::string& directory) {
 }
 
 #endif
+
+void SystemFile::startWriteBack([[maybe_unused]] std::uint64_t offset,
+                                [[maybe_unused]] std::uint64_t count) {
+#ifdef __linux__
+  ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(count),
+                    SYNC_FILE_RANGE_WRITE);
+#endif
+}
 
 bool SystemFile::copyFrom(SystemFile& source, std::uint64_t begin, std::uint64_t end,
                           std::uint64_t at, bool& failedRead) {

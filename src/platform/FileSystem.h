@@ -59,6 +59,9 @@ class SystemFile {
   [[nodiscard]] bool copyFrom(SystemFile& source, std::uint64_t begin, std::uint64_t end,
                               std::uint64_t at, bool& failedRead);
   [[nodiscard]] bool status(FileStatus& status);
+  /// Has the system start putting count bytes at offset on the disk (Linux), so that the sync
+  /// after has less to wait for; nothing elsewhere.
+  void startWriteBack(std::uint64_t offset, std::uint64_t count);
   /// Gives the file the owner, group and permission bits of like, as far as the process may
   /// (root editing a user's file; anyone else keeps their own owner), and its modification
   /// time when withTime.

@@ -16,6 +16,11 @@ namespace {
 
 constexpr int kTemporaryNameTries = 16;
 constexpr std::size_t kCompareBytes = 4096;
+// A file written in place is streamed into its new file through a buffer of this size: the
+// walk's write-backs come in file order, so the new file is written once, from start to end.
+constexpr std::size_t kStreamBufferBytes = std::size_t(1) << 20;
+// Unchanged runs at least this long are copied by the system, not through the buffer.
+constexpr std::uint64_t kDirectCopyBytes = std::uint64_t(4) << 20;
 constexpr const char* kJournalHeader = "skry journal 1\n";
 // A journal names two renames of two paths each: anything longer is none of ours.
 constexpr std::size_t kLongestJournal = 1 << 16;
@@ -241,14 +246,74 @@ bool StagedFile::writeAt(std::uint64_t offset, const void* bytes, std::size_t co
     }
     if (same) return true;
     if (!stage(errors)) return false;
-    bool failedRead = false;
-    errno = 0;
-    if (!staged_.copyFrom(original_, 0, originalStatus_.size, 0, failedRead)) {
-      return failed(slotFile_, errors);
-    }
+    streamed_ = 0;
+    pendingStart_ = 0;
+    pending_.clear();
   }
   errno = 0;
-  if (!staged_.writeAt(offset, bytes, count)) return failed(slotFile_, errors);
+  if (!(offset >= streamed_ ? streamTo(offset, bytes, count) : writeBehind(offset, bytes, count))) {
+    return failed(slotFile_, errors);
+  }
+  return true;
+}
+
+bool StagedFile::copyOriginal(std::uint64_t end) {
+  const std::uint64_t stop = std::min(end, originalStatus_.size);
+  while (streamed_ < stop) {
+    const std::uint64_t left = stop - streamed_;
+    // Long runs of unchanged bytes the system copies itself, past the buffer.
+    if (left >= kDirectCopyBytes && pending_.empty()) {
+      bool failedRead = false;
+      if (!staged_.copyFrom(original_, streamed_, stop, streamed_, failedRead)) return false;
+      streamed_ = stop;
+      pendingStart_ = stop;
+      return true;
+    }
+    const std::size_t room = kStreamBufferBytes - pending_.size();
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, room));
+    const std::size_t held = pending_.size();
+    pending_.resize(held + piece);
+    std::size_t got = 0;
+    if (!original_.readAt(streamed_, pending_.data() + held, piece, got)) return false;
+    if (got != piece) {
+      errno = EIO;  // the file ended early: it changed under the run
+      return false;
+    }
+    streamed_ += piece;
+    if (pending_.size() == kStreamBufferBytes && !flushPending()) return false;
+  }
+  // Bytes past the old end that a write leaves between: zeros, as a write past the end makes.
+  if (streamed_ < end) {
+    pending_.resize(pending_.size() + static_cast<std::size_t>(end - streamed_), '\0');
+    streamed_ = end;
+  }
+  return true;
+}
+
+bool StagedFile::streamTo(std::uint64_t offset, const void* bytes, std::size_t count) {
+  if (!copyOriginal(offset)) return false;
+  const auto* from = static_cast<const char*>(bytes);
+  pending_.insert(pending_.end(), from, from + count);
+  streamed_ = offset + count;
+  return pending_.size() < kStreamBufferBytes || flushPending();
+}
+
+bool StagedFile::writeBehind(std::uint64_t offset, const void* bytes, std::size_t count) {
+  // A write behind what is streamed (after the walk, in any order): into the new file itself.
+  if (!flushPending() || !staged_.writeAt(offset, bytes, count)) return false;
+  if (offset + count > streamed_) {
+    streamed_ = offset + count;
+    pendingStart_ = streamed_;
+  }
+  return true;
+}
+
+bool StagedFile::flushPending() {
+  if (pending_.empty()) return true;
+  if (!staged_.writeAt(pendingStart_, pending_.data(), pending_.size())) return false;
+  staged_.startWriteBack(pendingStart_, pending_.size());
+  pendingStart_ += pending_.size();
+  pending_.clear();
   return true;
 }
 
@@ -259,6 +324,7 @@ bool StagedFile::rebuild(const std::vector<Range>& ranges, const ErrorReporter& 
     return true;
   }
   if (!stage(errors)) return false;
+  rebuilt_ = true;
   std::uint64_t at = 0;
   for (const Range& range : ranges) {
     bool failedRead = false;
@@ -283,6 +349,7 @@ bool StagedFile::copyOf(const std::string& source, const ErrorReporter& errors) 
     return false;
   }
   if (!stage(errors)) return false;
+  rebuilt_ = true;  // written whole: nothing of the slot file follows
   bool failedRead = false;
   errno = 0;
   if (!staged_.copyFrom(from, 0, status.size, 0, failedRead)) {
@@ -321,6 +388,10 @@ bool StagedFile::finish(const ErrorReporter& errors) {
   if (!changed() || finished_) return true;
   errno = 0;
   if (replacement_ && !staged_.openForWriting(temporary_)) return failed(slotFile_, errors);
+  // The rest of a file written in place: the old bytes after the last write.
+  if (!rebuilt_ && !replacement_ && (!copyOriginal(originalStatus_.size) || !flushPending())) {
+    return failed(slotFile_, errors);
+  }
   if (!staged_.takeAttributes(originalStatus_, false) || !staged_.sync() || !staged_.close()) {
     return failed(slotFile_, errors);
   }
@@ -336,6 +407,8 @@ void StagedFile::abandon() {
   (void)removeName(temporary_);
   temporary_.clear();
   replacement_ = false;
+  rebuilt_ = false;
+  pending_.clear();
   finished_ = false;
 }
 

@@ -41,8 +41,9 @@ class StagedFile {
   const std::string& temporary() const { return temporary_; }
   bool changed() const;
 
-  /// Overwrites count bytes at offset, as a write in place would: the new file starts as a
-  /// copy of the slot file when these bytes differ from its own. Reports a failure by name.
+  /// Overwrites count bytes at offset, as a write in place would: the new file is made when
+  /// these bytes differ from the slot file's, and holds the slot file's bytes but for the
+  /// writes. Reports a failure by name.
   bool writeAt(std::uint64_t offset, const void* bytes, std::size_t count,
                const ErrorReporter& errors);
 
@@ -82,6 +83,13 @@ class StagedFile {
  private:
   bool openOriginal(const ErrorReporter& errors);
   bool stage(const ErrorReporter& errors);
+  /// The new file of an edit in place, written from start to end: the old bytes up to end
+  /// (zeros past the old file's end), then the write at offset.
+  bool copyOriginal(std::uint64_t end);
+  bool streamTo(std::uint64_t offset, const void* bytes, std::size_t count);
+  /// A write before the streamed end, into the new file itself.
+  bool writeBehind(std::uint64_t offset, const void* bytes, std::size_t count);
+  bool flushPending();
   bool failed(const std::string& name, const ErrorReporter& errors);
 
   std::string slotFile_;
@@ -90,6 +98,11 @@ class StagedFile {
   SystemFile original_;
   FileStatus originalStatus_;
   SystemFile staged_;
+  /// The bytes of the new file up to streamed_ are written, or in pending_ from pendingStart_.
+  std::uint64_t streamed_ = 0;
+  std::uint64_t pendingStart_ = 0;
+  std::vector<char> pending_;
+  bool rebuilt_ = false;      // written whole by rebuild
   bool replacement_ = false;  // written through createReplacement's file, closed
   bool journaled_ = false;
   bool finished_ = false;

@@ -88,7 +88,8 @@ TEST(ControlPanelUpdateTest, FailedWriteEndsTheRunWithTheFileAsItWas) {
   const SkryResult result = runWithFailingWrite(slot.game, {"-d", "0"});
   const std::string path = shownSaveTreePath(slot.game, 0);
   EXPECT_EQ(4, result.status);
-  EXPECT_EQ(usingLine(slot.game, true), result.out);
+  // The new file is written when the run commits, after the walk: no "-- Done." follows.
+  EXPECT_EQ(usingLine(slot.game, true) + kUpdated + playerLine(1, 33), result.out);
   EXPECT_EQ(path + "(28) No space left on device\n", result.err);
   EXPECT_EQ(before, snapshotFiles(slot.temp.path()));
 }

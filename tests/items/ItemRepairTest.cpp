@@ -115,10 +115,12 @@ TEST(ItemRepairTest, FailedWriteEndsTheRunWithTheFileAsItWas) {
 
   const std::string path = shownSaveTreePath(slot.game, 0);
   EXPECT_EQ(4, result.status);
-  // The walk ends at the failed write: the axe is never reached, and no "-- Done." follows.
-  EXPECT_EQ(
-      usingLine(slot.game, true) + "Item 2 fixed: " + right("Cuirass", 32) + " (800 --> 1000)\n",
-      result.out);
+  // The new file is written when the run commits, after the walk: both repairs are made and
+  // reported, the write fails, and no "-- Done." follows.
+  EXPECT_EQ(usingLine(slot.game, true) + "Item 2 fixed: " + right("Cuirass", 32) +
+                " (800 --> 1000)\nItem 3 fixed: " + right("Axe", 32) + " (1 --> 2)\n" +
+                playerLine(1, 33),
+            result.out);
   EXPECT_EQ(path + "(28) No space left on device\n", result.err);
   EXPECT_EQ(before, snapshotFiles(slot.temp.path()));
 }

@@ -214,20 +214,20 @@ TEST_F(FactionSetTest, WriteRecordAfterAReadOnlyLoadStillHitsItsFileRecord) {
   EXPECT_EQ(expected, readFile("SAVEVARS.DAT"));
 }
 
-// The new file beside SAVEVARS.DAT (SAVEVARS.T?? in test builds) is a copy first (one write);
-// the record written into it fails.
+// The new file beside SAVEVARS.DAT (SAVEVARS.T?? in test builds) is written at the commit; its
+// write fails.
 TEST_F(FactionSetTest, FailedWriteIsReportedAndChangesNothing) {
   const Bytes original = saveVars({factionRecord(10, "A", 1), factionRecord(20, "B", 2)});
   writeFile("SAVEVARS.DAT", original);
-  platform::armFault(platform::FaultKind::Write, "SAVEVARS.T??", 2);
+  platform::armFault(platform::FaultKind::Write, "SAVEVARS.T??");
   FactionSet& factions = makeSet();
   FactionRecord changed = factions.findForUpdate(20).value();
   changed[29] = 0;
-  EXPECT_EQ(-1, factions.writeRecord(20, changed));
-  EXPECT_EQ(4, factions.failureStatus());
+  EXPECT_EQ(1, factions.writeRecord(20, changed));
+  EXPECT_TRUE(factions.close());
+  EXPECT_EQ(platform::SlotEdit::Outcome::Failed, commit());
   EXPECT_EQ(path + "(28) No space left on device\n", err.str());
   EXPECT_EQ("", out.str());
-  EXPECT_EQ(platform::SlotEdit::Outcome::Unchanged, commit());
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
   EXPECT_EQ(1, std::distance(fs::directory_iterator(directory), fs::directory_iterator()));
 }
@@ -302,10 +302,10 @@ TEST_F(FactionSetTest, DaedraResetWithoutDaedraWritesNothing) {
 TEST_F(FactionSetTest, DaedraResetFailedWriteEndsWithStatus4AndTheFileAsItWas) {
   const Bytes original = saveVars({factionRecord(2, "Two", 1), factionRecord(3, "Three", 2)});
   writeFile("SAVEVARS.DAT", original);
-  platform::armFault(platform::FaultKind::Write, "SAVEVARS.T??", 3);  // the second record
+  platform::armFault(platform::FaultKind::Write, "SAVEVARS.T??");
   FactionSet& factions = makeSet();
   EXPECT_EQ(1, resetSummonedDaedra(factions));
-  EXPECT_EQ(4, factions.failureStatus());
+  EXPECT_EQ(platform::SlotEdit::Outcome::Failed, commit());
   EXPECT_NE(std::string::npos, err.str().find(path + "(28) No space left on device\n"));
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
 }

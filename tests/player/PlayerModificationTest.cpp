@@ -487,7 +487,9 @@ TEST(PlayerModificationTest, AFailedWriteBackChangesNothing) {
   invocation.environment["SKRY_FAULT"] = "write:SAVETREE.T??";
   const SkryResult result = slot.run(invocation);
   EXPECT_EQ(result.status, 4);
-  EXPECT_EQ(result.out, slot.opening() + "-- Changed gold by +100.\n" + kPlainDagger);
+  // The record is written into the new file's buffer; the write itself comes at the commit.
+  EXPECT_EQ(result.out, slot.opening() + "-- Changed gold by +100.\n" + kPlainDagger +
+                            "-- Player record updated.\n");
   EXPECT_EQ(result.err, slot.shownSaveTree() + "(28) No space left on device\n");
   EXPECT_EQ(slot.snapshot(), before);
 }

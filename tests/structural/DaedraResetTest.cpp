@@ -60,9 +60,8 @@ TEST(DaedraResetTest, FailedWriteEndsWithStatus4AndTheFileAsItWas) {
   const FileSnapshot before = slot.snapshot();
   SkryInvocation invocation;
   invocation.program = SKRY_FAULTS_PATH;
-  // The new file beside SAVEVARS.DAT (SAVEVARS.T?? in test builds) is a copy first, written
-  // once; the second record written into it fails.
-  invocation.environment["SKRY_FAULT"] = "write:SAVEVARS.T??:3";
+  // The new file beside SAVEVARS.DAT (SAVEVARS.T?? in test builds) is written at the commit.
+  invocation.environment["SKRY_FAULT"] = "write:SAVEVARS.T??";
   const SkryResult result = slot.run({"-R", "0"}, invocation);
   EXPECT_EQ(slotOutput(slot), result.out);
   EXPECT_EQ(slot.shownVars() + "(28) No space left on device\n", result.err);

@@ -356,16 +356,15 @@ TEST(GuildRevocationTest, ACommitCutBetweenItsRenamesIsFinishedByTheNextRun) {
   EXPECT_EQ(afterRevocation(slot, before, {kFightersChunk}, {kFighters}), slot.snapshot());
 }
 
-// The temple's record is written first (newest first), the Fighters guild's write fails: the
-// new files are dropped, and neither slot file has changed.
+// The new SAVEVARS.DAT cannot be written at the commit: the new files are dropped, and neither
+// slot file has changed.
 TEST(GuildRevocationTest, FailedFactionWriteChangesNeitherFile) {
   Slot slot;
   fightersAndTemple(slot);
   const FileSnapshot before = slot.snapshot();
   SkryInvocation invocation;
   invocation.program = SKRY_FAULTS_PATH;
-  // The new SAVEVARS.DAT is a copy first (one write), then the temple's record (a second).
-  invocation.environment["SKRY_FAULT"] = "write:SAVEVARS.T??:3";
+  invocation.environment["SKRY_FAULT"] = "write:SAVEVARS.T??";
   const SkryResult result = slot.run({"-gft", "0"}, invocation);
   EXPECT_EQ(opening(slot) +
                 "-- Removing affiliation for Temple of Kynareth.\n"

@@ -192,10 +192,9 @@ TEST(QuestItemsTest, ItemsThatCannotBeMutatedEndWithStatus1AndWriteNothing) {
 }
 
 TEST(QuestItemsTest, FailedWriteChangesNothing) {
-  // The new file (SAVETREE.T?? in test builds) starts as a copy of SAVETREE.DAT; the target,
-  // the master and the Qbn image are then written into it in that order.
-  for (const char* fault : {"write:SAVETREE.T??:1", "write:SAVETREE.T??:2", "write:SAVETREE.T??:3",
-                            "write:SAVETREE.T??:4"}) {
+  // The new file (SAVETREE.T?? in test builds) takes the target, the master and the Qbn image
+  // and is written at the commit.
+  for (const char* fault : {"write:SAVETREE.T??"}) {
     SCOPED_TRACE(fault);
     Slot slot;
     mutationSlot(slot);
@@ -204,7 +203,8 @@ TEST(QuestItemsTest, FailedWriteChangesNothing) {
     invocation.program = SKRY_FAULTS_PATH;
     invocation.environment["SKRY_FAULT"] = fault;
     const SkryResult result = slot.run({"-q", "0", "3=4"}, invocation);
-    EXPECT_EQ(afterWalk(slot, "3=4", 9), result.out);
+    EXPECT_EQ(afterWalk(slot, "3=4", 9) + "-- Changed 2 item references in Qbn image.\n",
+              result.out);
     EXPECT_EQ(slot.shownTree() + "(28) No space left on device\n", result.err);
     EXPECT_EQ(4, result.status);
     EXPECT_EQ(before, slot.snapshot());
