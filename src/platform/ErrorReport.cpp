@@ -5,7 +5,9 @@
 #include <cstring>
 #include <ostream>
 
+#ifdef __EMSCRIPTEN__
 #include "platform/LinuxErrors.h"
+#endif
 #include "platform/Win32Errors.h"
 #include "text/TextFormat.h"
 

@@ -1,3 +1,6 @@
+// The table names errors that Windows' C library lacks (ESTALE, EDQUOT); it serves the
+// browser build, and is checked where glibc is.
+#ifndef _WIN32
 #include "platform/LinuxErrors.h"
 
 #include <gtest/gtest.h>
@@ -27,3 +30,5 @@ TEST(LinuxErrorsTest, EachErrorIsListedOnce) {
 }
 
 }  // namespace
+
+#endif  // _WIN32
