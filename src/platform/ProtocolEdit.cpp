@@ -27,7 +27,7 @@ bool ProtocolEdit::writeReplacement(const Fill& fill) {
   bool written = fill(fresh, failedName);
   if (written) {
     failedName.clear();
-    written = fresh.sync();
+    written = fresh.flush();  // synced with its mode and owner when the slot commits
   }
   const int error = errno;
   if (!fresh.close() && written) {

@@ -4,6 +4,7 @@
 // its own (a stand-in run that changes both files), then each editing option of skry.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +22,14 @@ namespace fs = std::filesystem;
 using fixture::Bytes;
 
 const fs::path kStrace = "/usr/bin/strace";
+
+// LeakSanitizer refuses to run under ptrace, which strace is: the sanitizer builds run the
+// traced programs without it.
+void withoutLeakCheck(fixture::SkryInvocation& invocation) {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  invocation.environment["ASAN_OPTIONS"] =
+      std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+}
 // The calls that make, write, sync, rename, link and remove files, and take the lock.
 const char* const kCalls[] = {"openat", "write",  "pwrite64", "copy_file_range", "sync_file_range",
                               "fsync",  "fchmod", "fchown",   "close",           "rename",
@@ -59,6 +68,7 @@ fixture::SkryResult traced(const std::vector<std::string>& straceArguments, cons
   invocation.program = kStrace;
   invocation.arguments = straceArguments;
   invocation.arguments.insert(invocation.arguments.end(), {SLOT_EDIT_DRIVER_PATH, slot.string()});
+  withoutLeakCheck(invocation);
   return fixture::runSkry(invocation);
 }
 
@@ -155,6 +165,7 @@ TEST_P(SkryKillTest, AKilledEditLeavesTheSlotOldOrNew) {
     invocation.skry = game.string();
     invocation.workingDirectory = temp.path();
     if (!strace.empty()) {
+      withoutLeakCheck(invocation);
       invocation.program = kStrace;
       arguments.insert(arguments.begin(), SKRY_PATH);
       arguments.insert(arguments.begin(), strace.begin(), strace.end());

@@ -63,6 +63,7 @@ SkryResult runSkry(const SkryInvocation& invocation) {
                        invocation.arguments.end());
   std::vector<std::string> environmentTexts;
   for (const char* name : kPassedThrough) {
+    if (invocation.environment.count(name) != 0) continue;  // the invocation's own value
     if (const char* value = std::getenv(name))
       environmentTexts.push_back(std::string(name) + "=" + value);
   }

@@ -27,7 +27,7 @@ struct SkryInvocation {
   std::vector<std::string> arguments;              // without the program's name
   std::optional<std::string> skry;                 // the value of SKRY; unset when empty
   std::filesystem::path workingDirectory;          // the current directory of the run ("" = ours)
-  std::map<std::string, std::string> environment;  // further variables
+  std::map<std::string, std::string> environment;  // further variables; they win over ours
   /// Standard output goes to this file instead of being captured (for one, "/dev/full").
   std::optional<std::filesystem::path> outputFile;
   /// Standard output and the error stream go to one pipe; all of it lands in out.
