@@ -117,6 +117,13 @@ bool readQuestPair(const std::string& pair, RunConfig& config) {
 
 }  // namespace
 
+bool slotOf(const std::string& argument, const platform::Environment& env, SaveSlot& slot) {
+  const ParsedNumber slotNumber = parseDecimal(argument);
+  if (!slotNumber.inRange(0, kHighestSlot)) return false;
+  composePaths(env, static_cast<int>(slotNumber.magnitude), slot);
+  return true;
+}
+
 int printUsage(std::ostream& out) {
   out << "\nUsage: skry [-diIlpPQrRtuxX]  slot#  [field1  value1 ...]\n"
          "           or\n"
@@ -253,9 +260,7 @@ platform::Outcome parseCommandLine(std::vector<std::string> arguments,
     slotIndex = 1;
   }
 
-  const ParsedNumber slotNumber = parseDecimal(arguments[slotIndex]);
-  if (!slotNumber.inRange(0, kHighestSlot)) return usage(out);
-  composePaths(env, static_cast<int>(slotNumber.magnitude), line.slot);
+  if (!slotOf(arguments[slotIndex], env, line.slot)) return usage(out);
 
   out << "-- Using slot " << line.slot.slot << " `" << line.slot.saveTreePath << "' for input";
   if (config.updateMode != UpdateMode::ReadOnly) out << ".  Updating it in place";

@@ -29,6 +29,10 @@ platform::Outcome parseCommandLine(std::vector<std::string> arguments,
                                    const platform::ErrorReporter& errors,
                                    platform::BinaryFile& qbnOutput, CommandLine& line);
 
+/// The paths of the slot that argument names, as the option letters read it (a number from 0
+/// to 5); false for any other argument.
+bool slotOf(const std::string& argument, const platform::Environment& env, SaveSlot& slot);
+
 /// Prints the usage text; returns 1.
 int printUsage(std::ostream& out);
 
