@@ -412,6 +412,11 @@ void StagedFile::abandon() {
   finished_ = false;
 }
 
+void StagedFile::release() {
+  abandon();
+  (void)original_.close();
+}
+
 void StagedFile::committed() {
   temporary_.clear();
   (void)original_.close();
@@ -427,7 +432,7 @@ SlotEdit::SlotEdit(std::string directory, std::vector<std::string> slotFiles)
 }
 
 void SlotEdit::abandon() {
-  for (auto& file : files_) file->abandon();
+  for (auto& file : files_) file->release();
 }
 
 bool SlotEdit::writeJournal(const std::vector<std::size_t>& changed, const ErrorReporter& errors) {
@@ -457,7 +462,10 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
   for (std::size_t i = 0; i < files_.size(); ++i) {
     if (files_[i]->changed()) changed.push_back(i);
   }
-  if (changed.empty()) return Outcome::Unchanged;
+  if (changed.empty()) {
+    abandon();
+    return Outcome::Unchanged;
+  }
   for (const std::size_t i : changed) {
     if (!files_[i]->finish(errors)) {
       abandon();

@@ -74,6 +74,9 @@ class StagedFile {
   bool finish(const ErrorReporter& errors);
   /// Removes the new file, if one was made.
   void abandon();
+  /// Removes the new file, if one was made, and closes the slot file: the edit is over, and
+  /// Windows removes no file that is still open.
+  void release();
   /// After the commit's rename: the new file is the slot file now.
   void committed();
   /// The journal of the commit names the new file: from now on only the commit, or the next
@@ -125,9 +128,10 @@ class SlotEdit {
     Unfinished  // reported; the slot's files are as the edit left them once recoverSlot runs
   };
   /// Makes the backups and commits every changed file. With dryRun, stops just before the
-  /// first backup and leaves no file behind.
+  /// first backup and leaves no file behind. Whatever the outcome, no file of the edit is left
+  /// open.
   Outcome commit(const ErrorReporter& errors, bool dryRun = false);
-  /// Removes every new file made.
+  /// Removes every new file made and closes the slot files.
   void abandon();
 
  private:

@@ -51,6 +51,28 @@ std::map<std::string, std::string> listing(const fs::path& directory) {
   return entries;
 }
 
+// True when this process holds no file under directory open. Linux lists the process's
+// descriptors; Windows removes no directory that holds an open file, so there the directory is
+// removed.
+bool nothingOpenIn(const fs::path& directory) {
+#ifdef _WIN32
+  std::error_code error;
+  fs::remove_all(directory, error);
+  return !error && !fs::exists(directory);
+#elif defined(__linux__)
+  const std::string prefix = fs::canonical(directory).string() + "/";
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = fs::read_symlink(entry.path(), error).string();
+    if (!error && target.compare(0, prefix.size(), prefix) == 0) return false;
+  }
+  return true;
+#else
+  (void)directory;
+  return true;
+#endif
+}
+
 class SlotWriteTest : public ::testing::Test {
  protected:
   SlotWriteTest() : slot_(temp_.path() / "SAVE0") {
@@ -219,6 +241,45 @@ TEST_F(SlotWriteTest, ModeAndOwnerStayAndNoBackupIsWider) {
   }
 }
 #endif
+
+TEST_F(SlotWriteTest, EveryOutcomeOfACommitLeavesNoFileOfTheEditOpen) {
+  struct Case {
+    const char* what;
+    std::string text;
+    platform::FaultKind fault;
+    unsigned nth;  // 0: no fault
+    bool dryRun;
+    SlotEdit::Outcome outcome;
+  };
+  using Kind = platform::FaultKind;
+  const Case cases[] = {
+      {"committed", "tree-1", Kind::Write, 0, false, SlotEdit::Outcome::Committed},
+      {"bytes that are there already", "tree", Kind::Write, 0, false, SlotEdit::Outcome::Unchanged},
+      {"dry run", "tree-1", Kind::Write, 0, true, SlotEdit::Outcome::DryRun},
+      {"failed write of the new file", "tree-1", Kind::Write, 1, false, SlotEdit::Outcome::Failed},
+      {"failed sync of the new file", "tree-1", Kind::Sync, 1, false, SlotEdit::Outcome::Failed},
+      {"failed backup", "tree-1", Kind::Link, 1, false, SlotEdit::Outcome::Failed},
+      // The first rename puts SAVETREE.BAK in place; the second is the commit's.
+      {"failed rename", "tree-1", Kind::Rename, 2, false, SlotEdit::Outcome::Failed},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path directory = temp_.path() / ("open-" + std::to_string(++number));
+    fs::create_directories(directory);
+    put(directory / "SAVETREE.DAT", "tree-0");
+    put(directory / "SAVEVARS.DAT", "vars-0");
+    SlotEdit run(directory.string(),
+                 {(directory / "SAVETREE.DAT").string(), (directory / "SAVEVARS.DAT").string()});
+    if (c.nth != 0)
+      platform::armFault(c.fault, c.fault == Kind::Link ? "SAVETREE.B01" : "SAVETREE.T??", c.nth);
+    ASSERT_TRUE(run.file(0).writeAt(0, c.text.data(), c.text.size(), errors_));
+    EXPECT_EQ(c.outcome, run.commit(errors_, c.dryRun));
+    platform::disarmFaults();
+    // The edit is still there, as it is until the run's end.
+    EXPECT_TRUE(nothingOpenIn(directory));
+  }
+}
 
 TEST_F(SlotWriteTest, AFailedCommitLeavesTheFilesAndEveryBackupAsTheyWere) {
   ASSERT_EQ(SlotEdit::Outcome::Committed, write("tree-1"));
