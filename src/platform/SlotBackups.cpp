@@ -10,16 +10,36 @@ namespace {
 
 constexpr std::string_view kOriginalName = "ORG";
 
+// path as its directory's listing spells it (entries), so that a backup is shown under the name
+// its file has: the composed names ignore the letter case where the file system does (Windows).
+// The spelling as composed when it is listed so, or not at all; else the first match in byte
+// order.
+std::string asListed(const std::string& path, const std::vector<std::string>& entries) {
+  const std::string name = fileNameOf(path);
+  const std::string* listed = nullptr;
+  for (const std::string& entry : entries) {
+    if (entry == name) return path;
+    if (sameIgnoringAsciiCase(entry, name) && (listed == nullptr || entry < *listed)) {
+      listed = &entry;
+    }
+  }
+  return listed == nullptr ? path : joinPath(directoryOf(path), *listed);
+}
+
 }  // namespace
 
 std::vector<SlotBackup> slotBackups(const std::vector<std::string>& slotFiles) {
   std::vector<SlotBackup> backups;
+  std::vector<std::vector<std::string>> entries;
+  for (const std::string& file : slotFiles) entries.push_back(directoryEntries(directoryOf(file)));
   for (const Generation& generation : slotGenerations(slotFiles)) {
     SlotBackup backup{std::string{static_cast<char>('0' + generation.number / 10 % 10),
                                   static_cast<char>('0' + generation.number % 10)},
                       generation.number, std::vector<std::string>(slotFiles.size())};
     for (std::size_t i = 0; i < slotFiles.size(); ++i) {
-      if (generation.holds[i]) backup.files[i] = generationPath(slotFiles[i], generation.number);
+      if (generation.holds[i]) {
+        backup.files[i] = asListed(generationPath(slotFiles[i], generation.number), entries[i]);
+      }
     }
     backups.push_back(std::move(backup));
   }
@@ -28,7 +48,7 @@ std::vector<SlotBackup> slotBackups(const std::vector<std::string>& slotFiles) {
   bool anyFile = false;
   bool anyOwnState = false;
   for (std::size_t i = 0; i < slotFiles.size(); ++i) {
-    const std::string path = originalPath(slotFiles[i]);
+    const std::string path = asListed(originalPath(slotFiles[i]), entries[i]);
     FileStatus status;
     if (!statusOf(path, status)) continue;
     original.files[i] = path;

@@ -13,8 +13,8 @@ struct SlotBackup {
   std::string name;
   /// The generation's number; 0 for the oldest state.
   unsigned number;
-  /// For each slot file, in the slot's order: the backup's file, empty when it holds no state
-  /// of that slot file.
+  /// For each slot file, in the slot's order: the backup's file, its name spelled as the
+  /// directory lists it; empty when the backup holds no state of that slot file.
   std::vector<std::string> files;
 };
 

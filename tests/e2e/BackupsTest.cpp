@@ -112,15 +112,15 @@ TEST_F(BackupsTest, ThreeEditsLeaveThreeGenerationsEachWithTheCharacterBeforeIt)
   }
   const SkryResult result = run({"--backups", "0"});
   EXPECT_EQ(0, result.status);
-  // The oldest state is generation 01 still: it is not listed twice.
-  EXPECT_EQ("-- Backups of slot 0 `" + directory() +
-                "', newest first:\n"
-                "-- 03   SAVETREE.B03               2026-12-24 10:03:00  Aldric Vane, level 12, "
-                "1000 gold\n"
-                "-- 02   SAVETREE.B02               2026-12-24 10:02:00  Aldric Vane, level 5, "
-                "1000 gold\n"
-                "-- 01   SAVETREE.B01               2026-12-24 10:01:00  Aldric Vane, level 5, "
-                "900 gold\n"
+  // The oldest state is generation 01 still: it is not listed twice. The files are listed by
+  // the names skry gave them.
+  EXPECT_EQ("-- Backups of slot 0 `" + directory() + "', newest first:\n-- 03   " +
+                madeName("SAVETREE.B03") +
+                "               2026-12-24 10:03:00  Aldric Vane, level 12, 1000 gold\n-- 02   " +
+                madeName("SAVETREE.B02") +
+                "               2026-12-24 10:02:00  Aldric Vane, level 5, 1000 gold\n-- 01   " +
+                madeName("SAVETREE.B01") +
+                "               2026-12-24 10:01:00  Aldric Vane, level 5, 900 gold\n"
                 "-- Done.\n",
             result.out);
 }

@@ -56,8 +56,10 @@ class DryRunUndoTest : public testing::TestWithParam<Scenario> {
     writeFile(game().saveTreePath(0), bytesOf(fuzzing::soundSaveTree()));
     writeFile(game().saveVarsPath(0), bytesOf(fuzzing::soundSaveVars()));
     writeFile(game().spellsPath(), bytesOf(fuzzing::soundSpells()));
-    // An hour ago: a write in this second would still show.
+    // An hour ago: a write in this second would still show. Only the files' times are
+    // compared (and on Windows std::filesystem sets no directory's time).
     for (const auto& entry : fs::recursive_directory_iterator(game().root())) {
+      if (!entry.is_regular_file()) continue;
       fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
     }
   }
@@ -67,7 +69,7 @@ class DryRunUndoTest : public testing::TestWithParam<Scenario> {
   FileSnapshot slot() { return snapshotFiles(game().slotDirectory(0)); }
   std::string restoredLine(const std::string& file, const std::string& backup) {
     return "-- Restored `" + shownPath(game(), game().root() / "SAVE0" / (file + ".DAT")) +
-           "' from backup " + backup + " (" + file + ".B" + backup + ").\n";
+           "' from backup " + backup + " (" + madeName(file + ".B" + backup) + ").\n";
   }
 
   GameRun run_;
@@ -98,7 +100,8 @@ TEST_P(DryRunUndoTest, UndoGivesBackTheFilesAsTheyWereAndItsUndoTheEditedOnes) {
   ASSERT_EQ(0, run(scenario.arguments).status);
   const FileSnapshot edited = slot();
   const auto slotFiles = [](const FileSnapshot& files) {
-    return std::vector<std::string>{files.at("SAVETREE.DAT"), files.at("SAVEVARS.DAT")};
+    return std::vector<std::string>{files.at(snapshotKey("SAVETREE.DAT")),
+                                    files.at(snapshotKey("SAVEVARS.DAT"))};
   };
   ASSERT_NE(slotFiles(before), slotFiles(edited));
 
@@ -163,8 +166,8 @@ TEST_F(DryRunTest, AnUndoUnderADryRunPrintsItsLinesAndPutsNothingBack) {
   const FileSnapshot before = snapshotFiles(run_.root());
   const SkryResult dry = run_.run({"--dry-run", "--undo", "0", "01"});
   EXPECT_EQ(0, dry.status);
-  EXPECT_EQ("-- Restored `" + shownSaveTreePath(game(), 0) +
-                "' from backup 01 (SAVETREE.B01).\n-- Done.\n" + kDryRunLine,
+  EXPECT_EQ("-- Restored `" + shownSaveTreePath(game(), 0) + "' from backup 01 (" +
+                madeName("SAVETREE.B01") + ").\n-- Done.\n" + kDryRunLine,
             dry.out);
   EXPECT_EQ(before, snapshotFiles(run_.root()));
   // A refused one is refused as without it.

@@ -58,6 +58,13 @@ bool onDisk(const std::filesystem::path& path) {
   return !platform::fileNamesIgnoreCase() && std::filesystem::exists(path);
 }
 
+std::string lowerWhereCaseIsIgnored(std::string text) {
+  if (platform::fileNamesIgnoreCase()) {
+    for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string shownSaveTreePath(const GameDirectory& game, int slot) {
@@ -76,10 +83,11 @@ std::string shownSpellsPath(const GameDirectory& game) {
 }
 
 std::string snapshotKey(std::string relative) {
-  if (platform::fileNamesIgnoreCase()) {
-    for (char& c : relative) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  return relative;
+  return lowerWhereCaseIsIgnored(std::move(relative));
+}
+
+std::string madeName(std::string name) {
+  return lowerWhereCaseIsIgnored(std::move(name));
 }
 
 std::string shownPath(const GameDirectory& game, const std::filesystem::path& posixPath) {

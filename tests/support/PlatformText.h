@@ -39,6 +39,11 @@ std::string shownSpellsPath(const GameDirectory& game);
 /// renames on Windows take the letter case of the names it composed).
 std::string snapshotKey(std::string relative);
 
+/// The name that a file skry makes beside the slot files has on disk, given as the game spells
+/// its files ("SAVETREE.B01"): as given where skry resolves letter case and composes the name
+/// from the slot file's own, in lower case where it uses the names as composed (Windows).
+std::string madeName(std::string name);
+
 /// The path that the POSIX build names for a file of the game directory (as the game spells
 /// it, "<root>/SAVE0/SAVETREE.BAK"), as this platform's build names it.
 std::string shownPath(const GameDirectory& game, const std::filesystem::path& posixPath);
