@@ -342,20 +342,36 @@ TEST_F(CommandLineTest, SlotPathsAreMatchedWithoutRegardToCase) {
 }
 
 TEST_F(CommandLineTest, FailedStandardOutputIsReported) {
-#ifdef _WIN32
-  GTEST_SKIP() << "no full device to write to";
+  struct Case {
+    const char* what;
+    std::filesystem::path file;
+    bool readOnly;
+    int error;
+  };
+  std::vector<Case> cases;
+#ifndef _WIN32
+  cases.push_back({"a full device", "/dev/full", false, ENOSPC});
 #endif
-  SkryInvocation invocation = invocationOf({"3"});
-  invocation.outputFile = "/dev/full";
-  SkryResult result = runSkry(invocation);
-  EXPECT_EQ(4, result.status);
-  EXPECT_EQ(systemError("skry", ENOSPC), result.err);
+  // Windows has no full device; a descriptor opened for reading only fails every write, there
+  // too with EBADF (the C runtime's number for a handle without write access).
+  const std::filesystem::path readOnly = temp.path() / "read-only";
+  writeFile(readOnly, {});
+  cases.push_back({"a file opened for reading only", readOnly, true, EBADF});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SkryInvocation invocation = invocationOf({"3"});
+    invocation.outputFile = c.file;
+    invocation.outputReadOnly = c.readOnly;
+    SkryResult result = runSkry(invocation);
+    EXPECT_EQ(4, result.status);
+    EXPECT_EQ(systemError("skry", c.error), result.err);
 
-  // Other statuses stand.
-  invocation.arguments = {"x"};
-  result = runSkry(invocation);
-  EXPECT_EQ(1, result.status);
-  EXPECT_EQ(systemError("skry", ENOSPC), result.err);
+    // Other statuses stand.
+    invocation.arguments = {"x"};
+    result = runSkry(invocation);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(systemError("skry", c.error), result.err);
+  }
 }
 
 }  // namespace

@@ -90,7 +90,9 @@ SkryResult runSkry(const SkryInvocation& invocation) {
     const int input = ::open("/dev/null", O_RDONLY);
     if (input < 0 || ::dup2(input, 0) < 0) failChild("stdin");
     if (invocation.outputFile) {
-      const int output = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int output = invocation.outputReadOnly
+                             ? ::open(outputFile.c_str(), O_RDONLY)
+                             : ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (output < 0 || ::dup2(output, 1) < 0) failChild("stdout file");
     } else if (::dup2(outPipe[1], 1) < 0) {
       failChild("stdout");

@@ -30,6 +30,9 @@ struct SkryInvocation {
   std::map<std::string, std::string> environment;  // further variables; they win over ours
   /// Standard output goes to this file instead of being captured (for one, "/dev/full").
   std::optional<std::filesystem::path> outputFile;
+  /// The outputFile, which exists, is opened for reading only: every write to standard
+  /// output fails (EBADF on POSIX, access denied on Windows, which has no full device).
+  bool outputReadOnly = false;
   /// Standard output and the error stream go to one pipe; all of it lands in out.
   bool combineStreams = false;
   /// The binary to run; SKRY_PATH when empty (SKRY_FAULTS_PATH is the build with the fault

@@ -137,9 +137,11 @@ SkryResult runSkry(const SkryInvocation& invocation) {
                                  &attributes, OPEN_EXISTING, 0, nullptr));
   if (input.get() == INVALID_HANDLE_VALUE) fail("opening NUL");
   const Handle output(invocation.outputFile
-                          ? CreateFileA(invocation.outputFile->string().c_str(), GENERIC_WRITE,
+                          ? CreateFileA(invocation.outputFile->string().c_str(),
+                                        invocation.outputReadOnly ? GENERIC_READ : GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
-                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)
+                                        invocation.outputReadOnly ? OPEN_EXISTING : CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr)
                           : temporaryFile());
   if (output.get() == INVALID_HANDLE_VALUE) fail("opening the output file");
   const Handle errors(invocation.combineStreams ? INVALID_HANDLE_VALUE : temporaryFile());
