@@ -192,8 +192,14 @@ std::string temporaryBeside(const std::string& target) {
 
 bool StagedFile::failed(const std::string& name, const ErrorReporter& errors) {
   errors.reportError(name);
-  abandon();
+  release();
   return false;
+}
+
+void StagedFile::release() {
+  abandon();
+  // Windows removes no directory, and replaces no file, that a handle holds.
+  (void)original_.close();
 }
 
 bool StagedFile::openOriginal(const ErrorReporter& errors) {
@@ -404,17 +410,20 @@ bool StagedFile::finish(const ErrorReporter& errors) {
 void StagedFile::abandon() {
   if (temporary_.empty()) return;
   (void)staged_.close();
-  (void)removeName(temporary_);
+  // A failed allocation (of the wide name, on Windows) must leave no new file behind: one more
+  // try, since a destructor calls this too.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      (void)removeName(temporary_);
+      break;
+    } catch (const std::bad_alloc&) {
+    }
+  }
   temporary_.clear();
   replacement_ = false;
   rebuilt_ = false;
   pending_.clear();
   finished_ = false;
-}
-
-void StagedFile::release() {
-  abandon();
-  (void)original_.close();
 }
 
 void StagedFile::committed() {

@@ -74,8 +74,7 @@ class StagedFile {
   bool finish(const ErrorReporter& errors);
   /// Removes the new file, if one was made.
   void abandon();
-  /// Removes the new file, if one was made, and closes the slot file: the edit is over, and
-  /// Windows removes no file that is still open.
+  /// After a failure: removes the new file and lets go of the slot file.
   void release();
   /// After the commit's rename: the new file is the slot file now.
   void committed();
@@ -131,7 +130,7 @@ class SlotEdit {
   /// first backup and leaves no file behind. Whatever the outcome, no file of the edit is left
   /// open.
   Outcome commit(const ErrorReporter& errors, bool dryRun = false);
-  /// Removes every new file made and closes the slot files.
+  /// Removes every new file made and lets go of the slot files.
   void abandon();
 
  private:
