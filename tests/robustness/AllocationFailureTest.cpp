@@ -20,6 +20,7 @@
 #include "platform/Environment.h"
 #include "platform/ErrorReport.h"
 #include "support/FailingAllocation.h"
+#include "support/PlatformText.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
 
@@ -63,7 +64,7 @@ class SoundSlot {
 
   fixture::FileSnapshot snapshot() const { return fixture::snapshotFiles(temp_.path()); }
   std::string key(const std::filesystem::path& path) const {
-    return path.lexically_relative(temp_.path()).generic_string();
+    return fixture::snapshotKey(path.lexically_relative(temp_.path()).generic_string());
   }
   const fixture::GameDirectory& game() const { return game_; }
   /// text with the directory's path (different for each run) as "<root>".
