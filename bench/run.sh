@@ -120,17 +120,33 @@ r=$(ratio "$a_med" "$b_med")
 row "\`-I 0\` ($(mib 64) MiB) under node vs native" "$(ms "$a_med")" "$(ms "$b_med")" "$r" \
   "≤ 3" "$(atmost "$r" 3)"
 
-echo "== -g (no membership matches) against cp and sync" >&2
-# Each side writes fresh files: cp a new copy, skry a new savetree.new and new backups (the
-# old ones are removed first, untimed, as the copy is).
-g_setup() { rm -f "$work/copy.dat" "$work"/g64/SAVE0/SAVETREE.BAK "$work"/g64/SAVE0/SAVEVARS.BAK; }
-pair g_setup -- time_once "$work/g64" "$skry" -gd 0 -- \
-  time_once "$work/g64" cp "$(tree 64)" "$work/copy.dat" --then sync "$work/copy.dat"
-r=$(ratio "$a_med" "$b_med")
-row "\`-gd 0\` ($(mib 64) MiB, rewrite with backup) vs \`cp\` + \`sync\`" "$(ms "$a_med")" \
-  "$(ms "$b_med")" "$r" "≤ 1.5" "$(atmost "$r" 1.5)"
-cmp -s "$(tree 64)" "$work/copy.dat" || { echo "bench: -gd changed SAVETREE.DAT" >&2; failed=1; }
-g_setup
+# Every editing option on the 64 MiB slot against copying SAVETREE.DAT and syncing the copy:
+# the option writes its new file whole beside the old one, syncs it, keeps the old one as the
+# backup (a hard link) and renames the new one into place. Before each side, untimed, the slot
+# is put back as it was (and synced), and the copy removed, so that every edit changes the file.
+edit_dir=$work/ge
+cp -r "$work/g64" "$work/ge-original"
+edit_setup() {
+  rm -rf "$edit_dir" "$work/copy.dat"
+  cp -r "$work/ge-original" "$edit_dir"
+  sync
+}
+for invocation in "-p 0 gold 1000" "-P 0 gold 2000" "-u 0 gold 1000" "-r 0" "-d 0" "-R 0" "-gft 0"; do
+  # shellcheck disable=SC2206
+  words=($invocation)
+  echo "== $invocation against cp and sync" >&2
+  pair edit_setup -- time_once "$edit_dir" "$skry" "${words[@]}" -- \
+    time_once "$edit_dir" cp "$edit_dir/SAVE0/SAVETREE.DAT" "$work/copy.dat" --then sync "$work/copy.dat"
+  r=$(ratio "$a_med" "$b_med")
+  row "\`$invocation\` ($(mib 64) MiB, new file, backup and commit) vs \`cp\` + \`sync\`" \
+    "$(ms "$a_med")" "$(ms "$b_med")" "$r" "≤ 1.5 (aim 1.2)" "$(atmost "$r" 1.5)"
+  edit_setup
+  SKRY=$edit_dir "$skry" "${words[@]}" >/dev/null
+  cmp -s "$edit_dir/SAVE0/SAVETREE.DAT" "$work/ge-original/SAVE0/SAVETREE.DAT" &&
+    cmp -s "$edit_dir/SAVE0/SAVEVARS.DAT" "$work/ge-original/SAVE0/SAVEVARS.DAT" &&
+    { echo "bench: $invocation changed nothing" >&2; failed=1; }
+done
+rm -rf "$edit_dir" "$work/ge-original" "$work/copy.dat"
 
 # The two sides of a scaling row differ in length only, so noise from the rest of the machine
 # weighs on a ratio near 1: three times the runs.

@@ -58,10 +58,12 @@ std::vector<std::string> split(const std::string& text, char separator) {
   }
 }
 
-// The names of the arguments that name files, kept inside the sandbox.
+// The names of the arguments that name files, kept inside the sandbox ("-t" also after
+// "--dry-run", which runs it as it runs alone).
 void keepNamesInside(std::vector<std::string>& arguments) {
-  if (!arguments.empty() && arguments[0].compare(0, 2, "-t") == 0) {
-    arguments[0] = "-t" + keepInside(arguments[0].substr(2));
+  const std::size_t option = !arguments.empty() && arguments[0] == "--dry-run" ? 1 : 0;
+  if (arguments.size() > option && arguments[option].compare(0, 2, "-t") == 0) {
+    arguments[option] = "-t" + keepInside(arguments[option].substr(2));
   }
   for (std::string& argument : arguments) {
     if (!argument.empty() && argument[0] == '@') argument = "@" + keepInside(argument.substr(1));
@@ -148,17 +150,23 @@ std::string describe(const Plan& plan, int status, const std::string& out, const
   return text;
 }
 
-// The slot directory holds the slot files and their backups, nothing else; a backup holds
-// the file as it was before the run (the sandbox is fresh, so no older backup exists).
+// The slot directory holds the slot files and their backups (the newest, the first generation
+// and the oldest state), nothing else: no new file, journal or lock is left. A backup holds the
+// file as it was before the run (the sandbox is fresh, so no older backup exists).
 std::string checkSlotDirectory(const Plan& plan, const SlotState& after) {
   for (const auto& [name, bytes] : after.slotFiles) {
     const std::string name8 = upper(name);
+    const std::string stem = name8.substr(0, name8.find('.'));
+    const std::string extension = name8.size() > stem.size() ? name8.substr(stem.size()) : "";
+    const bool backup = extension == ".BAK" || extension == ".B01" || extension == ".ORG";
     const std::optional<std::string>* original = nullptr;
-    if (name8 == "SAVETREE.DAT" || name8 == "SAVETREE.BAK") original = &plan.saveTree;
-    if (name8 == "SAVEVARS.DAT" || name8 == "SAVEVARS.BAK") original = &plan.saveVars;
+    if (extension == ".DAT" || backup) {
+      if (stem == "SAVETREE") original = &plan.saveTree;
+      if (stem == "SAVEVARS") original = &plan.saveVars;
+    }
     if (original == nullptr) return "the slot directory holds a stray file " + name;
     if (!*original) return name + " appeared";
-    if (endsWith(name8, ".BAK") && bytes != **original) return name + " is not the file as it was";
+    if (backup && bytes != **original) return name + " is not the file as it was";
   }
   if (plan.saveTree && !after.saveTree) return "SAVETREE.DAT is gone";
   if (plan.saveVars && !after.saveVars) return "SAVEVARS.DAT is gone";
@@ -304,13 +312,41 @@ bool doneMatchesStatus(const Plan& plan, int status, const std::string& out) {
   return status != 0;
 }
 
+std::string check(const Plan& plan, int status, const std::string& out, const SlotState& after);
+
+// "--dry-run": the command line after it is checked as it runs alone, its output without the
+// dry run's own last line, and no slot file may change (the whole command line is no edit).
+std::string checkDryRun(const Plan& plan, int status, const std::string& out,
+                        const SlotState& after) {
+  const std::string last = "-- Dry run: nothing was written.\n";
+  Plan inner = plan;
+  inner.arguments.erase(inner.arguments.begin());
+  const bool edits = endsWith(out, last);
+  if (longOptionOf(inner.arguments) == LongOption::DryRun) {
+    // A second "--dry-run" is no option: the usage text.
+    if (status != 1 || edits) return "--dry-run --dry-run did not end with the usage text";
+    return checkChanges(plan, status, after);
+  }
+  if (edits && editOf(inner.arguments).edit == Edit::None &&
+      longOptionOf(inner.arguments) != LongOption::Undo) {
+    return "--dry-run of a command line that does not edit printed its line";
+  }
+  std::string finding =
+      check(inner, status, edits ? out.substr(0, out.size() - last.size()) : out, after);
+  if (finding.empty()) finding = checkChanges(plan, status, after);
+  return finding;
+}
+
 std::string check(const Plan& plan, int status, const std::string& out, const SlotState& after) {
   const LongOption longOption = longOptionOf(plan.arguments);
+  if (longOption == LongOption::DryRun) return checkDryRun(plan, status, out, after);
   if (longOption == LongOption::Json) {
     if (const std::string finding = checkJson(plan, status, out); !finding.empty()) return finding;
-  } else if (longOption != LongOption::None) {
+  } else if (longOption == LongOption::Help || longOption == LongOption::Version) {
     if (status != 0) return "--help or --version did not end with status 0";
   } else if (!doneMatchesStatus(plan, status, out)) {
+    // --backups and --undo end with "-- Done." as the option letters do. The sandbox holds no
+    // backup, so --undo refuses and changes nothing.
     return "the \"-- Done.\" line does not match the exit status";
   }
   if (after.spells != plan.spells) return "SPELLS.STD changed";

@@ -4,8 +4,8 @@
 #include <ostream>
 
 #include "cli/SlotContext.h"
-#include "platform/BackupFile.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "player/FieldList.h"
 #include "text/ColumnPrinter.h"
@@ -117,6 +117,13 @@ bool readQuestPair(const std::string& pair, RunConfig& config) {
 
 }  // namespace
 
+bool slotOf(const std::string& argument, const platform::Environment& env, SaveSlot& slot) {
+  const ParsedNumber slotNumber = parseDecimal(argument);
+  if (!slotNumber.inRange(0, kHighestSlot)) return false;
+  composePaths(env, static_cast<int>(slotNumber.magnitude), slot);
+  return true;
+}
+
 int printUsage(std::ostream& out) {
   out << "\nUsage: skry [-diIlpPQrRtuxX]  slot#  [field1  value1 ...]\n"
          "           or\n"
@@ -206,6 +213,13 @@ platform::Outcome openQbnOutput(const platform::Environment& env, const std::str
 
 }  // namespace
 
+int openSlotSession(platform::SlotSession& session, const SaveSlot& slot, bool editing,
+                    const platform::ErrorReporter& errors) {
+  const std::string directory = platform::directoryOf(slot.saveTreePath);
+  return session.open(directory, {slot.saveTreePath, slot.saveVarsPath}, editing, directory,
+                      errors);
+}
+
 bool writesOverInput(const std::string& output, const SaveSlot& slot,
                      const platform::ErrorReporter& errors) {
   const std::optional<platform::FileIdentity> written = platform::fileIdentity(output);
@@ -246,9 +260,7 @@ platform::Outcome parseCommandLine(std::vector<std::string> arguments,
     slotIndex = 1;
   }
 
-  const ParsedNumber slotNumber = parseDecimal(arguments[slotIndex]);
-  if (!slotNumber.inRange(0, kHighestSlot)) return usage(out);
-  composePaths(env, static_cast<int>(slotNumber.magnitude), line.slot);
+  if (!slotOf(arguments[slotIndex], env, line.slot)) return usage(out);
 
   out << "-- Using slot " << line.slot.slot << " `" << line.slot.saveTreePath << "' for input";
   if (config.updateMode != UpdateMode::ReadOnly) out << ".  Updating it in place";

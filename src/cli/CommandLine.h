@@ -8,6 +8,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/Files.h"
 #include "platform/Outcome.h"
+#include "platform/SlotSession.h"
 
 class ColumnPrinter;
 
@@ -28,8 +29,18 @@ platform::Outcome parseCommandLine(std::vector<std::string> arguments,
                                    const platform::ErrorReporter& errors,
                                    platform::BinaryFile& qbnOutput, CommandLine& line);
 
+/// The paths of the slot that argument names, as the option letters read it (a number from 0
+/// to 5); false for any other argument.
+bool slotOf(const std::string& argument, const platform::Environment& env, SaveSlot& slot);
+
 /// Prints the usage text; returns 1.
 int printUsage(std::ostream& out);
+
+/// The start of every run on the slot, before anything of it is read: its lock (held alone by
+/// an edit) and the recovery of what an interrupted run left. 0 to go on; else the run's status,
+/// the reason said in one line.
+int openSlotSession(platform::SlotSession& session, const SaveSlot& slot, bool editing,
+                    const platform::ErrorReporter& errors);
 
 /// True when output, a file the run is to write, is one of the files the run reads or keeps
 /// as a backup: SAVETREE.DAT, SAVEVARS.DAT, SPELLS.STD, SAVETREE.BAK or SAVEVARS.BAK, by any

@@ -5,6 +5,7 @@
 #include <new>
 #include <ostream>
 
+#include "cli/Backups.h"
 #include "cli/CommandLine.h"
 #include "cli/JsonRun.h"
 #include "cli/LongOptions.h"
@@ -14,6 +15,8 @@
 #include "platform/FileEdit.h"
 #include "platform/Files.h"
 #include "platform/OutputBuffer.h"
+#include "platform/SlotSession.h"
+#include "platform/SlotWrite.h"
 #include "player/FactionSet.h"
 #include "savetree/Walk.h"
 #include "sheet/CharacterSheet.h"
@@ -48,7 +51,20 @@ int Run::execute(std::vector<std::string> arguments) {
 }
 
 int Run::runSlot(std::vector<std::string> arguments) {
+  const bool dryRun = longOptionOf(arguments) == LongOption::DryRun;
+  if (dryRun) arguments.erase(arguments.begin());
+  bool editing = false;
+  const int status = runCommand(std::move(arguments), dryRun, editing);
+  if (dryRun && editing) out_ << "-- Dry run: nothing was written.\n";
+  return status;
+}
+
+int Run::runCommand(std::vector<std::string> arguments, bool dryRun, bool& editing) {
   switch (longOptionOf(arguments)) {
+    case LongOption::Backups:
+      return runBackups(arguments[1], out_, err_, env_);
+    case LongOption::Undo:
+      return runUndo({arguments.begin() + 1, arguments.end()}, dryRun, out_, err_, env_, editing);
     case LongOption::Help:
       printUsage(out_);
       return 0;
@@ -57,6 +73,7 @@ int Run::runSlot(std::vector<std::string> arguments) {
       return 0;
     case LongOption::Json:
       return runJson(arguments[1], out_, err_, env_);
+    case LongOption::DryRun:
     case LongOption::None:
       break;
   }
@@ -65,7 +82,10 @@ int Run::runSlot(std::vector<std::string> arguments) {
   CommandLine line;
   const platform::Outcome parsed =
       parseCommandLine(std::move(arguments), env_, errors, qbnOutput, line);
+  // A command line that ends in the usage text is no edit.
+  editing = line.config.edits() && (!parsed.ended() || parsed.status() != 1);
   if (parsed.ended()) return parsed.status();
+  line.config.dryRun = dryRun && editing;
   const RunConfig& config = line.config;
 
   std::ofstream tclFile;
@@ -76,6 +96,9 @@ int Run::runSlot(std::vector<std::string> arguments) {
       return 5;
     }
   }
+
+  platform::SlotSession session;
+  if (const int status = openSlotSession(session, line.slot, config.edits(), errors)) return status;
 
   SlotContext context(config, line.slot, out_, err_, std::move(line.remainingArguments));
   try {
@@ -117,6 +140,8 @@ int Run::walkAndAct(SlotContext& context, std::ofstream& tclFile, platform::Bina
   }
   const platform::Outcome acted = runAction(context, tclFile, errors);
   if (acted.ended()) return acted.status();
+  const platform::Outcome committed = commitSlot(context, errors);
+  if (committed.ended()) return committed.status();
   const platform::Outcome closed = closeOutputs(config, tclFile, qbnOutput, errors);
   if (closed.ended()) return closed.status();
   out_ << "-- Done.\n";
@@ -157,6 +182,19 @@ platform::Outcome Run::runAction(SlotContext& context, std::ostream& tclFile,
   if (acted.ended()) return acted;
   if (!context.saveTreeEdit.commit(saveTree)) return platform::Outcome::end(4);
   return acted;
+}
+
+platform::Outcome Run::commitSlot(SlotContext& context, const platform::ErrorReporter& errors) {
+  switch (context.slotEdit.commit(errors, context.config.dryRun)) {
+    case platform::SlotEdit::Outcome::Unchanged:
+    case platform::SlotEdit::Outcome::DryRun:
+    case platform::SlotEdit::Outcome::Committed:
+      return platform::Outcome::goOn();
+    case platform::SlotEdit::Outcome::Failed:
+    case platform::SlotEdit::Outcome::Unfinished:
+      break;
+  }
+  return platform::Outcome::end(4);
 }
 
 platform::Outcome Run::closeOutputs(const RunConfig& config, std::ofstream& tclFile,

@@ -1,6 +1,7 @@
 #include "cli/SlotContext.h"
 
 #include "items/ItemHandlers.h"
+#include "platform/FileSystem.h"
 #include "player/PlayerActions.h"
 #include "sheet/CharacterSheet.h"
 
@@ -20,8 +21,10 @@ SlotContext::SlotContext(const RunConfig& runConfig, const SaveSlot& saveSlot, s
       out(output),
       errors(output, errorStream),
       remainingArguments(std::move(remaining)),
-      saveTreeEdit(saveSlot.saveTreePath, errors),
-      saveVarsEdit(saveSlot.saveVarsPath, errors),
+      slotEdit(platform::directoryOf(saveSlot.saveTreePath),
+               {saveSlot.saveTreePath, saveSlot.saveVarsPath}),
+      saveTreeEdit(slotEdit, 0, errors),
+      saveVarsEdit(slotEdit, 1, errors),
       reader(saveTreeEdit, saveTreeMode(runConfig), errors),
       collector(walk, output, errors,
                 {runConfig.diagnose, runConfig.keepChunkData, runConfig.extractQuests}, nullptr),

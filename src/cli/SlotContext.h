@@ -14,6 +14,8 @@
 #include "platform/FileEdit.h"
 #include "platform/Files.h"
 #include "platform/Outcome.h"
+#include "platform/ProtocolEdit.h"
+#include "platform/SlotWrite.h"
 #include "player/Dagger.h"
 #include "player/FactionSet.h"
 #include "player/PlayerRecord.h"
@@ -60,8 +62,10 @@ class SlotContext {
   platform::ErrorReporter errors;
   std::vector<std::string> remainingArguments;
 
-  platform::BackupEdit saveTreeEdit;
-  platform::BackupEdit saveVarsEdit;
+  /// The edit of the slot's two files, committed together by the run (Run::runSlot).
+  platform::SlotEdit slotEdit;
+  platform::ProtocolEdit saveTreeEdit;
+  platform::ProtocolEdit saveVarsEdit;
   ChunkReader reader;
   SpellTable spellTable;
 

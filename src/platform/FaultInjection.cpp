@@ -41,13 +41,26 @@ std::string_view lastComponent(const std::string& path) {
   return separator == std::string::npos ? whole : whole.substr(separator + 1);
 }
 
+// name as a fault names it: without regard to letter case, and "?" stands for any one
+// character (the protocol's new files have names of their own: "SAVETREE.T??").
+bool nameMatches(std::string_view pattern, std::string_view name) {
+  if (pattern.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (pattern[i] != '?' && !sameIgnoringAsciiCase(pattern.substr(i, 1), name.substr(i, 1))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool kindNamed(const std::string& word, FaultKind& kind) {
   static const struct {
     const char* word;
     FaultKind kind;
   } kKinds[] = {{"open", FaultKind::Open},   {"write", FaultKind::Write},
                 {"flush", FaultKind::Flush}, {"sync", FaultKind::Sync},
-                {"close", FaultKind::Close}, {"rename", FaultKind::Rename}};
+                {"close", FaultKind::Close}, {"rename", FaultKind::Rename},
+                {"link", FaultKind::Link},   {"unlink", FaultKind::Unlink}};
   for (const auto& entry : kKinds) {
     if (word == entry.word) {
       kind = entry.kind;
@@ -90,7 +103,7 @@ bool faultAt(FaultKind kind, const std::string& path, bool writing) {
   const std::string_view name = lastComponent(path);
   if (recording) calls().push_back(FaultCall{kind, std::string(name), writing});
   for (Fault& fault : faults()) {
-    if (fault.kind != kind || !sameIgnoringAsciiCase(fault.name, name)) continue;
+    if (fault.kind != kind || !nameMatches(fault.name, name)) continue;
     if (++fault.seen == fault.nth) {
       errno = ENOSPC;
       return true;

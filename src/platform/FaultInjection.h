@@ -4,19 +4,21 @@
 
 namespace platform {
 
-enum class FaultKind { Open, Write, Flush, Sync, Close, Rename };
+enum class FaultKind { Open, Write, Flush, Sync, Close, Rename, Link, Unlink };
 
 #ifdef SKRY_FAULT_INJECTION
-/// Test builds only: true (errno set to ENOSPC) when this open, write, flush, sync, close or
-/// rename of the file at path is the one a test asked to fail. Only the file layer asks.
+/// Test builds only: true (errno set to ENOSPC) when this open, write, flush, sync, close,
+/// rename, link or unlink of the file at path is the one a test asked to fail. Only the file
+/// layer asks.
 /// writing tells whether the stream writes (a failed close of a stream that only reads cannot
 /// lose data); it is kept with the recorded calls.
 bool faultAt(FaultKind kind, const std::string& path, bool writing = true);
 
 /// Makes the nth call (counted from 1) of kind on a file named name (the last path component,
-/// without regard to letter case) fail. The faults of a process can also be armed through the
-/// environment variable SKRY_FAULT, read on the first call: "kind:name[:nth]", several joined
-/// by ",", kind one of open, write, flush, sync, close, rename ("write:SAVEVARS.DAT:2").
+/// without regard to letter case, "?" standing for any one character) fail. The faults of a
+/// process can also be armed through the environment variable SKRY_FAULT, read on the first
+/// call: "kind:name[:nth]", several joined by ",", kind one of open, write, flush, sync, close,
+/// rename, link, unlink ("write:SAVEVARS.DAT:2").
 void armFault(FaultKind kind, const std::string& name, unsigned nth = 1);
 void disarmFaults();
 

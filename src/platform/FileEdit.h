@@ -4,7 +4,6 @@
 #include <functional>
 #include <string>
 
-#include "platform/BackupFile.h"
 #include "platform/ErrorReport.h"
 
 namespace platform {
@@ -44,37 +43,6 @@ class FileEdit {
   /// After a failure: the file as it was before the run's first write, and the user told so.
   /// Nothing to do before the edit began.
   virtual void abandon() = 0;
-};
-
-/// The edit as a backup beside the file: the file as it was is kept as its backup (see
-/// BackupFile) before the first write, and copied back when the edit is abandoned. A
-/// replacement is written as the file's sibling "new" and renamed over it, the old file kept
-/// as the backup under a second name.
-class BackupEdit final : public FileEdit {
- public:
-  BackupEdit(std::string path, const ErrorReporter& errors)
-      : backup_(std::move(path)), errors_(errors) {}
-
-  const std::string& path() const override { return backup_.path(); }
-  bool begin() override { return backup_.ensure(errors_); }
-  bool writeAt(BinaryFile& file, std::uint64_t offset, const void* bytes,
-               std::size_t count) override;
-  bool writeReplacement(const Fill& fill) override;
-  bool commitReplacement() override;
-  void dropReplacement() override;
-  bool commit(BinaryFile& file) override;
-  void abandon() override { backup_.restore(errors_); }
-
-  const BackupFile& backup() const { return backup_; }
-
- private:
-  /// Drops the replacement and reports name with the errno of the failure.
-  bool failReplacement(const std::string& name);
-
-  BackupFile backup_;
-  const ErrorReporter& errors_;
-  /// The new file of writeReplacement, once it is named.
-  std::string replacementPath_;
 };
 
 }  // namespace platform

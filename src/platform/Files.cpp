@@ -11,15 +11,10 @@
 #include <vector>
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
+
+#include "platform/WindowsHeaders.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,7 +36,9 @@ namespace {
 bool openNative(const std::string& path, BinaryFile::Mode mode, bool regularOnly, NativeFile& file,
                 bool& positioned) {
   const DWORD access = mode == BinaryFile::Mode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-  const DWORD disposition = mode == BinaryFile::Mode::Create ? CREATE_ALWAYS : OPEN_EXISTING;
+  const DWORD disposition = mode == BinaryFile::Mode::Create      ? CREATE_ALWAYS
+                            : mode == BinaryFile::Mode::CreateNew ? CREATE_NEW
+                                                                  : OPEN_EXISTING;
   const std::wstring wide = win32Path(path);
   // Shared for reading and writing as the C runtime's streams are; never for deletion, so the
   // file cannot be renamed or replaced while it is open.
@@ -124,6 +121,7 @@ bool openNative(const std::string& path, BinaryFile::Mode mode, bool regularOnly
                 bool& positioned) {
   int flags = mode == BinaryFile::Mode::Read ? O_RDONLY : O_RDWR;
   if (mode == BinaryFile::Mode::Create) flags |= O_CREAT | O_TRUNC;
+  if (mode == BinaryFile::Mode::CreateNew) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
   // Non-blocking until the type is known: a FIFO without a writer or a device would wait.
   if (regularOnly) flags |= O_NONBLOCK;
 #ifdef __EMSCRIPTEN__
@@ -136,7 +134,8 @@ bool openNative(const std::string& path, BinaryFile::Mode mode, bool regularOnly
     return false;
   }
 #endif
-  const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY,
+                                mode == BinaryFile::Mode::CreateNew ? 0600 : 0666);
   if (descriptor < 0) return false;
   struct stat status;
   int error = 0;
@@ -237,7 +236,8 @@ BinaryFile::~BinaryFile() {
 bool BinaryFile::open(const std::string& path, Mode mode, Kinds kinds) {
   if (open_) close();
   if (faultAt(FaultKind::Open, path)) return false;
-  const bool regularOnly = kinds == Kinds::Regular && mode != Mode::Create;
+  const bool regularOnly =
+      kinds == Kinds::Regular && mode != Mode::Create && mode != Mode::CreateNew;
   // The memory first: a failed allocation must not leave a file created.
   // Not value-initialized: only the bytes that a read or write put there are used.
   if (!buffer_) buffer_.reset(new char[kBufferBytes]);
@@ -562,56 +562,6 @@ const char* textLineEnd() {
 #else
   return "\n";
 #endif
-}
-
-bool copyFileDurably(const std::string& from, const std::string& to) {
-  BinaryFile source;
-  if (!source.open(from, BinaryFile::Mode::Read)) return false;
-  const std::string temporary = to + ".tmp";
-  BinaryFile target;
-  if (!target.open(temporary, BinaryFile::Mode::Create)) return false;
-  std::uint64_t size = 0;
-  bool failedRead = false;
-  try {
-    if (source.size(size) && target.copyFrom(source, 0, size, failedRead) && target.sync() &&
-        target.close()) {
-      source.close();
-      if (renameReplacing(temporary, to)) return true;
-    }
-  } catch (...) {  // a failed allocation: the temporary goes, and the failure on up
-    static_cast<void>(target.close());
-    removePath(temporary);
-    throw;
-  }
-  const int error = errno;
-  target.close();
-  removePath(temporary);
-  errno = error;
-  return false;
-}
-
-// Hand-written: std::filesystem::create_hard_link cannot link under a temporary name and
-// rename over an existing name in one step, and a backup by link copies no byte.
-bool linkOrCopyDurably(const std::string& from, const std::string& to) {
-  const std::string temporary = to + ".tmp";
-  removePath(temporary);  // left behind by a run that was killed
-#ifdef _WIN32
-  const bool linked =
-      CreateHardLinkW(win32Path(temporary).c_str(), win32Path(from).c_str(), nullptr) != 0;
-#else
-  const bool linked = ::link(from.c_str(), temporary.c_str()) == 0;
-#endif
-  if (!linked) return copyFileDurably(from, to);
-  try {
-    if (renameReplacing(temporary, to)) return true;
-  } catch (...) {  // a failed allocation: the temporary goes, and the failure on up
-    removePath(temporary);
-    throw;
-  }
-  const int saved = errno;
-  removePath(temporary);
-  errno = saved;
-  return false;
 }
 
 bool renameReplacing(const std::string& from, const std::string& to) {

@@ -25,6 +25,8 @@ class BinaryFile {
     Read,       // read-only, the file must exist
     ReadWrite,  // read and write, the file must exist, its content stays
     Create,     // read and write, created or emptied
+    CreateNew,  // read and write, a new file readable by its owner only: refused (EEXIST) when
+                // any entry has the name, a symlink or a dangling one too
   };
 
   BinaryFile() = default;
@@ -108,15 +110,6 @@ class BinaryFile {
 /// The line end of text files and of standard output as the C runtime writes "\n" in text
 /// mode: "\r\n" on Windows, as on DOS; "\n" elsewhere.
 const char* textLineEnd();
-
-/// Copies from to a temporary name beside to, syncs it and renames it over to, so that to is
-/// always either its old content or the whole copy. errno is set on failure.
-[[nodiscard]] bool copyFileDurably(const std::string& from, const std::string& to);
-
-/// Gives the file at from the second name to, replacing an existing to: a hard link made under
-/// a temporary name beside to and renamed over it, so no byte is copied. Where the file system
-/// has no hard links, a durable copy as copyFileDurably makes. errno is set on failure.
-[[nodiscard]] bool linkOrCopyDurably(const std::string& from, const std::string& to);
 
 /// Renames from to to, replacing an existing to; false with errno set on failure. On Windows
 /// neither file may be open in this process or another: close every stream on them first.

@@ -13,13 +13,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/WindowsHeaders.h"
 
 #include "platform/ErrorReport.h"
 #include "platform/Win32Path.h"
@@ -188,6 +182,30 @@ std::string resolveCaseInsensitive(const std::string& path) {
   std::string resolved;
   return resolveBelow(components, 0, resolved) ? resolved : path;
 #endif
+}
+
+std::string siblingName(const std::string& path, const char* extension) {
+  return resolveCaseInsensitive(withExtension(path, extension));
+}
+
+std::string withExtension(const std::string& path, const char* extension) {
+  std::string name = path;
+  const std::size_t length = std::char_traits<char>::length(extension);
+  const std::size_t separator = lastPathSeparator(path);
+  const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+  if (name.size() - nameStart < length) {
+    name += extension;
+  } else {
+    for (std::size_t i = 0; i < length; ++i) {
+      char& c = name[name.size() - length + i];
+      const bool upper = c >= 'A' && c <= 'Z';
+      char letter = extension[i];
+      if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+      const bool isLetter = letter >= 'a' && letter <= 'z';
+      c = upper && isLetter ? static_cast<char>(letter - 'a' + 'A') : letter;
+    }
+  }
+  return name;
 }
 
 }  // namespace platform

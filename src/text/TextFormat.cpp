@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <ostream>
 
@@ -171,4 +172,26 @@ void putHexBytes(std::ostream& out, const std::uint8_t* bytes, std::size_t count
     buffer[used++] = kHexDigits[bytes[i] & 0xF];
   }
   if (used > 0) writeRaw(out, buffer, static_cast<std::streamsize>(used));
+}
+
+void putDateTime(std::ostream& out, std::int64_t seconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm local{};
+#ifdef _WIN32
+  const bool known = localtime_s(&local, &time) == 0;
+#else
+  const bool known = localtime_r(&time, &local) != nullptr;
+#endif
+  if (!known) local = std::tm{};
+  putDec(out, local.tm_year + 1900, 4, '0');
+  writeRaw(out, "-", 1);
+  putDec(out, local.tm_mon + 1, 2, '0');
+  writeRaw(out, "-", 1);
+  putDec(out, local.tm_mday, 2, '0');
+  writeRaw(out, " ", 1);
+  putDec(out, local.tm_hour, 2, '0');
+  writeRaw(out, ":", 1);
+  putDec(out, local.tm_min, 2, '0');
+  writeRaw(out, ":", 1);
+  putDec(out, local.tm_sec, 2, '0');
 }

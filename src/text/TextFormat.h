@@ -22,6 +22,9 @@ void putRight(std::ostream& out, std::string_view text, int width, char fill = '
 /// text left-aligned in width, blanks on the right; a longer text is written whole.
 void putLeft(std::ostream& out, std::string_view text, int width);
 
+/// The local date and time of seconds since 1970: "2026-12-24 13:20:05".
+void putDateTime(std::ostream& out, std::int64_t seconds);
+
 /// count blanks; nothing when count is 0 or less.
 void putSpaces(std::ostream& out, int count);
 

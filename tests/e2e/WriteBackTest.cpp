@@ -1,5 +1,5 @@
-// Writes into the slot and into player.qbn: the backup made before the first write, and
-// failed writes, flushes and closes (through the build whose file layer fails on request).
+// Writes into the slot and into player.qbn: the backups kept by an edit, and failed writes,
+// syncs and closes (through the build whose file layer fails on request).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,13 +41,17 @@ class WriteBackTest : public ::testing::Test {
   }
 
   std::string dat() const { return shownSaveTreePath(game, 0); }
-  // The backup beside it: the last three characters replaced by "bak" in their letter case.
-  std::string bak() const {
+  // A backup beside it: the last three characters replaced by extension in their letter case.
+  std::string sibling(std::string extension) const {
     std::string path = dat();
     const bool upper = path.back() >= 'A' && path.back() <= 'Z';
-    path.replace(path.size() - 3, 3, upper ? "BAK" : "bak");
+    if (upper) {
+      for (char& c : extension) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    path.replace(path.size() - 3, 3, extension);
     return path;
   }
+  std::string bak() const { return sibling("bak"); }
 
   TempDir temp;
   GameDirectory game;
@@ -75,8 +79,14 @@ TEST_F(WriteBackTest, FirstWriteKeepsTheFileAsItWas) {
     changedNames.push_back(folded(path));
   }
   std::sort(changedNames.begin(), changedNames.end());
-  EXPECT_EQ((std::vector<std::string>{relative(bak()), relative(dat())}), changedNames);
-  EXPECT_EQ(original, readFile(bak()));
+  // The file as it was is the newest backup, the first numbered generation and the oldest
+  // state of the slot.
+  EXPECT_EQ((std::vector<std::string>{relative(sibling("b01")), relative(bak()), relative(dat()),
+                                      relative(sibling("org"))}),
+            changedNames);
+  for (const std::string& backup : {bak(), sibling("b01"), sibling("org")}) {
+    EXPECT_EQ(original, readFile(backup)) << backup;
+  }
   Bytes changed = original;
   changed[tree.recordOffset(1) + 72] = 0xF0;
   EXPECT_EQ(changed, readFile(dat()));
@@ -87,19 +97,19 @@ TEST_F(WriteBackTest, FirstWriteKeepsTheFileAsItWas) {
   EXPECT_EQ((Bytes{1, 2, 3}), readFile(bak()));
 }
 
-TEST_F(WriteBackTest, FailedWriteOrCloseRestoresTheFile) {
-  const Bytes original = tree.bytes();
-  // The backup's own copy closes SAVETREE.DAT once, so the reader's close is the second.
+// The edit goes into a new file beside SAVETREE.DAT (SAVETREE.T?? in test builds' names), so a
+// failure of it, or of the close of the file that was read, changes nothing at all.
+TEST_F(WriteBackTest, FailedWriteSyncOrCloseChangesNothing) {
   for (const std::string fault :
-       {"write:SAVETREE.DAT", "flush:SAVETREE.DAT", "close:SAVETREE.DAT:2"}) {
+       {"write:SAVETREE.T??", "sync:SAVETREE.T??", "close:SAVETREE.T??", "close:SAVETREE.DAT"}) {
     SCOPED_TRACE(fault);
     game.writeSaveTree(0, tree);
+    const FileSnapshot before = snapshotFiles(temp.path());
     const SkryResult result = run({"-d", "0"}, fault);
     EXPECT_EQ(4, result.status);
-    EXPECT_EQ(systemError(dat(), ENOSPC) + dat() + ": put back as it was from " + bak() + "\n",
-              result.err);
+    EXPECT_EQ(systemError(dat(), ENOSPC), result.err);
     EXPECT_EQ(std::string::npos, result.out.find("-- Done."));
-    EXPECT_EQ(original, readFile(dat()));
+    EXPECT_EQ(before, snapshotFiles(temp.path()));
   }
 }
 

@@ -44,14 +44,14 @@ TEST(ControlPanelUpdateTest, SetsTheDetailAndTheWalkGoesOn) {
   EXPECT_EQ(slot.original, readFile(slot.backup()));
 }
 
-TEST(ControlPanelUpdateTest, WrittenOnceEvenWhenAlreadyAtMaximum) {
+TEST(ControlPanelUpdateTest, AlreadyAtMaximumSaysSoAndWritesNothing) {
   Slot slot({playerRecord("Aldric Vane"), controlPanelRecord(0x20, 0xF0), Record(0x0C, 2),
              itemRecord(0x30, 0x00012714, "Dagger")});
+  const FileSnapshot before = snapshotFiles(slot.temp.path());
   const SkryResult result = slot.run();
   EXPECT_EQ(usingLine(slot.game, true) + kUpdated + playerLine(1, 33) + "-- Done.\n", result.out);
-  EXPECT_EQ(slot.original, readFile(slot.game.saveTreePath(0)));
-  // The backup shows that a write was made.
-  EXPECT_EQ(slot.original, readFile(slot.backup()));
+  // The bytes are there already: no backup, no write.
+  EXPECT_EQ(before, snapshotFiles(slot.temp.path()));
 }
 
 TEST(ControlPanelUpdateTest, LongerRecordWrittenWholeShorterLeftAlone) {
@@ -84,15 +84,14 @@ TEST(ControlPanelUpdateTest, NoRecordNoChange) {
 
 TEST(ControlPanelUpdateTest, FailedWriteEndsTheRunWithTheFileAsItWas) {
   Slot slot({playerRecord("Aldric Vane"), controlPanelRecord(0x20, 0x12)});
+  const FileSnapshot before = snapshotFiles(slot.temp.path());
   const SkryResult result = runWithFailingWrite(slot.game, {"-d", "0"});
   const std::string path = shownSaveTreePath(slot.game, 0);
   EXPECT_EQ(4, result.status);
-  EXPECT_EQ(usingLine(slot.game, true), result.out);
-  EXPECT_EQ(path + "(28) No space left on device\n" + path + ": put back as it was from " +
-                shownBackupPath(slot.game) + "\n",
-            result.err);
-  EXPECT_EQ(slot.original, readFile(slot.game.saveTreePath(0)));
-  EXPECT_EQ(slot.original, readFile(slot.backup()));
+  // The new file is written when the run commits, after the walk: no "-- Done." follows.
+  EXPECT_EQ(usingLine(slot.game, true) + kUpdated + playerLine(1, 33), result.out);
+  EXPECT_EQ(path + "(28) No space left on device\n", result.err);
+  EXPECT_EQ(before, snapshotFiles(slot.temp.path()));
 }
 
 }  // namespace

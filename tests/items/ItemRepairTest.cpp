@@ -110,20 +110,19 @@ TEST(ItemRepairTest, NothingUsedLeavesNoBackup) {
 TEST(ItemRepairTest, FailedWriteEndsTheRunWithTheFileAsItWas) {
   Slot slot({playerRecord("Aldric Vane"), used(0x39, kInventory, "Cuirass", 800, 1000),
              used(0x3A, kInventory, "Axe", 1, 2)});
+  const FileSnapshot before = snapshotFiles(slot.temp.path());
   const SkryResult result = runWithFailingWrite(slot.game, {"-r", "0"});
 
   const std::string path = shownSaveTreePath(slot.game, 0);
-  const std::string backup = shownBackupPath(slot.game);
   EXPECT_EQ(4, result.status);
-  // The walk ends at the failed write: the axe is never reached, and no "-- Done." follows.
-  EXPECT_EQ(
-      usingLine(slot.game, true) + "Item 2 fixed: " + right("Cuirass", 32) + " (800 --> 1000)\n",
-      result.out);
-  EXPECT_EQ(
-      path + "(28) No space left on device\n" + path + ": put back as it was from " + backup + "\n",
-      result.err);
-  EXPECT_EQ(slot.original, readFile(slot.game.saveTreePath(0)));
-  EXPECT_EQ(slot.original, readFile(slot.game.slotDirectory(0) / "SAVETREE.BAK"));
+  // The new file is written when the run commits, after the walk: both repairs are made and
+  // reported, the write fails, and no "-- Done." follows.
+  EXPECT_EQ(usingLine(slot.game, true) + "Item 2 fixed: " + right("Cuirass", 32) +
+                " (800 --> 1000)\nItem 3 fixed: " + right("Axe", 32) + " (1 --> 2)\n" +
+                playerLine(1, 33),
+            result.out);
+  EXPECT_EQ(path + "(28) No space left on device\n", result.err);
+  EXPECT_EQ(before, snapshotFiles(slot.temp.path()));
 }
 
 }  // namespace

@@ -76,22 +76,11 @@ inline std::string diagnostic(const fixture::SaveTree& tree, std::size_t entry,
          ".\n";
 }
 
-/// The path of the backup as skry names it: the slot file's last three letters made "bak",
-/// each in the case of the letter it replaces.
-inline std::string shownBackupPath(const fixture::GameDirectory& game) {
-  std::string path = fixture::shownSaveTreePath(game, 0);
-  const char* bak = "bak";
-  for (std::size_t i = 0; i < 3; ++i) {
-    char& c = path[path.size() - 3 + i];
-    c = c >= 'A' && c <= 'Z' ? static_cast<char>(bak[i] - 'a' + 'A') : bak[i];
-  }
-  return path;
-}
-
-/// A run made in this process whose first write to SAVETREE.DAT fails with a full disk.
+/// A run made in this process whose first write to the new SAVETREE.DAT (made beside it under a
+/// name of its own, "SAVETREE.T??") fails with a full disk.
 inline fixture::SkryResult runWithFailingWrite(const fixture::GameDirectory& game,
                                                const std::vector<std::string>& arguments) {
-  platform::armFault(platform::FaultKind::Write, "SAVETREE.DAT");
+  platform::armFault(platform::FaultKind::Write, "SAVETREE.T??");
   std::ostringstream out, err;
   const platform::FixedEnvironment environment({{"SKRY", game.skry()}});
   fixture::SkryResult result;

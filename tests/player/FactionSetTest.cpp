@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "platform/FaultInjection.h"
+#include "platform/ProtocolEdit.h"
+#include "platform/SlotWrite.h"
 
 namespace {
 
@@ -67,20 +69,25 @@ class FactionSetTest : public ::testing::Test {
   }
   bool exists(const std::string& name) { return fs::exists(directory / name); }
 
-  // One set at a time, as a run has.
+  // One set at a time, as a run has, its writes going through the write protocol.
   FactionSet& makeSet() {
     set.reset();
-    backup = std::make_unique<platform::BackupEdit>(path, errors);
-    set = std::make_unique<FactionSet>(*backup, out, errors);
+    edit.reset();
+    slot = std::make_unique<platform::SlotEdit>(directory.string(), std::vector<std::string>{path});
+    edit = std::make_unique<platform::ProtocolEdit>(*slot, 0, errors);
+    set = std::make_unique<FactionSet>(*edit, out, errors);
     return *set;
   }
+  // The run's commit of what the set wrote.
+  platform::SlotEdit::Outcome commit() { return slot->commit(errors); }
 
   fs::path directory;
   std::string path;
   std::ostringstream out;
   std::ostringstream err;
   platform::ErrorReporter errors{out, err};
-  std::unique_ptr<platform::BackupEdit> backup;
+  std::unique_ptr<platform::SlotEdit> slot;
+  std::unique_ptr<platform::ProtocolEdit> edit;
   std::unique_ptr<FactionSet> set;
 };
 
@@ -159,7 +166,7 @@ TEST_F(FactionSetTest, WriteRecordOverwritesRecordIOfTheFile) {
   const Bytes original =
       saveVars({factionRecord(10, "A", 1), factionRecord(20, "B", 2), factionRecord(30, "C", 3)});
   writeFile("SAVEVARS.DAT", original);
-  writeFile("SAVEVARS.BAK", Bytes(5, 1));  // an old backup is replaced
+  writeFile("SAVEVARS.BAK", Bytes(5, 1));  // an old backup becomes a generation
   FactionSet& factions = makeSet();
   FactionRecord changed = factions.findForUpdate(30).value();
   putU16At(changed, 29, 0);
@@ -169,6 +176,7 @@ TEST_F(FactionSetTest, WriteRecordOverwritesRecordIOfTheFile) {
   first[0] = 0x11;
   EXPECT_EQ(1, factions.writeRecord(10, first));
   EXPECT_TRUE(factions.close());
+  commit();
 
   Bytes expected = original;
   std::copy(changed.begin(), changed.end(), expected.begin() + kDataOffset + 2 * kRecord);
@@ -187,6 +195,7 @@ TEST_F(FactionSetTest, WriteRecordOfAMissingIdWritesNothing) {
   EXPECT_EQ("-- Missing faction.\n", out.str());
   EXPECT_EQ(0, factions.failureStatus());
   EXPECT_TRUE(factions.close());
+  commit();
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
   EXPECT_FALSE(exists("SAVEVARS.BAK"));
 }
@@ -199,38 +208,43 @@ TEST_F(FactionSetTest, WriteRecordAfterAReadOnlyLoadStillHitsItsFileRecord) {
   low[60] = 0x5A;
   EXPECT_EQ(1, factions.writeRecord(10, low));
   EXPECT_TRUE(factions.close());
+  commit();
   Bytes expected = original;
   expected[kDataOffset + 60] = 0x5A;
   EXPECT_EQ(expected, readFile("SAVEVARS.DAT"));
 }
 
-TEST_F(FactionSetTest, FailedWriteIsReportedAndTheFilePutBack) {
+// The new file beside SAVEVARS.DAT (SAVEVARS.T?? in test builds) is written at the commit; its
+// write fails.
+TEST_F(FactionSetTest, FailedWriteIsReportedAndChangesNothing) {
   const Bytes original = saveVars({factionRecord(10, "A", 1), factionRecord(20, "B", 2)});
   writeFile("SAVEVARS.DAT", original);
-  platform::armFault(platform::FaultKind::Write, "SAVEVARS.DAT");
+  platform::armFault(platform::FaultKind::Write, "SAVEVARS.T??");
   FactionSet& factions = makeSet();
   FactionRecord changed = factions.findForUpdate(20).value();
   changed[29] = 0;
-  EXPECT_EQ(-1, factions.writeRecord(20, changed));
-  EXPECT_EQ(4, factions.failureStatus());
-  EXPECT_EQ(path + "(28) No space left on device\n" + path + ": put back as it was from " +
-                (directory / "SAVEVARS.BAK").string() + "\n",
-            err.str());
+  EXPECT_EQ(1, factions.writeRecord(20, changed));
+  EXPECT_TRUE(factions.close());
+  EXPECT_EQ(platform::SlotEdit::Outcome::Failed, commit());
+  EXPECT_EQ(path + "(28) No space left on device\n", err.str());
   EXPECT_EQ("", out.str());
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
-  EXPECT_EQ(original, readFile("SAVEVARS.BAK"));
+  EXPECT_EQ(1, std::distance(fs::directory_iterator(directory), fs::directory_iterator()));
 }
 
-TEST_F(FactionSetTest, FailedBackupWritesNothing) {
+TEST_F(FactionSetTest, FailedBackupAtTheCommitWritesNothing) {
   const Bytes original = saveVars({factionRecord(10, "A", 1)});
   writeFile("SAVEVARS.DAT", original);
-  platform::armFault(platform::FaultKind::Write, "SAVEVARS.BAK.tmp");
+  platform::armFault(platform::FaultKind::Link, "SAVEVARS.B01");
   FactionSet& factions = makeSet();
-  EXPECT_EQ(-1, factions.writeRecord(10, factions.findForUpdate(10).value()));
-  EXPECT_EQ(4, factions.failureStatus());
-  EXPECT_EQ((directory / "SAVEVARS.BAK").string() + "(28) No space left on device\n", err.str());
+  FactionRecord changed = factions.findForUpdate(10).value();
+  changed[29] = 0;
+  EXPECT_EQ(1, factions.writeRecord(10, changed));
+  EXPECT_TRUE(factions.close());
+  EXPECT_EQ(platform::SlotEdit::Outcome::Failed, commit());
+  EXPECT_EQ((directory / "SAVEVARS.B01").string() + "(28) No space left on device\n", err.str());
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
-  EXPECT_FALSE(exists("SAVEVARS.BAK"));
+  EXPECT_EQ(1, std::distance(fs::directory_iterator(directory), fs::directory_iterator()));
 }
 
 TEST_F(FactionSetTest, DaedraResetSetsByte37OfIds2To16Only) {
@@ -244,6 +258,7 @@ TEST_F(FactionSetTest, DaedraResetSetsByte37OfIds2To16Only) {
   EXPECT_EQ(1, resetSummonedDaedra(factions));
   EXPECT_EQ(0, factions.failureStatus());
   EXPECT_TRUE(factions.close());
+  commit();
 
   Bytes expected = original;
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -265,6 +280,7 @@ TEST_F(FactionSetTest, DaedraResetStopsAfter16Changes) {
   writeFile("SAVEVARS.DAT", original);
   FactionSet& factions = makeSet();
   EXPECT_EQ(1, resetSummonedDaedra(factions));
+  commit();
   Bytes expected = original;
   for (std::size_t i = 0; i < 16; ++i) {
     expected[kDataOffset + i * kRecord + 37] = 1;
@@ -278,6 +294,7 @@ TEST_F(FactionSetTest, DaedraResetWithoutDaedraWritesNothing) {
   writeFile("SAVEVARS.DAT", original);
   FactionSet& factions = makeSet();
   EXPECT_EQ(1, resetSummonedDaedra(factions));
+  EXPECT_EQ(platform::SlotEdit::Outcome::Unchanged, commit());
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
   EXPECT_FALSE(exists("SAVEVARS.BAK"));
 }
@@ -285,10 +302,10 @@ TEST_F(FactionSetTest, DaedraResetWithoutDaedraWritesNothing) {
 TEST_F(FactionSetTest, DaedraResetFailedWriteEndsWithStatus4AndTheFileAsItWas) {
   const Bytes original = saveVars({factionRecord(2, "Two", 1), factionRecord(3, "Three", 2)});
   writeFile("SAVEVARS.DAT", original);
-  platform::armFault(platform::FaultKind::Write, "SAVEVARS.DAT", 2);
+  platform::armFault(platform::FaultKind::Write, "SAVEVARS.T??");
   FactionSet& factions = makeSet();
   EXPECT_EQ(1, resetSummonedDaedra(factions));
-  EXPECT_EQ(4, factions.failureStatus());
+  EXPECT_EQ(platform::SlotEdit::Outcome::Failed, commit());
   EXPECT_NE(std::string::npos, err.str().find(path + "(28) No space left on device\n"));
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
 }

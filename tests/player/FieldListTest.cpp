@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
-#include "text/ColumnPrinter.h"
 #include "player/FieldList.h"
 #include "player/FieldTable.h"
+#include "text/ColumnPrinter.h"
 
 namespace {
 

@@ -76,13 +76,6 @@ class ModificationSlot {
   std::filesystem::path backup() const { return game_.slotDirectory(0) / "SAVETREE.BAK"; }
   /// SAVETREE.DAT as skry names it.
   std::string shownSaveTree() const { return shownSaveTreePath(game_, 0); }
-  /// Its backup as skry names it: the last three letters "bak", in their case.
-  std::string shownBackup() const {
-    std::string name = shownSaveTree();
-    const bool upper = name.back() >= 'A' && name.back() <= 'Z';
-    name.replace(name.size() - 3, 3, upper ? "BAK" : "bak");
-    return name;
-  }
   const Bytes& original() const { return original_; }
   const std::filesystem::path& directory() const { return temp_.path(); }
   void writePairFile(const std::string& name, const std::string& text) const {
@@ -102,11 +95,14 @@ class ModificationSlot {
   Bytes original_;
 };
 
-// The run changed SAVETREE.DAT to expected and kept the file as it was as SAVETREE.BAK.
+// The run changed SAVETREE.DAT to expected and kept the file as it was as SAVETREE.BAK, and the
+// oldest state of the slot as SAVETREE.ORG. A record that comes out as it was is not written.
 void expectWritten(const ModificationSlot& slot, const Bytes& expected, const Bytes& before) {
   EXPECT_EQ(asText(readFile(slot.saveTree())), asText(expected));
+  if (expected == before) return;
   ASSERT_TRUE(std::filesystem::exists(slot.backup()));
   EXPECT_EQ(asText(readFile(slot.backup())), asText(before));
+  EXPECT_TRUE(std::filesystem::exists(slot.backup().parent_path() / "SAVETREE.ORG"));
 }
 
 TEST(PlayerModificationTest, ChangesTwoFieldsAndWritesTheRecordBack) {
@@ -458,34 +454,44 @@ TEST(PlayerModificationTest, ASaveTreeThatCannotBeOpenedForWriting) {
 
 #ifndef _WIN32
 TEST(PlayerModificationTest, AReadOnlySaveTree) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "root opens a read-only file for writing; the fault-injected open above "
-                    "covers this case";
-  }
   const ModificationSlot slot;
   std::filesystem::permissions(
       slot.saveTree(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  SkryInvocation invocation;
+  invocation.arguments = {"-p", "0", "gold", "+100"};
+  // Root may write any file: the run drops to an ordinary user who owns the game.
+  if (geteuid() == 0) {
+    constexpr unsigned kNobody = 65534;
+    invocation.user = kNobody;
+    const std::filesystem::path root = slot.saveTree().parent_path().parent_path().parent_path();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      ASSERT_EQ(0, ::lchown(entry.path().c_str(), kNobody, kNobody)) << entry.path();
+    }
+    ASSERT_EQ(0, ::chown(root.c_str(), kNobody, kNobody));
+  }
   const FileSnapshot before = slot.snapshot();
-  const SkryResult result = slot.run({"-p", "0", "gold", "+100"});
+  const SkryResult result = slot.run(invocation);
   EXPECT_EQ(result.status, 3);
   EXPECT_EQ(result.err, slot.shownSaveTree() + "(13) Permission denied\n");
   EXPECT_EQ(slot.snapshot(), before);
 }
 #endif
 
-TEST(PlayerModificationTest, AFailedWriteBackPutsTheFileBack) {
+TEST(PlayerModificationTest, AFailedWriteBackChangesNothing) {
   const ModificationSlot slot;
+  const FileSnapshot before = slot.snapshot();
   SkryInvocation invocation;
   invocation.arguments = {"-p", "0", "gold", "+100"};
   invocation.program = SKRY_FAULTS_PATH;
-  invocation.environment["SKRY_FAULT"] = "write:SAVETREE.DAT";
+  // The record goes into a new file beside SAVETREE.DAT, named SAVETREE.T?? in test builds.
+  invocation.environment["SKRY_FAULT"] = "write:SAVETREE.T??";
   const SkryResult result = slot.run(invocation);
   EXPECT_EQ(result.status, 4);
-  EXPECT_EQ(result.out, slot.opening() + "-- Changed gold by +100.\n" + kPlainDagger);
-  EXPECT_EQ(result.err, slot.shownSaveTree() + "(28) No space left on device\n" +
-                            slot.shownSaveTree() + ": put back as it was from " +
-                            slot.shownBackup() + "\n");
-  EXPECT_EQ(asText(readFile(slot.saveTree())), asText(slot.original()));
+  // The record is written into the new file's buffer; the write itself comes at the commit.
+  EXPECT_EQ(result.out, slot.opening() + "-- Changed gold by +100.\n" + kPlainDagger +
+                            "-- Player record updated.\n");
+  EXPECT_EQ(result.err, slot.shownSaveTree() + "(28) No space left on device\n");
+  EXPECT_EQ(slot.snapshot(), before);
 }
 
 }  // namespace

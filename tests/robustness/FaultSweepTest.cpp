@@ -1,17 +1,26 @@
-// Every open, write, flush, close and rename that an editing run makes is failed in turn, one
-// per run (the fault hook of the test build): each failure must be reported, end the run with
-// status 4 and no "-- Done." line, and leave SAVETREE.DAT and SAVEVARS.DAT byte for byte as
-// they were, with no stray file in the slot directory (the fuzz harness checks all of that).
+// Every open, write, flush, sync, close, rename, link and unlink that an editing run makes is
+// failed in turn, one per run (the fault hook of the test build). The slot holds earlier
+// backups. After each failed run and the next run on the slot (which finishes or rolls back
+// what the failed one left), the slot directory must be byte for byte either as it was before
+// the run or as a run without the failure leaves it: both slot files old or both new, every
+// earlier backup generation intact, no new file, journal or lock left. A run that ends with
+// status 4 says why; one that ends with status 0 made its whole edit.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "cli/Run.h"
 #include "harness/FuzzHarness.h"
+#include "platform/Environment.h"
 #include "platform/FaultInjection.h"
+#include "support/RunSkry.h"
+#include "support/SlotBuilder.h"
 
 namespace {
 
@@ -37,62 +46,131 @@ const char* kindName(FaultKind kind) {
       return "close";
     case FaultKind::Rename:
       return "rename";
+    case FaultKind::Link:
+      return "link";
+    case FaultKind::Unlink:
+      return "unlink";
   }
   return "";
 }
 
-fuzzing::RunPlan planOf(const Scenario& scenario) {
-  fuzzing::RunPlan plan;
-  plan.arguments = scenario.arguments;
-  plan.saveTree = fuzzing::soundSaveTree();
-  plan.saveVars = fuzzing::soundSaveVars();
-  plan.spells = fuzzing::soundSpells();
-  if (scenario.pairFile != nullptr) plan.pairFile = scenario.pairFile;
-  return plan;
+// The protocol's new files have names of their own in each run ("SAVETREE.T3F"): a fault
+// names them all ("SAVETREE.T??").
+std::string faultName(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.size() != dot + 4 || name[dot + 1] != 'T') return name;
+  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  if (!hex(name[dot + 2]) || !hex(name[dot + 3])) return name;
+  return name.substr(0, dot + 2) + "??";
 }
+
+struct RunResult {
+  int status;
+  std::string out, err;
+};
 
 class FaultSweepTest : public testing::TestWithParam<Scenario> {
  protected:
+  // The runs are made in this process, in the directory (where "-Q" writes player.qbn).
+  FaultSweepTest()
+      : game_(temp_.path() / "game"), workingDirectory_(std::filesystem::current_path()) {
+    std::filesystem::current_path(temp_.path());
+  }
   void TearDown() override {
     platform::disarmFaults();
     platform::recordFaultCalls(false);
+    std::filesystem::current_path(workingDirectory_);
   }
+
+  // The slot with sound files and the backups of an earlier edit of each file: of
+  // SAVETREE.DAT by a run, of SAVEVARS.DAT as an earlier build left them.
+  void reset() {
+    std::filesystem::remove_all(game_.root());
+    fixture::writeFile(game_.saveTreePath(0), bytesOf(fuzzing::soundSaveTree()));
+    fixture::writeFile(game_.saveVarsPath(0), bytesOf(fuzzing::soundSaveVars()));
+    fixture::writeFile(game_.spellsPath(), bytesOf(fuzzing::soundSpells()));
+    if (GetParam().pairFile != nullptr) {
+      fixture::writeFile(temp_.path() / "pairs", bytesOf(GetParam().pairFile));
+    }
+    ASSERT_EQ(0, run({"-p", "0", "gold", "+7"}).status);
+    std::string earlierVars = fuzzing::soundSaveVars();
+    earlierVars.back() = static_cast<char>(earlierVars.back() ^ 0x5A);
+    for (const char* backup : {"SAVEVARS.BAK", "SAVEVARS.B01", "SAVEVARS.ORG"}) {
+      fixture::writeFile(game_.slotDirectory(0) / backup, bytesOf(earlierVars));
+    }
+  }
+
+  RunResult run(std::vector<std::string> arguments) {
+    for (std::string& argument : arguments) {
+      if (argument == "@pairs") argument = "@" + (temp_.path() / "pairs").string();
+    }
+    std::ostringstream out, err;
+    const platform::FixedEnvironment environment({{"SKRY", game_.root().string()}});
+    const int status = ::Run(out, err, environment).execute(arguments);
+    return RunResult{status, out.str(), err.str()};
+  }
+
+  fixture::FileSnapshot snapshot() const { return fixture::snapshotFiles(game_.root()); }
+
+  static fixture::Bytes bytesOf(const std::string& text) {
+    return fixture::Bytes(text.begin(), text.end());
+  }
+
+  fixture::TempDir temp_;
+  fixture::GameDirectory game_;
+  std::filesystem::path workingDirectory_;
 };
 
-TEST_P(FaultSweepTest, EveryFailedCallIsReportedAndLeavesTheSlotAsItWas) {
-  const fuzzing::RunPlan plan = planOf(GetParam());
-  platform::disarmFaults();
+TEST_P(FaultSweepTest, EveryFailedCallLeavesTheSlotOldOrNewWithItsBackups) {
+  const std::vector<std::string>& arguments = GetParam().arguments;
+  reset();
+  const fixture::FileSnapshot before = snapshot();
   platform::recordFaultCalls(true);
-  const fuzzing::CheckedRun clean = fuzzing::runChecked(plan);
+  const RunResult clean = run(arguments);
   const std::vector<platform::FaultCall> calls = platform::recordedFaultCalls();
   platform::recordFaultCalls(false);
   ASSERT_EQ(0, clean.status) << clean.out << clean.err;
-  ASSERT_EQ("", clean.finding);
+  const fixture::FileSnapshot after = snapshot();
+
+  // The files that the run writes, and every call that changes a directory or syncs. Files the
+  // run only reads, and the closes of streams that only read, are left out: failing them is
+  // no write failure (a missing spell list, an unopenable slot file have tests of their own).
   std::set<std::string> written;
   for (const platform::FaultCall& call : calls) {
-    if (call.kind == FaultKind::Write) written.insert(call.name);
+    if (call.kind == FaultKind::Write) written.insert(faultName(call.name));
   }
-  if (written.empty()) GTEST_SKIP() << "this run writes nothing yet: " << clean.out;
-
-  // Files the run only reads, and the closes of streams that only read, are left out: failing
-  // them is no write failure (a missing spell list, an unopenable slot file have tests of
-  // their own).
   std::map<std::pair<FaultKind, std::string>, unsigned> seen;
+  std::size_t cases = 0;
   for (const platform::FaultCall& call : calls) {
-    const unsigned nth = ++seen[{call.kind, call.name}];
-    if (written.count(call.name) == 0 || !call.writing) continue;
+    const std::string name = faultName(call.name);
+    const unsigned nth = ++seen[{call.kind, name}];
+    const bool changesNames = call.kind == FaultKind::Rename || call.kind == FaultKind::Link ||
+                              call.kind == FaultKind::Unlink || call.kind == FaultKind::Sync;
+    if (!call.writing || (!changesNames && written.count(name) == 0)) continue;
     const std::string fault =
-        std::string(kindName(call.kind)) + ":" + call.name + ":" + std::to_string(nth);
-    platform::armFault(call.kind, call.name, nth);
-    const fuzzing::CheckedRun run = fuzzing::runChecked(plan);
+        std::string(kindName(call.kind)) + ":" + name + ":" + std::to_string(nth);
+    SCOPED_TRACE(fault);
+    ++cases;
+    reset();
+    platform::armFault(call.kind, name, nth);
+    const RunResult failed = run(arguments);
     platform::disarmFaults();
-    EXPECT_EQ("", run.finding) << fault;
-    // A slot file that cannot be opened at all ends the run with status 3 before anything is
-    // written; every other failure with status 4.
-    if (call.kind == FaultKind::Open && (run.status == 3 || run.status == 4)) continue;
-    EXPECT_EQ(4, run.status) << fault << "\n" << run.out << run.err;
-    EXPECT_NE(std::string::npos, run.err.find("(28) ")) << fault << "\n" << run.err;
+    const RunResult next = run({"-l", "0"});
+    EXPECT_EQ(0, next.status) << next.err;
+    const fixture::FileSnapshot now = snapshot();
+    const bool old = now == before;
+    EXPECT_TRUE(old || now == after)
+        << fixture::changedFiles(after, now).size() << " files differ from the edit's result";
+    if (failed.status == 0) {
+      EXPECT_EQ(after, now) << "a run with status 0 made its whole edit";
+      EXPECT_NE(std::string::npos, failed.out.find("-- Done.\n"));
+    } else {
+      EXPECT_EQ(4, failed.status) << failed.out << failed.err;
+      EXPECT_NE(std::string::npos, failed.err.find("(28) ")) << failed.err;
+      EXPECT_EQ(std::string::npos, failed.out.find("-- Done.\n"));
+    }
   }
+  std::cout << "[ fault cases ] " << cases << '\n';
 }
 
 const Scenario kScenarios[] = {

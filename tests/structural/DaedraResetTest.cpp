@@ -45,8 +45,11 @@ TEST(DaedraResetTest, SetsByte37OfIds2To16AndKeepsTheOldFile) {
     if (id >= 2 && id <= 16) record.set16(37, 1);
     vars.add(record);
   }
+  // The file as it was is the newest backup, the first generation and the oldest state.
   FileSnapshot expected = before;
-  expected[slot.key("SAVEVARS.BAK")] = before.at(slot.key("SAVEVARS.DAT"));
+  for (const char* backup : {"SAVEVARS.BAK", "SAVEVARS.B01", "SAVEVARS.ORG"}) {
+    expected[slot.key(backup)] = before.at(slot.key("SAVEVARS.DAT"));
+  }
   expected[slot.key("SAVEVARS.DAT")] = asText(vars.bytes());
   EXPECT_EQ(expected, slot.snapshot());
 }
@@ -57,17 +60,13 @@ TEST(DaedraResetTest, FailedWriteEndsWithStatus4AndTheFileAsItWas) {
   const FileSnapshot before = slot.snapshot();
   SkryInvocation invocation;
   invocation.program = SKRY_FAULTS_PATH;
-  invocation.environment["SKRY_FAULT"] = "write:SAVEVARS.DAT:3";
+  // The new file beside SAVEVARS.DAT (SAVEVARS.T?? in test builds) is written at the commit.
+  invocation.environment["SKRY_FAULT"] = "write:SAVEVARS.T??";
   const SkryResult result = slot.run({"-R", "0"}, invocation);
   EXPECT_EQ(slotOutput(slot), result.out);
-  const std::string vars = slot.shownVars();
-  EXPECT_EQ(vars + "(28) No space left on device\n" + vars + ": put back as it was from " +
-                slot.shownVarsSibling("bak") + "\n",
-            result.err);
+  EXPECT_EQ(slot.shownVars() + "(28) No space left on device\n", result.err);
   EXPECT_EQ(4, result.status);
-  FileSnapshot expected = before;
-  expected[slot.key("SAVEVARS.BAK")] = before.at(slot.key("SAVEVARS.DAT"));
-  EXPECT_EQ(expected, slot.snapshot());
+  EXPECT_EQ(before, slot.snapshot());
 }
 
 TEST(DaedraResetTest, UnreadableOrWrongSizedFactionDataEndsTheRun) {

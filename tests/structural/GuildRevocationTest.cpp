@@ -1,5 +1,5 @@
-// "-g": the revoked memberships' chunks cut from SAVETREE.DAT through the new file and the
-// backup, the factions' membership fields set to 0 in SAVEVARS.DAT.
+// "-g": the revoked memberships' chunks cut from SAVETREE.DAT and the factions' membership
+// fields set to 0 in SAVEVARS.DAT, both files committed together, the old ones kept as backups.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -47,18 +47,18 @@ void fightersAndTemple(Slot& slot) {
 constexpr std::size_t kFightersChunk = 2;
 constexpr std::size_t kTempleChunk = 4;
 
-/// The files after a run that revoked: the new tree and faction data, the old ones kept as
-/// the backups.
+/// The files after a run that revoked: the new tree and faction data, the old ones kept as the
+/// newest backups, the first generations and the oldest states.
 FileSnapshot afterRevocation(const Slot& slot, const FileSnapshot& before,
                              const std::set<std::size_t>& cut,
-                             const std::set<std::int16_t>& revoked,
-                             const std::string& treeBackup = "SAVETREE.BAK",
-                             const std::string& varsBackup = "SAVEVARS.BAK") {
+                             const std::set<std::int16_t>& revoked) {
   FileSnapshot expected = before;
   const std::string treeName = slot.game().saveTreePath(0).filename().string();
   const std::string varsName = slot.game().saveVarsPath(0).filename().string();
-  expected[slot.key(treeBackup)] = before.at(slot.key(treeName));
-  expected[slot.key(varsBackup)] = before.at(slot.key(varsName));
+  for (const char* backup : {"BAK", "B01", "ORG"}) {
+    expected[slot.key("SAVETREE." + std::string(backup))] = before.at(slot.key(treeName));
+    expected[slot.key("SAVEVARS." + std::string(backup))] = before.at(slot.key(varsName));
+  }
   expected[slot.key(treeName)] = asText(slot.tree(cut).bytes());
   expected[slot.key(varsName)] = asText(slot.vars(revoked).bytes());
   return expected;
@@ -96,16 +96,18 @@ TEST(GuildRevocationTest, RevokesSeveralGroupsNewestFirst) {
             slot.snapshot());
 }
 
-TEST(GuildRevocationTest, LettersMatchingNoMembershipStillRewriteTheFiles) {
+// Nothing to revoke: the files would come out as they are, so nothing is written and no
+// backup replaced.
+TEST(GuildRevocationTest, LettersMatchingNoMembershipWriteNothing) {
   Slot slot;
   fightersAndTemple(slot);
+  writeFile(slot.path("SAVEVARS.BAK"), Bytes(10, 0x22));  // of an earlier "-R"
   const FileSnapshot before = slot.snapshot();
   const SkryResult result = slot.run({"-gkmdu", "0"});
   EXPECT_EQ(opening(slot) + "-- Done.\n", result.out);
   EXPECT_EQ("", result.err);
   EXPECT_EQ(0, result.status);
-  // A byte-for-byte copy, the backups holding the old files, the factions written unchanged.
-  EXPECT_EQ(afterRevocation(slot, before, {}, {}), slot.snapshot());
+  EXPECT_EQ(before, slot.snapshot());
 }
 
 TEST(GuildRevocationTest, EveryLetterSelectsItsGuildTypes) {
@@ -188,22 +190,32 @@ TEST(GuildRevocationTest, MembershipOfAMissingFactionIsLeftAlone) {
   EXPECT_EQ(afterRevocation(slot, before, {1}, {kFighters}), slot.snapshot());
 }
 
-TEST(GuildRevocationTest, LeftoverNewAndBackupFilesAreReplaced) {
+// An earlier build left a new file of a killed run and a backup of each file: the new file is
+// removed unread (the run says so), and each backup is kept as the first generation.
+TEST(GuildRevocationTest, LeftoversOfAnEarlierBuildAreRemovedAndItsBackupsKept) {
   Slot slot(Letters::Lower);
   fightersAndTemple(slot);
-  const Bytes oldTree = readFile(slot.game().saveTreePath(0));
-  writeFile(slot.path("savetree.new"), Bytes(3000, 0xEE));  // longer than the result
+  writeFile(slot.path("savetree.new"), Bytes(3000, 0xEE));
   writeFile(slot.path("savetree.bak"), Bytes(10, 0x11));
   writeFile(slot.path("savevars.bak"), Bytes(10, 0x22));
   const FileSnapshot before = slot.snapshot();
   const SkryResult result = slot.run({"-gt", "0"});
   EXPECT_EQ(0, result.status);
-  EXPECT_EQ("", result.err);
-  FileSnapshot expected =
-      afterRevocation(slot, before, {kTempleChunk}, {kTemple}, "savetree.bak", "savevars.bak");
+  const std::string directory = slot.shownTree().substr(0, slot.shownTree().size() - 13);
+  EXPECT_EQ(directory + ": removed what an interrupted skry run left; the slot is as it was.\n",
+            result.err);
+  FileSnapshot expected = before;
   expected.erase(slot.key("savetree.new"));
+  for (const char* name : {"savetree", "savevars"}) {
+    const std::string file(name);
+    expected[slot.key(file + ".b01")] = before.at(slot.key(file + ".bak"));
+    for (const char* backup : {".bak", ".b02", ".org"}) {
+      expected[slot.key(file + backup)] = before.at(slot.key(file + ".dat"));
+    }
+  }
+  expected[slot.key("savetree.dat")] = asText(slot.tree({kTempleChunk}).bytes());
+  expected[slot.key("savevars.dat")] = asText(slot.vars({kTemple}).bytes());
   EXPECT_EQ(expected, slot.snapshot());
-  EXPECT_EQ(oldTree, readFile(slot.path("savetree.bak")));
 }
 
 TEST(GuildRevocationTest, NoMembershipsWritesNothing) {
@@ -269,39 +281,44 @@ TEST(GuildRevocationTest, NewFileTooLargeForTheDiskChangesNothing) {
   invocation.fileSizeLimit = 8192;
   const SkryResult result = slot.run({"-gf", "0"}, invocation);
   EXPECT_EQ(opening(slot) + "-- Removing affiliation for The Fighters Guild.\n", result.out);
-  EXPECT_EQ(slot.shownTreeSibling("new") + "(27) File too large\n", result.err);
+  EXPECT_EQ(slot.shownTree() + "(27) File too large\n", result.err);
   EXPECT_EQ(4, result.status);
   EXPECT_EQ(before, slot.snapshot());
 }
 
-/// A file of the slot as skry names it: "SAVETREE.NEW", "SAVEVARS.BAK", ...
+/// A file of the slot as skry names it: "SAVETREE.DAT", "SAVEVARS.B01", "SKRY.JNL", ...
 std::string shown(const Slot& slot, const std::string& name) {
-  const bool tree = name.compare(0, 8, "SAVETREE") == 0;
-  if (name.compare(9, 3, "DAT") == 0) return tree ? slot.shownTree() : slot.shownVars();
-  const std::string extension = name == "SAVETREE.NEW" ? "new" : "bak";
-  return tree ? slot.shownTreeSibling(extension.c_str()) : slot.shownVarsSibling(extension.c_str());
+  const std::string tree = slot.shownTree();
+  if (name.compare(0, 8, "SAVETREE") != 0 && name.compare(0, 8, "SAVEVARS") != 0) {
+    return tree.substr(0, tree.size() - 12) + name;
+  }
+  const bool isTree = name.compare(0, 8, "SAVETREE") == 0;
+  std::string extension = name.substr(9);
+  for (char& c : extension) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return isTree ? slot.shownTreeSibling(extension.c_str())
+                : slot.shownVarsSibling(extension.c_str());
 }
 
-TEST(GuildRevocationTest, FailureBeforeTheReplaceLeavesBothFilesAsTheyWere) {
+// The new files are SAVETREE.T?? and SAVEVARS.T?? in test builds; so are the temporary names of
+// the backups SAVETREE.BAK and SAVEVARS.BAK, renamed into place before the commit's renames.
+TEST(GuildRevocationTest, FailureBeforeTheCommitLeavesBothFilesAndTheBackupsAsTheyWere) {
   struct Case {
     const char* fault;
     const char* reported;  // the file named by the error line
-    std::vector<std::string> backupsLeft;
   };
   const Case cases[] = {
-      {"open:SAVETREE.NEW", "SAVETREE.NEW", {}},
-      {"write:SAVETREE.NEW", "SAVETREE.NEW", {}},
-      {"flush:SAVETREE.NEW", "SAVETREE.NEW", {}},
-      {"close:SAVETREE.NEW", "SAVETREE.NEW", {}},
-      {"write:SAVEVARS.BAK.tmp", "SAVEVARS.BAK", {}},
-      // The backup of SAVETREE.DAT is the old file under a second name, made by a rename.
-      {"rename:SAVETREE.BAK.tmp", "SAVETREE.BAK", {"SAVEVARS.BAK"}},
-      {"rename:SAVETREE.NEW", "SAVETREE.DAT", {"SAVEVARS.BAK", "SAVETREE.BAK"}},
+      {"open:SAVETREE.T??", "SAVETREE.DAT"},  {"write:SAVETREE.T??", "SAVETREE.DAT"},
+      {"sync:SAVETREE.T??", "SAVETREE.DAT"},  {"close:SAVETREE.T??", "SAVETREE.DAT"},
+      {"write:SAVEVARS.T??", "SAVEVARS.DAT"}, {"link:SAVETREE.B02", "SAVETREE.B02"},
+      {"link:SAVEVARS.B02", "SAVEVARS.B02"},  {"rename:SAVETREE.T??:1", "SAVETREE.BAK"},
+      {"link:SAVEVARS.ORG", "SAVEVARS.ORG"},  {"open:SKRY.JNL", "SKRY.JNL"},
+      {"sync:SKRY.JNL", "SKRY.JNL"},          {"rename:SAVETREE.T??:2", "SAVETREE.DAT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
     Slot slot;
     fightersAndTemple(slot);
+    writeFile(slot.path("SAVEVARS.BAK"), Bytes(10, 0x22));  // of an earlier "-R"
     const FileSnapshot before = slot.snapshot();
     SkryInvocation invocation;
     invocation.program = SKRY_FAULTS_PATH;
@@ -310,40 +327,52 @@ TEST(GuildRevocationTest, FailureBeforeTheReplaceLeavesBothFilesAsTheyWere) {
     EXPECT_EQ(opening(slot) + "-- Removing affiliation for The Fighters Guild.\n", result.out);
     EXPECT_EQ(shown(slot, c.reported) + "(28) No space left on device\n", result.err);
     EXPECT_EQ(4, result.status);
-    // The slot's files as they were, no new file; a backup made before the failure stays.
-    FileSnapshot expected = before;
-    for (const std::string& backup : c.backupsLeft) {
-      const std::string original = backup == "SAVEVARS.BAK" ? "SAVEVARS.DAT" : "SAVETREE.DAT";
-      expected[slot.key(backup)] = before.at(slot.key(original));
-    }
-    EXPECT_EQ(expected, slot.snapshot());
+    // Every file as it was: the earlier backup too, which the edit would have kept as the
+    // first generation.
+    EXPECT_EQ(before, slot.snapshot());
   }
 }
 
-TEST(GuildRevocationTest, FailedFactionWritePutsBothFilesBack) {
+// Killed, or failed, between the commit's two renames: SAVETREE.DAT is new, SAVEVARS.DAT old.
+// The next run on the slot, whatever it does, first finishes the commit from the journal.
+TEST(GuildRevocationTest, ACommitCutBetweenItsRenamesIsFinishedByTheNextRun) {
   Slot slot;
   fightersAndTemple(slot);
   const FileSnapshot before = slot.snapshot();
   SkryInvocation invocation;
   invocation.program = SKRY_FAULTS_PATH;
-  // The temple's record is written first (newest first), the Fighters guild's write fails.
-  invocation.environment["SKRY_FAULT"] = "write:SAVEVARS.DAT:2";
+  invocation.environment["SKRY_FAULT"] = "rename:SAVEVARS.T??:2";
+  const SkryResult cut = slot.run({"-gf", "0"}, invocation);
+  EXPECT_EQ(4, cut.status);
+  const std::string directory = shown(slot, "");
+  const std::string slotName = directory.substr(0, directory.size() - 1);
+  EXPECT_EQ(shown(slot, "SAVEVARS.DAT") + "(28) No space left on device\n" + slotName +
+                ": the next run of skry on this slot finishes this edit.\n",
+            cut.err);
+
+  const SkryResult next = slot.run({"-l", "0"});
+  EXPECT_EQ(0, next.status);
+  EXPECT_EQ(slotName + ": finished the edit of a skry run that was interrupted.\n", next.err);
+  EXPECT_EQ(afterRevocation(slot, before, {kFightersChunk}, {kFighters}), slot.snapshot());
+}
+
+// The new SAVEVARS.DAT cannot be written at the commit: the new files are dropped, and neither
+// slot file has changed.
+TEST(GuildRevocationTest, FailedFactionWriteChangesNeitherFile) {
+  Slot slot;
+  fightersAndTemple(slot);
+  const FileSnapshot before = slot.snapshot();
+  SkryInvocation invocation;
+  invocation.program = SKRY_FAULTS_PATH;
+  invocation.environment["SKRY_FAULT"] = "write:SAVEVARS.T??";
   const SkryResult result = slot.run({"-gft", "0"}, invocation);
   EXPECT_EQ(opening(slot) +
                 "-- Removing affiliation for Temple of Kynareth.\n"
                 "-- Removing affiliation for The Fighters Guild.\n",
             result.out);
-  const std::string vars = slot.shownVars();
-  const std::string tree = slot.shownTree();
-  EXPECT_EQ(vars + "(28) No space left on device\n" + vars + ": put back as it was from " +
-                slot.shownVarsSibling("bak") + "\n" + tree + ": put back as it was from " +
-                slot.shownTreeSibling("bak") + "\n",
-            result.err);
+  EXPECT_EQ(slot.shownVars() + "(28) No space left on device\n", result.err);
   EXPECT_EQ(4, result.status);
-  FileSnapshot expected = before;
-  expected[slot.key("SAVETREE.BAK")] = before.at(slot.key("SAVETREE.DAT"));
-  expected[slot.key("SAVEVARS.BAK")] = before.at(slot.key("SAVEVARS.DAT"));
-  EXPECT_EQ(expected, slot.snapshot());
+  EXPECT_EQ(before, slot.snapshot());
 }
 
 }  // namespace

@@ -100,7 +100,9 @@ std::string afterWalk(const Slot& slot, const std::string& pair, int chunks) {
 FileSnapshot afterMutation(const Slot& slot, const FileSnapshot& before,
                            const std::map<std::size_t, Record>& replaced) {
   FileSnapshot expected = before;
-  expected[slot.key("SAVETREE.BAK")] = before.at(slot.key("SAVETREE.DAT"));
+  for (const char* backup : {"SAVETREE.BAK", "SAVETREE.B01", "SAVETREE.ORG"}) {
+    expected[slot.key(backup)] = before.at(slot.key("SAVETREE.DAT"));
+  }
   expected[slot.key("SAVETREE.DAT")] = asText(slot.tree({}, replaced).bytes());
   return expected;
 }
@@ -189,10 +191,10 @@ TEST(QuestItemsTest, ItemsThatCannotBeMutatedEndWithStatus1AndWriteNothing) {
   }
 }
 
-TEST(QuestItemsTest, FailedWritePutsTheFileBack) {
-  // The target, the master and the Qbn image are written in that order.
-  for (const char* fault :
-       {"write:SAVETREE.DAT:1", "write:SAVETREE.DAT:2", "write:SAVETREE.DAT:3"}) {
+TEST(QuestItemsTest, FailedWriteChangesNothing) {
+  // The new file (SAVETREE.T?? in test builds) takes the target, the master and the Qbn image
+  // and is written at the commit.
+  for (const char* fault : {"write:SAVETREE.T??"}) {
     SCOPED_TRACE(fault);
     Slot slot;
     mutationSlot(slot);
@@ -201,15 +203,11 @@ TEST(QuestItemsTest, FailedWritePutsTheFileBack) {
     invocation.program = SKRY_FAULTS_PATH;
     invocation.environment["SKRY_FAULT"] = fault;
     const SkryResult result = slot.run({"-q", "0", "3=4"}, invocation);
-    EXPECT_EQ(afterWalk(slot, "3=4", 9), result.out);
-    const std::string tree = slot.shownTree();
-    EXPECT_EQ(tree + "(28) No space left on device\n" + tree + ": put back as it was from " +
-                  slot.shownTreeSibling("bak") + "\n",
-              result.err);
+    EXPECT_EQ(afterWalk(slot, "3=4", 9) + "-- Changed 2 item references in Qbn image.\n",
+              result.out);
+    EXPECT_EQ(slot.shownTree() + "(28) No space left on device\n", result.err);
     EXPECT_EQ(4, result.status);
-    FileSnapshot expected = before;
-    expected[slot.key("SAVETREE.BAK")] = before.at(slot.key("SAVETREE.DAT"));
-    EXPECT_EQ(expected, slot.snapshot());
+    EXPECT_EQ(before, slot.snapshot());
   }
 }
 

@@ -74,8 +74,8 @@ class Slot : public fixture::GameRun {
   // The slot's files as skry names them in its messages.
   std::string shownTree() const { return fixture::shownSaveTreePath(game(), 0); }
   std::string shownVars() const { return fixture::shownSaveVarsPath(game(), 0); }
-  /// A file beside SAVETREE.DAT ("new", "bak") as skry names it: the last three characters
-  /// replaced, each in the letter case of the one it replaces.
+  /// A file beside SAVETREE.DAT ("bak", "b01") as skry names it: the last three characters
+  /// replaced, each letter in the letter case of the one it replaces.
   std::string shownTreeSibling(const char* extension) const {
     return sibling(shownTree(), extension);
   }
@@ -101,7 +101,8 @@ class Slot : public fixture::GameRun {
     for (std::size_t i = 0; i < 3; ++i) {
       char& c = path[path.size() - 3 + i];
       const bool upper = c >= 'A' && c <= 'Z';
-      c = upper ? static_cast<char>(extension[i] - 'a' + 'A') : extension[i];
+      const bool letter = extension[i] >= 'a' && extension[i] <= 'z';
+      c = upper && letter ? static_cast<char>(extension[i] - 'a' + 'A') : extension[i];
     }
     return path;
   }

@@ -4,6 +4,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -62,6 +63,7 @@ SkryResult runSkry(const SkryInvocation& invocation) {
                        invocation.arguments.end());
   std::vector<std::string> environmentTexts;
   for (const char* name : kPassedThrough) {
+    if (invocation.environment.count(name) != 0) continue;  // the invocation's own value
     if (const char* value = std::getenv(name))
       environmentTexts.push_back(std::string(name) + "=" + value);
   }
@@ -102,6 +104,13 @@ SkryResult runSkry(const SkryInvocation& invocation) {
       if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) failChild("getrlimit");
       limit.rlim_cur = static_cast<rlim_t>(*invocation.fileSizeLimit);
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) failChild("setrlimit");
+    }
+    if (invocation.user) {
+      const auto id = static_cast<uid_t>(*invocation.user);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(id)) != 0 ||
+          ::setuid(id) != 0) {
+        failChild("setuid");
+      }
     }
     ::execve(argv[0], argv.data(), envp.data());
     failChild("execve");

@@ -27,7 +27,7 @@ struct SkryInvocation {
   std::vector<std::string> arguments;              // without the program's name
   std::optional<std::string> skry;                 // the value of SKRY; unset when empty
   std::filesystem::path workingDirectory;          // the current directory of the run ("" = ours)
-  std::map<std::string, std::string> environment;  // further variables
+  std::map<std::string, std::string> environment;  // further variables; they win over ours
   /// Standard output goes to this file instead of being captured (for one, "/dev/full").
   std::optional<std::filesystem::path> outputFile;
   /// Standard output and the error stream go to one pipe; all of it lands in out.
@@ -41,6 +41,9 @@ struct SkryInvocation {
   /// The child's file-size limit in bytes, with SIGXFSZ ignored: a write past it fails with
   /// EFBIG instead of ending the process. POSIX only; Windows runs ignore it.
   std::optional<std::uint64_t> fileSizeLimit;
+  /// The user ID (and group ID) that the child runs as, dropped to after fork: a test run by
+  /// root sees what an ordinary player sees. POSIX only; Windows runs ignore it.
+  std::optional<unsigned> user;
 };
 
 /// What the run did.

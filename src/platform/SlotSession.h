@@ -1,0 +1,32 @@
+#pragma once
+// The start of every run on a slot, before anything of it is read: the slot's lock (held alone
+// by an editing run, shared by read-only ones), and then the recovery of what an interrupted
+// run left.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/ErrorReport.h"
+#include "platform/SlotLock.h"
+
+namespace platform {
+
+/// How long a run waits for another run to let go of the slot.
+constexpr std::chrono::milliseconds kSlotLockWait(3000);
+
+class SlotSession {
+ public:
+  /// Takes the slot's lock and recovers the slot. 0 when the run may go on; otherwise the
+  /// status to end the run with (4), having said why in one line: another skry is editing the
+  /// slot (named by slotName), or the lock or the recovery failed.
+  int open(const std::string& directory, const std::vector<std::string>& slotFiles, bool editing,
+           const std::string& slotName, const ErrorReporter& errors,
+           std::chrono::milliseconds wait = kSlotLockWait);
+  /// Lets go of the slot.
+  void close() { lock_.release(); }
+
+ private:
+  SlotLock lock_;
+};
+
+}  // namespace platform

@@ -1,0 +1,323 @@
+// The write protocol on its own: new files beside the old ones, commits by rename, backup
+// generations, the journal of two-file commits and the recovery of an interrupted one, links,
+// modes and the slot's lock.
+#include "platform/SlotWrite.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "platform/FaultInjection.h"
+#include "platform/Files.h"
+#include "platform/Generations.h"
+#include "platform/SlotLock.h"
+#include "platform/SlotSession.h"
+#include "support/SlotBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::SlotEdit;
+using platform::StagedFile;
+
+void put(const fs::path& path, const std::string& text) {
+  fixture::writeFile(path, fixture::Bytes(text.begin(), text.end()));
+}
+
+std::string contentOf(const fs::path& path) {
+  std::string bytes;
+  return platform::readWholeFile(path.string(), bytes, 1 << 20) ? bytes : "<unreadable>";
+}
+
+// Every entry of the directory with its content ("->target" for a symlink).
+std::map<std::string, std::string> listing(const fs::path& directory) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    entries[name] = fs::is_symlink(entry.symlink_status())
+                        ? "->" + fs::read_symlink(entry.path()).string()
+                        : contentOf(entry.path());
+  }
+  return entries;
+}
+
+class SlotWriteTest : public ::testing::Test {
+ protected:
+  SlotWriteTest() : slot_(temp_.path() / "SAVE0") {
+    fs::create_directories(slot_);
+    put(tree(), "tree-0");
+    put(vars(), "vars-0");
+  }
+  ~SlotWriteTest() override { platform::disarmFaults(); }
+
+  fs::path tree() const { return slot_ / "SAVETREE.DAT"; }
+  fs::path vars() const { return slot_ / "SAVEVARS.DAT"; }
+  std::vector<std::string> files() const { return {tree().string(), vars().string()}; }
+  SlotEdit edit() const { return SlotEdit(slot_.string(), files()); }
+
+  // One run that writes text over the start of the files whose texts are not empty.
+  SlotEdit::Outcome write(const std::string& treeText, const std::string& varsText = "",
+                          bool dryRun = false) {
+    SlotEdit run = edit();
+    const std::string texts[] = {treeText, varsText};
+    for (std::size_t i = 0; i < 2; ++i) {
+      if (texts[i].empty()) continue;
+      if (!run.file(i).writeAt(0, texts[i].data(), texts[i].size(), errors_)) {
+        return SlotEdit::Outcome::Failed;
+      }
+    }
+    return run.commit(errors_, dryRun);
+  }
+
+  fixture::TempDir temp_;
+  fs::path slot_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+  platform::ErrorReporter errors_{out_, err_};
+};
+
+TEST_F(SlotWriteTest, AnEditReplacesTheFileAndKeepsTheOldOneAsEveryBackup) {
+  EXPECT_EQ(SlotEdit::Outcome::Committed, write("tree-1"));
+  const std::map<std::string, std::string> expected{{"SAVETREE.DAT", "tree-1"},
+                                                    {"SAVETREE.BAK", "tree-0"},
+                                                    {"SAVETREE.B01", "tree-0"},
+                                                    {"SAVETREE.ORG", "tree-0"},
+                                                    {"SAVEVARS.DAT", "vars-0"}};
+  EXPECT_EQ(expected, listing(slot_));
+  EXPECT_EQ("", err_.str());
+}
+
+TEST_F(SlotWriteTest, BytesThatAreThereAlreadyWriteNothing) {
+  put(slot_ / "SAVETREE.BAK", "tree-old");
+  const auto before = listing(slot_);
+  EXPECT_EQ(SlotEdit::Outcome::Unchanged, write("tree"));  // the file begins with "tree"
+  EXPECT_EQ(before, listing(slot_));
+}
+
+TEST_F(SlotWriteTest, ADryRunLeavesNoFileBehind) {
+  const auto before = listing(slot_);
+  EXPECT_EQ(SlotEdit::Outcome::DryRun, write("tree-1", "vars-1", true));
+  EXPECT_EQ(before, listing(slot_));
+}
+
+TEST_F(SlotWriteTest, GenerationsKeepTheLastNineAndTheOldestState) {
+  for (int i = 1; i <= 12; ++i) {
+    ASSERT_EQ(SlotEdit::Outcome::Committed, write("tree-" + std::to_string(i)));
+  }
+  std::map<std::string, std::string> expected{{"SAVETREE.DAT", "tree-12"},
+                                              {"SAVETREE.BAK", "tree-11"},
+                                              {"SAVETREE.ORG", "tree-0"},
+                                              {"SAVEVARS.DAT", "vars-0"}};
+  for (int number = 4; number <= 12; ++number) {
+    expected["SAVETREE.B" + std::string(number < 10 ? "0" : "") + std::to_string(number)] =
+        "tree-" + std::to_string(number - 1);
+  }
+  EXPECT_EQ(expected, listing(slot_));
+}
+
+TEST_F(SlotWriteTest, AnEditOfBothFilesKeepsBothStatesUnderOneNumber) {
+  ASSERT_EQ(SlotEdit::Outcome::Committed, write("tree-1"));
+  ASSERT_EQ(SlotEdit::Outcome::Committed, write("tree-2", "vars-2"));
+  const std::map<std::string, std::string> expected{
+      {"SAVETREE.DAT", "tree-2"}, {"SAVETREE.BAK", "tree-1"}, {"SAVETREE.B01", "tree-0"},
+      {"SAVETREE.B02", "tree-1"}, {"SAVETREE.ORG", "tree-0"}, {"SAVEVARS.DAT", "vars-2"},
+      {"SAVEVARS.BAK", "vars-0"}, {"SAVEVARS.B02", "vars-0"}, {"SAVEVARS.ORG", "vars-0"}};
+  EXPECT_EQ(expected, listing(slot_));
+  const std::vector<platform::Generation> generations = platform::slotGenerations(files());
+  ASSERT_EQ(2u, generations.size());
+  EXPECT_EQ(2u, generations[0].number);
+  EXPECT_EQ((std::vector<bool>{true, true}), generations[0].holds);
+  EXPECT_EQ(1u, generations[1].number);
+  EXPECT_EQ((std::vector<bool>{true, false}), generations[1].holds);
+}
+
+TEST_F(SlotWriteTest, NumbersThatRunOutStartAgainInTheirOrder) {
+  put(slot_ / "SAVETREE.B97", "tree-a");
+  put(slot_ / "SAVEVARS.B98", "vars-b");
+  put(slot_ / "SAVETREE.B99", "tree-0");
+  put(slot_ / "SAVETREE.BAK", "tree-0");
+  ASSERT_EQ(SlotEdit::Outcome::Committed, write("tree-1"));
+  const std::map<std::string, std::string> expected{
+      {"SAVETREE.DAT", "tree-1"}, {"SAVETREE.B01", "tree-a"}, {"SAVEVARS.B02", "vars-b"},
+      {"SAVETREE.B03", "tree-0"}, {"SAVETREE.B04", "tree-0"}, {"SAVETREE.BAK", "tree-0"},
+      {"SAVETREE.ORG", "tree-0"}, {"SAVEVARS.DAT", "vars-0"}};
+  EXPECT_EQ(expected, listing(slot_));
+}
+
+TEST_F(SlotWriteTest, ABackupOfAnEarlierBuildBecomesAGeneration) {
+  put(slot_ / "SAVETREE.BAK", "tree-before");
+  ASSERT_EQ(SlotEdit::Outcome::Committed, write("tree-1"));
+  EXPECT_EQ("tree-before", contentOf(slot_ / "SAVETREE.B01"));
+  EXPECT_EQ("tree-0", contentOf(slot_ / "SAVETREE.B02"));
+  EXPECT_EQ("tree-0", contentOf(slot_ / "SAVETREE.BAK"));
+}
+
+TEST_F(SlotWriteTest, AFileRebuiltFromRangesHoldsThemInOrder) {
+  SlotEdit run = edit();
+  ASSERT_TRUE(run.file(0).rebuild({{0, 2}, {4, 6}}, errors_));  // "tr" and "-0"
+  EXPECT_EQ(SlotEdit::Outcome::Committed, run.commit(errors_));
+  EXPECT_EQ("tr-0", contentOf(tree()));
+  SlotEdit whole = edit();
+  ASSERT_TRUE(whole.file(0).rebuild({{0, 4}}, errors_));
+  EXPECT_EQ(SlotEdit::Outcome::Unchanged, whole.commit(errors_));
+}
+
+#ifndef _WIN32
+TEST_F(SlotWriteTest, ASymlinkedSlotFileStaysALinkAndItsTargetIsEdited) {
+  fs::create_directories(temp_.path() / "elsewhere");
+  put(temp_.path() / "elsewhere" / "real.dat", "tree-0");
+  fs::remove(tree());
+  fs::create_symlink("../elsewhere/real.dat", tree());
+  ASSERT_EQ(SlotEdit::Outcome::Committed, write("tree-1"));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(tree())));
+  EXPECT_EQ("tree-1", contentOf(temp_.path() / "elsewhere" / "real.dat"));
+  EXPECT_EQ("tree-0", contentOf(slot_ / "SAVETREE.BAK"));
+  EXPECT_EQ(1u, listing(temp_.path() / "elsewhere").size());
+}
+
+// Every temporary name that the protocol could choose is a trap: a symlink to a file of the
+// player's, a hard link of the save. None is written through; the edit fails and says why.
+TEST_F(SlotWriteTest, NoNameThatExistsIsWrittenThrough) {
+  put(temp_.path() / "victim", "victim");
+  static const char kHex[] = "0123456789ABCDEF";
+  for (int i = 0; i < 256; ++i) {
+    const std::string extension = std::string("T") + kHex[i >> 4] + kHex[i & 15];
+    fs::path trap = slot_ / ("SAVETREE." + extension);
+    if (i % 2 == 0) {
+      fs::create_symlink(temp_.path() / "victim", trap);
+    } else {
+      fs::create_hard_link(tree(), trap);
+    }
+  }
+  EXPECT_EQ(SlotEdit::Outcome::Failed, write("tree-1"));
+  EXPECT_EQ("victim", contentOf(temp_.path() / "victim"));
+  EXPECT_EQ("tree-0", contentOf(tree()));
+  EXPECT_NE(std::string::npos, err_.str().find("File exists")) << err_.str();
+}
+
+TEST_F(SlotWriteTest, ModeAndOwnerStayAndNoBackupIsWider) {
+  ASSERT_EQ(0, ::chmod(tree().c_str(), 0600));
+  ASSERT_EQ(0, ::chown(tree().c_str(), 65534, 65534));
+  ASSERT_EQ(SlotEdit::Outcome::Committed, write("tree-1"));
+  for (const char* name : {"SAVETREE.DAT", "SAVETREE.BAK", "SAVETREE.B01", "SAVETREE.ORG"}) {
+    struct stat status;
+    ASSERT_EQ(0, ::stat((slot_ / name).c_str(), &status)) << name;
+    EXPECT_EQ(0600u, status.st_mode & 07777) << name;
+    if (::geteuid() == 0) {
+      EXPECT_EQ(65534u, status.st_uid) << name;
+    }
+  }
+}
+#endif
+
+TEST_F(SlotWriteTest, AFailedCommitLeavesTheFilesAndEveryBackupAsTheyWere) {
+  ASSERT_EQ(SlotEdit::Outcome::Committed, write("tree-1"));
+  const auto before = listing(slot_);
+  platform::armFault(platform::FaultKind::Rename, "SAVETREE.T??", 2);  // the commit's rename
+  EXPECT_EQ(SlotEdit::Outcome::Failed, write("tree-2", "vars-2"));
+  EXPECT_EQ(before, listing(slot_));
+}
+
+TEST_F(SlotWriteTest, ACommitCutBetweenItsRenamesIsFinishedByTheNextRun) {
+  platform::armFault(platform::FaultKind::Rename, "SAVEVARS.T??", 2);
+  EXPECT_EQ(SlotEdit::Outcome::Unfinished, write("tree-1", "vars-1"));
+  platform::disarmFaults();
+  EXPECT_EQ("tree-1", contentOf(tree()));
+  EXPECT_EQ("vars-0", contentOf(vars()));
+  EXPECT_TRUE(fs::exists(slot_ / platform::kJournalFileName));
+  EXPECT_TRUE(platform::recoveryNeeded(slot_.string(), files()));
+
+  std::ostringstream out, err;
+  const platform::ErrorReporter errors(out, err);
+  EXPECT_EQ(platform::Recovery::Finished, platform::recoverSlot(slot_.string(), files(), errors));
+  EXPECT_EQ(slot_.string() + ": finished the edit of a skry run that was interrupted.\n",
+            err.str());
+  const std::map<std::string, std::string> expected{
+      {"SAVETREE.DAT", "tree-1"}, {"SAVETREE.BAK", "tree-0"}, {"SAVETREE.B01", "tree-0"},
+      {"SAVETREE.ORG", "tree-0"}, {"SAVEVARS.DAT", "vars-1"}, {"SAVEVARS.BAK", "vars-0"},
+      {"SAVEVARS.B01", "vars-0"}, {"SAVEVARS.ORG", "vars-0"}};
+  EXPECT_EQ(expected, listing(slot_));
+  EXPECT_FALSE(platform::recoveryNeeded(slot_.string(), files()));
+}
+
+// A run killed after its backups and new files but before its journal was whole: the slot is
+// as it was, and the backups of that run are gone with its new files.
+TEST_F(SlotWriteTest, AnEditCutBeforeItsCommitIsRolledBack) {
+  ASSERT_EQ(SlotEdit::Outcome::Committed, write("tree-1"));
+  const auto before = listing(slot_);
+  put(slot_ / "SAVETREE.T4A", "tree-2");
+  put(slot_ / "SAVEVARS.T4B", "vars-2");
+  put(slot_ / platform::kJournalFileName, "skry journal 1\n12 /x/SAVETREE.T4A\n");
+  fs::create_hard_link(tree(), slot_ / "SAVETREE.B02");
+  fs::remove(slot_ / "SAVETREE.BAK");
+  fs::create_hard_link(tree(), slot_ / "SAVETREE.BAK");
+  // Left by an earlier build: a second name of the save, which it would have emptied.
+  fs::create_hard_link(tree(), slot_ / "SAVETREE.BAK.tmp");
+
+  std::ostringstream out, err;
+  const platform::ErrorReporter errors(out, err);
+  EXPECT_EQ(platform::Recovery::RolledBack, platform::recoverSlot(slot_.string(), files(), errors));
+  EXPECT_EQ(
+      slot_.string() + ": removed what an interrupted skry run left; the slot is as it was.\n",
+      err.str());
+  EXPECT_EQ(before, listing(slot_));
+}
+
+TEST_F(SlotWriteTest, OneEditorAtATimeAndReadersTogether) {
+  using platform::SlotLock;
+  const std::chrono::milliseconds wait(100);
+  SlotLock editor;
+  ASSERT_EQ(SlotLock::Outcome::Held, editor.take(slot_.string(), SlotLock::Kind::Exclusive, wait));
+  SlotLock second;
+  EXPECT_EQ(SlotLock::Outcome::Busy, second.take(slot_.string(), SlotLock::Kind::Exclusive, wait));
+  EXPECT_EQ(SlotLock::Outcome::Busy, second.take(slot_.string(), SlotLock::Kind::Shared, wait));
+  editor.release();
+  EXPECT_FALSE(fs::exists(slot_ / platform::kLockFileName));
+
+  SlotLock reader;
+  ASSERT_EQ(SlotLock::Outcome::Held, reader.take(slot_.string(), SlotLock::Kind::Shared, wait));
+  EXPECT_EQ(SlotLock::Outcome::Held, second.take(slot_.string(), SlotLock::Kind::Shared, wait));
+  EXPECT_EQ(SlotLock::Outcome::Busy, editor.take(slot_.string(), SlotLock::Kind::Exclusive, wait));
+  reader.release();
+  EXPECT_TRUE(fs::exists(slot_ / platform::kLockFileName));  // the other reader holds it
+  second.release();
+  EXPECT_FALSE(fs::exists(slot_ / platform::kLockFileName));
+}
+
+// A second editor waits, then gives up with one line that names the slot; a reader that
+// finds an interrupted commit finishes it before it reads anything.
+TEST_F(SlotWriteTest, ASessionWaitsForTheEditorAndRecoversTheSlot) {
+  const std::chrono::milliseconds wait(100);
+  platform::SlotSession editor;
+  ASSERT_EQ(0, editor.open(slot_.string(), files(), true, "save0", errors_, wait));
+  platform::SlotSession second;
+  EXPECT_EQ(4, second.open(slot_.string(), files(), true, "save0", errors_, wait));
+  EXPECT_EQ(4, second.open(slot_.string(), files(), false, "save0", errors_, wait));
+  EXPECT_EQ(
+      "save0: another skry is editing this slot; nothing was changed.\n"
+      "save0: another skry is editing this slot; nothing was changed.\n",
+      err_.str());
+  editor.close();
+
+  platform::armFault(platform::FaultKind::Rename, "SAVEVARS.T??", 2);
+  ASSERT_EQ(SlotEdit::Outcome::Unfinished, write("tree-1", "vars-1"));
+  platform::disarmFaults();
+  platform::SlotSession reader;
+  EXPECT_EQ(0, reader.open(slot_.string(), files(), false, "save0", errors_, wait));
+  EXPECT_EQ("vars-1", contentOf(vars()));
+  EXPECT_FALSE(fs::exists(slot_ / platform::kJournalFileName));
+  reader.close();
+  EXPECT_FALSE(fs::exists(slot_ / platform::kLockFileName));
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// A stand-in for an editing run of skry, so that the kill test can cut the write protocol
+// at each of its system calls: "slot_edit_driver DIR" starts a session on the slot in DIR
+// (lock, recovery) and then changes both files of it in one commit, SAVETREE.DAT in place
+// (the byte in its middle counted up) and SAVEVARS.DAT rebuilt without its first half.
+// "slot_edit_driver --read DIR" only starts a read-only session, which recovers the slot.
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "platform/ErrorReport.h"
+#include "platform/FileSystem.h"
+#include "platform/SlotSession.h"
+#include "platform/SlotWrite.h"
+
+int main(int argc, char** argv) {
+  const bool readOnly = argc == 3 && std::string(argv[1]) == "--read";
+  if (argc != 2 && !readOnly) {
+    std::cerr << "usage: slot_edit_driver [--read] DIR\n";
+    return 2;
+  }
+  const std::string directory = argv[argc - 1];
+  const std::vector<std::string> files{platform::joinPath(directory, "SAVETREE.DAT"),
+                                       platform::joinPath(directory, "SAVEVARS.DAT")};
+  const platform::ErrorReporter errors(std::cout, std::cerr);
+  platform::SlotSession session;
+  if (const int status = session.open(directory, files, !readOnly, directory, errors)) {
+    return status;
+  }
+  if (readOnly) return 0;
+  platform::SlotEdit edit(directory, files);
+  std::uint64_t treeSize = 0;
+  std::uint64_t varsSize = 0;
+  if (!edit.file(0).originalSize(treeSize, errors) ||
+      !edit.file(1).originalSize(varsSize, errors)) {
+    return 3;
+  }
+  std::ifstream tree(files[0], std::ios::binary);
+  char middle = 0;
+  if (!tree.seekg(static_cast<std::streamoff>(treeSize / 2)) || !tree.get(middle)) return 3;
+  ++middle;
+  if (!edit.file(0).writeAt(treeSize / 2, &middle, 1, errors) ||
+      !edit.file(1).rebuild({{varsSize / 2, varsSize}}, errors)) {
+    return 4;
+  }
+  switch (edit.commit(errors)) {
+    case platform::SlotEdit::Outcome::Committed:
+    case platform::SlotEdit::Outcome::Unchanged:
+      return 0;
+    default:
+      return 4;
+  }
+}
