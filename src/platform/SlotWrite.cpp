@@ -404,7 +404,15 @@ bool StagedFile::finish(const ErrorReporter& errors) {
 void StagedFile::abandon() {
   if (temporary_.empty()) return;
   (void)staged_.close();
-  (void)removeName(temporary_);
+  // A failed allocation (of the wide name, on Windows) must leave no new file behind: one more
+  // try, since a destructor calls this too.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      (void)removeName(temporary_);
+      break;
+    } catch (const std::bad_alloc&) {
+    }
+  }
   temporary_.clear();
   replacement_ = false;
   rebuilt_ = false;
