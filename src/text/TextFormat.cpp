@@ -109,6 +109,20 @@ TextLine& TextLine::dec(std::int64_t value, int width, char fill) {
   return text(piece);
 }
 
+TextLine& TextLine::right(std::string_view piece, int width, char fill) {
+  const int fills = width - static_cast<int>(piece.size());
+  if (fills > 0) {
+    if (static_cast<std::size_t>(fills) > sizeof buffer_ - used_) {
+      flush();
+      putFill(out_, fill, fills);
+    } else {
+      std::memset(buffer_ + used_, fill, static_cast<std::size_t>(fills));
+      used_ += static_cast<std::size_t>(fills);
+    }
+  }
+  return text(piece);
+}
+
 void TextLine::flush() {
   if (used_ == 0) return;
   writeRaw(out_, buffer_, static_cast<std::streamsize>(used_));

@@ -38,6 +38,8 @@ class TextLine {
   TextLine& text(std::string_view piece);
   TextLine& hex(std::uint32_t value, int width = 0);
   TextLine& dec(std::int64_t value, int width = 0, char fill = ' ');
+  /// piece right-aligned in width with fill on the left, as by putRight.
+  TextLine& right(std::string_view piece, int width, char fill = ' ');
   void flush();
 
  private:
