@@ -5,6 +5,7 @@
 #include <new>
 #include <ostream>
 
+#include "text/ByteCopy.h"
 #include "text/HexDigits.h"
 
 namespace {
@@ -82,7 +83,7 @@ TextLine& TextLine::text(std::string_view piece) {
       return *this;
     }
   }
-  std::memcpy(buffer_ + used_, piece.data(), piece.size());
+  text::copyBytes(buffer_ + used_, piece.data(), piece.size());
   used_ += piece.size();
   return *this;
 }
