@@ -121,10 +121,8 @@ std::int16_t armourValue(const RecordView& item) {
 
 bool isEquipped(const RecordView& player, const RecordView& record) {
   const std::uint32_t id = record.u32At(kChunkIdOffset);
-  for (std::size_t i = 0; i < kEquippedTableEntries; ++i) {
-    if (player.u32At(kEquippedTableOffset + 4 * i) == id) return true;
-  }
-  return false;
+  const auto table = player.u32sAt<kEquippedTableEntries>(kEquippedTableOffset);
+  return std::find(table.begin(), table.end(), id) != table.end();
 }
 
 std::array<char, 4> markerChars(const RecordView& record, const RecordView* player) {
