@@ -11,6 +11,7 @@
 #include "items/SpellTable.h"
 #include "savetree/Chunk.h"
 #include "savetree/RecordHeader.h"
+#include "text/ByteCopy.h"
 #include "text/TextFormat.h"
 
 namespace {
@@ -121,8 +122,13 @@ std::int16_t armourValue(const RecordView& item) {
 
 bool isEquipped(const RecordView& player, const RecordView& record) {
   const std::uint32_t id = record.u32At(kChunkIdOffset);
-  const auto table = player.u32sAt<kEquippedTableEntries>(kEquippedTableOffset);
-  return std::find(table.begin(), table.end(), id) != table.end();
+  // Every entry compared, without a way out at the first match: the compiler then compares
+  // several at a time.
+  bool equipped = false;
+  for (const std::uint32_t entry : player.u32sAt<kEquippedTableEntries>(kEquippedTableOffset)) {
+    equipped |= entry == id;
+  }
+  return equipped;
 }
 
 std::array<char, 4> markerChars(const RecordView& record, const RecordView* player) {
@@ -163,7 +169,7 @@ ItemDescription::ItemDescription(const RecordView& record) {
 
 void ItemDescription::add(std::string_view piece) {
   const std::size_t taken = std::min(piece.size(), kLimit - size_);
-  piece.copy(text_ + size_, taken);
+  text::copyBytes(text_ + size_, piece.data(), taken);
   size_ += taken;
 }
 

@@ -5,7 +5,6 @@
 #include <new>
 #include <ostream>
 
-#include "text/ByteCopy.h"
 #include "text/HexDigits.h"
 
 namespace {
@@ -75,17 +74,14 @@ struct DecText {
 
 }  // namespace
 
-TextLine& TextLine::text(std::string_view piece) {
-  if (piece.size() > sizeof buffer_ - used_) {
-    flush();
-    if (piece.size() >= sizeof buffer_) {
-      writeRaw(out_, piece.data(), static_cast<std::streamsize>(piece.size()));
-      return *this;
-    }
+// A piece for which the line has no room left.
+TextLine& TextLine::textAfterFlush(std::string_view piece) {
+  flush();
+  if (piece.size() >= sizeof buffer_) {
+    writeRaw(out_, piece.data(), static_cast<std::streamsize>(piece.size()));
+    return *this;
   }
-  text::copyBytes(buffer_ + used_, piece.data(), piece.size());
-  used_ += piece.size();
-  return *this;
+  return text(piece);
 }
 
 TextLine& TextLine::hex(std::uint32_t value, int width) {
