@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "savetree/CollectedRecords.h"
 
@@ -84,8 +83,19 @@ std::optional<std::string_view> questFileName(const RecordView& record);
 /// An item (not a potion) whose unlisted flag (byte 111) is 1: only "-X" lists it.
 bool isUnlisted(const RecordView& record);
 /// A potion's effect codes: the first, then the second and the third where their low byte is
-/// not 0xFF.
-std::vector<std::uint16_t> potionEffects(const RecordView& potion);
+/// not 0xFF. Kept in place: the listing makes one for every potion.
+class PotionEffects {
+ public:
+  explicit PotionEffects(const RecordView& potion);
+  const std::uint16_t* begin() const { return codes_.data(); }
+  const std::uint16_t* end() const { return codes_.data() + count_; }
+  std::size_t size() const { return count_; }
+  std::uint16_t front() const { return codes_[0]; }
+
+ private:
+  std::array<std::uint16_t, 3> codes_{};
+  std::size_t count_ = 0;
+};
 /// True for an item with max uses; its line then shows " (uses/max)".
 bool showsUses(const RecordView& record);
 /// The resale value of an item or a potion.

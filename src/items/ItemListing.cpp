@@ -178,7 +178,7 @@ std::string itemDescription(const RecordView& record) {
 }
 
 void printEffectPart(TextLine& line, const SpellTable& spells, const RecordView& potion) {
-  const std::vector<std::uint16_t> codes = potionEffects(potion);
+  const PotionEffects codes(potion);
   const std::uint16_t first = codes.front();
   if (const auto name = lookupSpellName(spells, first)) {
     line.text(" (").text(*name);
@@ -200,12 +200,11 @@ bool isUnlisted(const RecordView& record) {
          record.u8At(ItemField::kUnlisted) == kUnlistedFlag;
 }
 
-std::vector<std::uint16_t> potionEffects(const RecordView& potion) {
-  std::vector<std::uint16_t> codes{potion.u16At(PotionField::kFirstEffect)};
+PotionEffects::PotionEffects(const RecordView& potion) {
+  codes_[count_++] = potion.u16At(PotionField::kFirstEffect);
   for (const std::size_t offset : {PotionField::kSecondEffect, PotionField::kThirdEffect}) {
-    if (potion.u8At(offset) != kNoEffect) codes.push_back(potion.u16At(offset));
+    if (potion.u8At(offset) != kNoEffect) codes_[count_++] = potion.u16At(offset);
   }
-  return codes;
 }
 
 bool showsUses(const RecordView& record) {
