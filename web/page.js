@@ -3,9 +3,11 @@
 // slot through the same command line. Each view's <pre> carries the command in data-command;
 // its text is the program's standard output, each byte read as code page 437.
 
-const SLOT_FILE = /^(save[0-5])\/(savetree\.dat|savevars\.dat)$/i;
+// The slot files and the backup generations the program keeps beside them (.BAK, .B01 to
+// .B99, .ORG): every run of a slot gets them all, as the native program finds them.
+const SLOT_FILE = /^(save[0-5])\/((?:savetree|savevars)\.(?:dat|bak|org|b[0-9]{2}))$/i;
 const SPELLS_FILE = /^(arena2)\/(spells\.std)$/i;
-const GAME_FILE = /^(?:(.*)\/)?((?:save[0-5]\/(?:savetree\.dat|savevars\.dat))|(?:arena2\/spells\.std))$/i;
+const GAME_FILE = /^(?:(.*)\/)?((?:save[0-5]\/(?:savetree|savevars)\.(?:dat|bak|org|b[0-9]{2}))|(?:arena2\/spells\.std))$/i;
 
 const state = {
   game: null, // { name, files: Map(path inside the folder -> bytes) }
@@ -14,6 +16,7 @@ const state = {
   slot: null,
   usage: "", // the usage text (the field list and the guild groups come from it)
   pending: new Map(), // files written by edits and not saved yet: path -> bytes
+  removed: new Set(), // backups that edits removed (the oldest generations) and not yet the folder
 };
 
 const $ = (id) => document.getElementById(id);
@@ -121,6 +124,7 @@ async function openGame(found, handle) {
   state.game = { name: found.name, files: await readSources(found.files) };
   state.handle = handle;
   state.pending = new Map();
+  state.removed = new Set();
   state.slots = [];
   for (const path of state.game.files.keys()) {
     const match = /^save([0-5])\/savetree\.dat$/i.exec(path);
@@ -346,7 +350,26 @@ async function prepareEditForm() {
   $("affiliations").textContent = memberships.length
     ? "Leaving a guild leaves every guild of its group (-g takes groups)."
     : "The character belongs to no guild.";
+  await prepareBackups();
   $("leave-guilds").disabled = memberships.length === 0;
+  document.querySelector('[data-preview="guilds"]').disabled = memberships.length === 0;
+}
+
+/** The slot's backups as --backups lists them, with an Undo and a Preview for each. */
+async function prepareBackups() {
+  const args = ["--backups", state.slot];
+  const result = await run(args);
+  renderRun($("backup-output"), args, result);
+  const buttons = $("backup-buttons");
+  buttons.textContent = "";
+  for (const match of cp437Text(result.stdout).matchAll(/^-- ([0-9]{2}|ORG) /gm)) {
+    const name = match[1];
+    const undo = element("button", { type: "button", "data-undo": name, text: "Undo to backup " + name });
+    undo.addEventListener("click", () => runEdit(["--undo", state.slot, name]).catch(showError));
+    const preview = element("button", { type: "button", class: "preview", "data-preview-undo": name, text: "Preview" });
+    preview.addEventListener("click", () => previewEdit(["--undo", state.slot, name]).catch(showError));
+    buttons.append(element("span", { class: "edit-pair" }, [undo, preview]));
+  }
 }
 
 /** The pairs of the fields whose value the player changed, in the order of the form. */
@@ -386,14 +409,22 @@ async function runEdit(args, outputs = []) {
   renderRun(container, args, result);
   const prefix = state.game.name + "/";
   const written = [];
+  // The slot files and their backups as the run left them: the next run finds them so.
   for (const [path, bytes] of result.files) {
     if (!path.startsWith(prefix)) continue;
     const inner = path.slice(prefix.length);
-    if (sameBytes(given.files.get(inner), bytes)) continue;
+    if (!SLOT_FILE.test(inner) || sameBytes(given.files.get(inner), bytes)) continue;
     written.push(inner);
-    if (/\.dat$/i.test(inner)) state.game.files.set(inner, bytes);
-    // A backup already waiting holds the file as it is in the folder: later edits keep it.
-    if (!(/\.bak$/i.test(inner) && state.pending.has(inner))) state.pending.set(inner, bytes);
+    state.game.files.set(inner, bytes);
+    state.pending.set(inner, bytes);
+    state.removed.delete(inner);
+  }
+  for (const inner of given.files.keys()) {
+    if (result.files.has(prefix + inner) || !SLOT_FILE.test(inner)) continue;
+    written.push(inner + " (removed)");
+    state.game.files.delete(inner);
+    state.pending.delete(inner);
+    state.removed.add(inner);
   }
   const made = [];
   for (const name of outputs) {
@@ -415,6 +446,12 @@ async function runEdit(args, outputs = []) {
     await prepareEditForm();
   }
   return result;
+}
+
+/** Runs an editing command under --dry-run: what it would print, and no file taken. */
+async function previewEdit(args) {
+  const previewArgs = ["--dry-run", ...args];
+  renderRun($("edit-result"), previewArgs, await run(previewArgs));
 }
 
 function showPending(container) {
@@ -441,7 +478,7 @@ function showPending(container) {
 
 /** The order the files go into the folder: backups, then SAVEVARS.DAT, SAVETREE.DAT last. */
 function saveOrder(path) {
-  if (/\.bak$/i.test(path)) return 0;
+  if (!/\.dat$/i.test(path)) return 0;
   if (/savevars\.dat$/i.test(path)) return 1;
   return 2;
 }
@@ -470,6 +507,15 @@ async function saveToFolder(container) {
       await writable.write(state.pending.get(path));
       await writable.close();
       state.pending.delete(path);
+    }
+    // The generations the edits dropped as too old go last, as the program drops them.
+    for (const path of [...state.removed]) {
+      const [folderName, fileName] = path.split("/");
+      const folder = folders.get(folderName.toLowerCase());
+      if (folder) await folder.removeEntry(fileName).catch((error) => {
+        if (error.name !== "NotFoundError") throw error;
+      });
+      state.removed.delete(path);
     }
     report.textContent = "Saved to the game folder: " + paths.join(", ") + ".";
   } catch (error) {
@@ -519,11 +565,23 @@ function wire() {
   document.querySelector(".tabs").addEventListener("keydown", tabKeys);
   $("slot-list").addEventListener("keydown", slotKeys);
   $("chunk-form").addEventListener("submit", (event) => dumpChunks(event).catch(showError));
+  // Each edit's command line, or null when the form gives none; its Preview runs the same one.
+  const fieldEdit = () => {
+    const pairs = fieldArguments();
+    return pairs.length ? [$("keep-dagger").checked ? "-P" : "-p", state.slot, ...pairs] : null;
+  };
+  const guildEdit = () => {
+    const letters = [...new Set([...document.querySelectorAll("#guild-boxes input:checked")].map((box) => box.value))].sort().join("");
+    return letters ? ["-g" + letters, state.slot] : null;
+  };
+  const questEdit = () =>
+    $("quest-form").reportValidity() ? ["-q", state.slot, $("quest-item").value + "=" + $("quest-master").value] : null;
+  const edits = { fields: fieldEdit, guilds: guildEdit, quest: questEdit };
+
   $("field-form").addEventListener("submit", (event) => {
     event.preventDefault();
-    const pairs = fieldArguments();
-    if (!pairs.length) return;
-    runEdit([$("keep-dagger").checked ? "-P" : "-p", state.slot, ...pairs]).catch(showError);
+    const args = fieldEdit();
+    if (args) runEdit(args).catch(showError);
   });
   for (const button of document.querySelectorAll("[data-action]")) {
     button.addEventListener("click", () => {
@@ -533,9 +591,16 @@ function wire() {
       else runEdit([action, state.slot]).catch(showError);
     });
   }
+  for (const button of document.querySelectorAll("[data-preview]")) {
+    button.addEventListener("click", () => {
+      const edit = edits[button.dataset.preview];
+      const args = edit ? edit() : [button.dataset.preview, state.slot];
+      if (args) previewEdit(args).catch(showError);
+    });
+  }
   $("leave-guilds").addEventListener("click", () => {
-    const letters = [...new Set([...document.querySelectorAll("#guild-boxes input:checked")].map((box) => box.value))].sort().join("");
-    if (letters) runEdit(["-g" + letters, state.slot]).catch(showError);
+    const args = guildEdit();
+    if (args) runEdit(args).catch(showError);
   });
   $("quest-form").addEventListener("submit", (event) => {
     event.preventDefault();

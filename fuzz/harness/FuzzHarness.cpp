@@ -58,10 +58,12 @@ std::vector<std::string> split(const std::string& text, char separator) {
   }
 }
 
-// The names of the arguments that name files, kept inside the sandbox.
+// The names of the arguments that name files, kept inside the sandbox ("-t" also after
+// "--dry-run", which runs it as it runs alone).
 void keepNamesInside(std::vector<std::string>& arguments) {
-  if (!arguments.empty() && arguments[0].compare(0, 2, "-t") == 0) {
-    arguments[0] = "-t" + keepInside(arguments[0].substr(2));
+  const std::size_t option = !arguments.empty() && arguments[0] == "--dry-run" ? 1 : 0;
+  if (arguments.size() > option && arguments[option].compare(0, 2, "-t") == 0) {
+    arguments[option] = "-t" + keepInside(arguments[option].substr(2));
   }
   for (std::string& argument : arguments) {
     if (!argument.empty() && argument[0] == '@') argument = "@" + keepInside(argument.substr(1));
@@ -310,13 +312,41 @@ bool doneMatchesStatus(const Plan& plan, int status, const std::string& out) {
   return status != 0;
 }
 
+std::string check(const Plan& plan, int status, const std::string& out, const SlotState& after);
+
+// "--dry-run": the command line after it is checked as it runs alone, its output without the
+// dry run's own last line, and no slot file may change (the whole command line is no edit).
+std::string checkDryRun(const Plan& plan, int status, const std::string& out,
+                        const SlotState& after) {
+  const std::string last = "-- Dry run: nothing was written.\n";
+  Plan inner = plan;
+  inner.arguments.erase(inner.arguments.begin());
+  const bool edits = endsWith(out, last);
+  if (longOptionOf(inner.arguments) == LongOption::DryRun) {
+    // A second "--dry-run" is no option: the usage text.
+    if (status != 1 || edits) return "--dry-run --dry-run did not end with the usage text";
+    return checkChanges(plan, status, after);
+  }
+  if (edits && editOf(inner.arguments).edit == Edit::None &&
+      longOptionOf(inner.arguments) != LongOption::Undo) {
+    return "--dry-run of a command line that does not edit printed its line";
+  }
+  std::string finding =
+      check(inner, status, edits ? out.substr(0, out.size() - last.size()) : out, after);
+  if (finding.empty()) finding = checkChanges(plan, status, after);
+  return finding;
+}
+
 std::string check(const Plan& plan, int status, const std::string& out, const SlotState& after) {
   const LongOption longOption = longOptionOf(plan.arguments);
+  if (longOption == LongOption::DryRun) return checkDryRun(plan, status, out, after);
   if (longOption == LongOption::Json) {
     if (const std::string finding = checkJson(plan, status, out); !finding.empty()) return finding;
-  } else if (longOption != LongOption::None) {
+  } else if (longOption == LongOption::Help || longOption == LongOption::Version) {
     if (status != 0) return "--help or --version did not end with status 0";
   } else if (!doneMatchesStatus(plan, status, out)) {
+    // --backups and --undo end with "-- Done." as the option letters do. The sandbox holds no
+    // backup, so --undo refuses and changes nothing.
     return "the \"-- Done.\" line does not match the exit status";
   }
   if (after.spells != plan.spells) return "SPELLS.STD changed";

@@ -360,7 +360,20 @@ Seeds commandLineSeeds() {
       "-p\n 2\ngold\n-5",
       "-l\n4294967296",
       "-x\n+0\n-1",
-      "a\nb\nc"};
+      "a\nb\nc",
+      "--backups\n0",
+      "--backups\n7",
+      "--undo\n0",
+      "--undo\n0\n01",
+      "--dry-run\n-p\n0\ngold\n+100",
+      "--dry-run\n-p\n0\nnosuchfield\n1",
+      "--dry-run\n-gdm\n0",
+      "--dry-run\n-R\n0",
+      "--dry-run\n-r\n0",
+      "--dry-run\n-i\n0",
+      "--dry-run\n-t../escape\n0",
+      "--dry-run\n--undo\n0",
+      "--dry-run\n--dry-run\n-d\n0"};
   int index = 0;
   for (const std::string& line : kLines) seeds.emplace_back(std::to_string(index++), line);
   return seeds;

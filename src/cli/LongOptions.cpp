@@ -14,5 +14,10 @@ LongOption longOptionOf(const std::vector<std::string>& arguments) {
   if (first == "--help") return LongOption::Help;
   if (first == "--version") return LongOption::Version;
   if (first == "--json" && arguments.size() == 2) return LongOption::Json;
+  if (first == "--backups" && arguments.size() == 2) return LongOption::Backups;
+  if (first == "--undo" && (arguments.size() == 2 || arguments.size() == 3)) {
+    return LongOption::Undo;
+  }
+  if (first == "--dry-run" && arguments.size() >= 2) return LongOption::DryRun;
   return LongOption::None;
 }

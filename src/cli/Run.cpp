@@ -5,6 +5,7 @@
 #include <new>
 #include <ostream>
 
+#include "cli/Backups.h"
 #include "cli/CommandLine.h"
 #include "cli/JsonRun.h"
 #include "cli/LongOptions.h"
@@ -50,7 +51,20 @@ int Run::execute(std::vector<std::string> arguments) {
 }
 
 int Run::runSlot(std::vector<std::string> arguments) {
+  const bool dryRun = longOptionOf(arguments) == LongOption::DryRun;
+  if (dryRun) arguments.erase(arguments.begin());
+  bool editing = false;
+  const int status = runCommand(std::move(arguments), dryRun, editing);
+  if (dryRun && editing) out_ << "-- Dry run: nothing was written.\n";
+  return status;
+}
+
+int Run::runCommand(std::vector<std::string> arguments, bool dryRun, bool& editing) {
   switch (longOptionOf(arguments)) {
+    case LongOption::Backups:
+      return runBackups(arguments[1], out_, err_, env_);
+    case LongOption::Undo:
+      return runUndo({arguments.begin() + 1, arguments.end()}, dryRun, out_, err_, env_, editing);
     case LongOption::Help:
       printUsage(out_);
       return 0;
@@ -59,6 +73,7 @@ int Run::runSlot(std::vector<std::string> arguments) {
       return 0;
     case LongOption::Json:
       return runJson(arguments[1], out_, err_, env_);
+    case LongOption::DryRun:
     case LongOption::None:
       break;
   }
@@ -67,7 +82,10 @@ int Run::runSlot(std::vector<std::string> arguments) {
   CommandLine line;
   const platform::Outcome parsed =
       parseCommandLine(std::move(arguments), env_, errors, qbnOutput, line);
+  // A command line that ends in the usage text is no edit.
+  editing = line.config.edits() && (!parsed.ended() || parsed.status() != 1);
   if (parsed.ended()) return parsed.status();
+  line.config.dryRun = dryRun && editing;
   const RunConfig& config = line.config;
 
   std::ofstream tclFile;
@@ -80,13 +98,15 @@ int Run::runSlot(std::vector<std::string> arguments) {
   }
 
   platform::SlotSession session;
-  const bool editing = config.updateMode != UpdateMode::ReadOnly || config.resetDaedra;
-  if (const int status = openSlotSession(session, line.slot, editing, errors)) return status;
+  if (const int status = openSlotSession(session, line.slot, config.edits(), errors)) return status;
 
   SlotContext context(config, line.slot, out_, err_, std::move(line.remainingArguments));
   try {
     return walkAndAct(context, tclFile, qbnOutput, errors);
   } catch (const std::bad_alloc&) {
+    // The slot files as they were; an open file cannot be replaced everywhere, so the reader
+    // lets go of SAVETREE.DAT first.
+    static_cast<void>(context.reader.stream().close());
     context.saveTreeEdit.dropReplacement();
     context.saveTreeEdit.abandon();
     context.saveVarsEdit.abandon();
@@ -165,7 +185,7 @@ platform::Outcome Run::runAction(SlotContext& context, std::ostream& tclFile,
 }
 
 platform::Outcome Run::commitSlot(SlotContext& context, const platform::ErrorReporter& errors) {
-  switch (context.slotEdit.commit(errors)) {
+  switch (context.slotEdit.commit(errors, context.config.dryRun)) {
     case platform::SlotEdit::Outcome::Unchanged:
     case platform::SlotEdit::Outcome::DryRun:
     case platform::SlotEdit::Outcome::Committed:

@@ -26,7 +26,11 @@ class Run {
   int execute(int argc, char** argv);
 
  private:
+  /// The command line after "--dry-run", if it begins so; the dry run's last line after an
+  /// editing one.
   int runSlot(std::vector<std::string> arguments);
+  /// One command line; editing is set once it is known to be an editing one.
+  int runCommand(std::vector<std::string> arguments, bool dryRun, bool& editing);
   /// The walk and what follows it, up to the "-- Done." line.
   int walkAndAct(SlotContext& context, std::ofstream& tclFile, platform::BinaryFile& qbnOutput,
                  const platform::ErrorReporter& errors);

@@ -38,9 +38,14 @@ struct RunConfig {
   std::int16_t masterItem = 0;
   bool tclOutput = false;
   std::string tclPath;
+  /// "--dry-run": the edit stops just before its commit, and nothing is written.
+  bool dryRun = false;
   /// The handler after the collector, if any.
   SlotHandler handler = nullptr;
   Action action = nullptr;
+
+  /// True when the run edits the slot (it holds the slot's lock alone).
+  bool edits() const { return updateMode != UpdateMode::ReadOnly || resetDaedra; }
 };
 
 /// The paths of one save slot's files.

@@ -11,15 +11,10 @@
 #include <vector>
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
+
+#include "platform/WindowsHeaders.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,6 +24,7 @@
 #include "platform/FaultInjection.h"
 #include "platform/Paths.h"
 #include "platform/Win32Path.h"
+#include "text/ByteCopy.h"
 
 namespace platform {
 
@@ -282,7 +278,7 @@ std::size_t BinaryFile::read(void* into, std::size_t count) {
     if (position_ >= bufferStart_ && position_ < bufferStart_ + bufferFill_) {
       const std::size_t offset = static_cast<std::size_t>(position_ - bufferStart_);
       const std::size_t piece = std::min(left, bufferFill_ - offset);
-      std::memcpy(bytes + done, buffer_.get() + offset, piece);
+      text::copyBytes(bytes + done, buffer_.get() + offset, piece);
       done += piece;
       position_ += piece;
     } else if (left >= kBufferBytes) {  // large reads go straight into the caller's memory

@@ -337,6 +337,27 @@ bool StagedFile::rebuild(const std::vector<Range>& ranges, const ErrorReporter& 
   return true;
 }
 
+bool StagedFile::copyOf(const std::string& source, const ErrorReporter& errors) {
+  if (!openOriginal(errors)) return false;
+  abandon();
+  if (sameContents(source, target_)) return true;
+  SystemFile from;
+  FileStatus status;
+  errno = 0;
+  if (!from.openForReading(source) || !from.status(status)) {
+    errors.reportError(source);
+    return false;
+  }
+  if (!stage(errors)) return false;
+  rebuilt_ = true;  // written whole: nothing of the slot file follows
+  bool failedRead = false;
+  errno = 0;
+  if (!staged_.copyFrom(from, 0, status.size, 0, failedRead)) {
+    return failed(failedRead ? source : slotFile_, errors);
+  }
+  return true;
+}
+
 bool StagedFile::createReplacement(BinaryFile& fresh, const ErrorReporter& errors) {
   if (!openOriginal(errors)) return false;
   abandon();

@@ -56,6 +56,9 @@ class StagedFile {
   /// made when they are the whole file. Reports a failure by name.
   bool rebuild(const std::vector<Range>& ranges, const ErrorReporter& errors);
 
+  /// The new file is a copy of source (a backup of the slot file); nothing is made when source
+  /// holds the slot file's bytes. Reports a failure by name.
+  bool copyOf(const std::string& source, const ErrorReporter& errors);
   /// Opens fresh on a new, empty file beside the slot file, whose whole content it is to become
   /// once the caller has written, synced and closed it and called settleReplacement. Reports
   /// a failure by name.

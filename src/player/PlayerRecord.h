@@ -17,6 +17,7 @@ constexpr std::size_t kPlayerWriteBytes = 705;
 constexpr std::size_t kRaceOffset = 138;  // 8 a vampire, 9 a lycanthrope
 constexpr std::size_t kStartingSkillOffset = 159;
 constexpr std::size_t kLevelOffset = 200;
+constexpr std::size_t kGoldOffset = 204;
 constexpr std::size_t kSkillsOffset = 228;
 constexpr std::size_t kSkillEntryBytes = 6;
 constexpr std::size_t kSkillCount = 35;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "player/PlayerRecord.h"
 #include "player/SheetTable.h"
 
 // The cells of the character sheet's fixed blocks, each a SheetTable row (whose label it
@@ -24,12 +25,12 @@ struct SheetCell {
 
 /// Two columns, left column first.
 inline constexpr SheetCell kAttributeCells[] = {
-    {2, Show::Pair, 103, 119},  {18, Show::Entry, 135, 0},  {3, Show::Pair, 105, 121},
-    {19, Show::Entry, 136, 0},  {4, Show::Pair, 107, 123},  {22, Show::Number, 159, 0},
-    {5, Show::Pair, 109, 125},  {24, Show::Number, 163, 0}, {6, Show::Pair, 111, 127},
-    {26, Show::Pair, 195, 197}, {7, Show::Pair, 113, 129},  {28, Show::Entry, 201, 0},
-    {8, Show::Pair, 115, 131},  {29, Show::Byte, 200, 0},   {9, Show::Pair, 117, 133},
-    {31, Show::Long, 204, 0},   {33, Show::Pair, 212, 214},
+    {2, Show::Pair, 103, 119},        {18, Show::Entry, 135, 0},         {3, Show::Pair, 105, 121},
+    {19, Show::Entry, 136, 0},        {4, Show::Pair, 107, 123},         {22, Show::Number, 159, 0},
+    {5, Show::Pair, 109, 125},        {24, Show::Number, 163, 0},        {6, Show::Pair, 111, 127},
+    {26, Show::Pair, 195, 197},       {7, Show::Pair, 113, 129},         {28, Show::Entry, 201, 0},
+    {8, Show::Pair, 115, 131},        {29, Show::Byte, kLevelOffset, 0}, {9, Show::Pair, 117, 133},
+    {31, Show::Long, kGoldOffset, 0}, {33, Show::Pair, 212, 214},
 };
 
 inline constexpr SheetCell kReputationCells[] = {

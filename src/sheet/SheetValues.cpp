@@ -27,6 +27,14 @@ std::string_view characterClass(const RecordView& player) {
   return player.textAt(kClassNameOffset, kClassNameBytes);
 }
 
+unsigned characterLevel(const RecordView& player) {
+  return player.u8At(kLevelOffset);
+}
+
+std::int32_t characterGold(const RecordView& player) {
+  return player.s32At(kGoldOffset);
+}
+
 std::string raceText(const RecordView& player, bool originalClassSeen) {
   std::string text;
   const int race = player.s8At(kRaceOffset);

@@ -12,6 +12,10 @@ class RecordView;
 /// The player record's name (byte 71, at most 32 bytes) and class name (byte 659, at most 24).
 std::string_view characterName(const RecordView& player);
 std::string_view characterClass(const RecordView& player);
+/// The level (byte 200) and the gold (32 bits, signed, at 204), as the attribute block shows
+/// them.
+unsigned characterLevel(const RecordView& player);
+std::int32_t characterGold(const RecordView& player);
 /// The race words of the title line: the second race first when the race byte (138, signed)
 /// is above 7, else "Werewolf" first once an "Original class" record was seen; then the race.
 std::string raceText(const RecordView& player, bool originalClassSeen);

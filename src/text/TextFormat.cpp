@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <ostream>
 
@@ -74,17 +75,14 @@ struct DecText {
 
 }  // namespace
 
-TextLine& TextLine::text(std::string_view piece) {
-  if (piece.size() > sizeof buffer_ - used_) {
-    flush();
-    if (piece.size() >= sizeof buffer_) {
-      writeRaw(out_, piece.data(), static_cast<std::streamsize>(piece.size()));
-      return *this;
-    }
+// A piece for which the line has no room left.
+TextLine& TextLine::textAfterFlush(std::string_view piece) {
+  flush();
+  if (piece.size() >= sizeof buffer_) {
+    writeRaw(out_, piece.data(), static_cast<std::streamsize>(piece.size()));
+    return *this;
   }
-  std::memcpy(buffer_ + used_, piece.data(), piece.size());
-  used_ += piece.size();
-  return *this;
+  return text(piece);
 }
 
 TextLine& TextLine::hex(std::uint32_t value, int width) {
@@ -105,6 +103,20 @@ TextLine& TextLine::dec(std::int64_t value, int width, char fill) {
   if (fills > 0) {
     flush();
     putFill(out_, fill, fills);
+  }
+  return text(piece);
+}
+
+TextLine& TextLine::right(std::string_view piece, int width, char fill) {
+  const int fills = width - static_cast<int>(piece.size());
+  if (fills > 0) {
+    if (static_cast<std::size_t>(fills) > sizeof buffer_ - used_) {
+      flush();
+      putFill(out_, fill, fills);
+    } else {
+      std::memset(buffer_ + used_, fill, static_cast<std::size_t>(fills));
+      used_ += static_cast<std::size_t>(fills);
+    }
   }
   return text(piece);
 }
@@ -171,4 +183,26 @@ void putHexBytes(std::ostream& out, const std::uint8_t* bytes, std::size_t count
     buffer[used++] = kHexDigits[bytes[i] & 0xF];
   }
   if (used > 0) writeRaw(out, buffer, static_cast<std::streamsize>(used));
+}
+
+void putDateTime(std::ostream& out, std::int64_t seconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm local{};
+#ifdef _WIN32
+  const bool known = localtime_s(&local, &time) == 0;
+#else
+  const bool known = localtime_r(&time, &local) != nullptr;
+#endif
+  if (!known) local = std::tm{};
+  putDec(out, local.tm_year + 1900, 4, '0');
+  writeRaw(out, "-", 1);
+  putDec(out, local.tm_mon + 1, 2, '0');
+  writeRaw(out, "-", 1);
+  putDec(out, local.tm_mday, 2, '0');
+  writeRaw(out, " ", 1);
+  putDec(out, local.tm_hour, 2, '0');
+  writeRaw(out, ":", 1);
+  putDec(out, local.tm_min, 2, '0');
+  writeRaw(out, ":", 1);
+  putDec(out, local.tm_sec, 2, '0');
 }

@@ -92,8 +92,12 @@ TEST_F(WriteProtocolTest, LinksUnderTheEarlierTemporaryNamesAreNeverFollowed) {
       EXPECT_FALSE(fs::is_symlink(fs::symlink_status(file(name)))) << name;
     }
     // The backups hold the files as they were.
-    if (fs::exists(file("SAVETREE.BAK"))) EXPECT_EQ(tree, text(file("SAVETREE.BAK")));
-    if (fs::exists(file("SAVEVARS.BAK"))) EXPECT_EQ(vars, text(file("SAVEVARS.BAK")));
+    if (fs::exists(file("SAVETREE.BAK"))) {
+      EXPECT_EQ(tree, text(file("SAVETREE.BAK")));
+    }
+    if (fs::exists(file("SAVEVARS.BAK"))) {
+      EXPECT_EQ(vars, text(file("SAVEVARS.BAK")));
+    }
   }
 }
 
@@ -119,7 +123,9 @@ TEST_F(WriteProtocolTest, ModesAndOwnersStay) {
   constexpr unsigned kNobody = 65534;
   for (const char* name : {"SAVETREE.DAT", "SAVEVARS.DAT"}) {
     ASSERT_EQ(0, ::chmod(slotFile(name).c_str(), 0600));
-    if (::geteuid() == 0) ASSERT_EQ(0, ::chown(slotFile(name).c_str(), kNobody, kNobody));
+    if (::geteuid() == 0) {
+      ASSERT_EQ(0, ::chown(slotFile(name).c_str(), kNobody, kNobody));
+    }
   }
   ASSERT_EQ(0, slot_.run({"-p", "0", "gold", "+1"}).status);
   ASSERT_EQ(0, slot_.run({"-gdfkmtu", "0"}).status);
@@ -128,7 +134,9 @@ TEST_F(WriteProtocolTest, ModesAndOwnersStay) {
     struct stat status;
     ASSERT_EQ(0, ::stat(slotFile(name).c_str(), &status)) << name;
     EXPECT_EQ(0600u, status.st_mode & 07777) << name;
-    if (::geteuid() == 0) EXPECT_EQ(kNobody, status.st_uid) << name;
+    if (::geteuid() == 0) {
+      EXPECT_EQ(kNobody, status.st_uid) << name;
+    }
   }
 }
 

@@ -2,13 +2,7 @@
 // stream in temporary files, which are read once it has ended. The POSIX version is in
 // RunSkry.cpp.
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/WindowsHeaders.h"
 
 #include <algorithm>
 #include <csignal>

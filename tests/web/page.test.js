@@ -131,7 +131,9 @@ test("the page shows the native output and edits byte for byte", async (t) => {
     const views = await page.$$eval("pre.output[data-command]", (nodes) =>
       nodes.map((node) => ({ command: node.dataset.command, text: node.textContent })));
     const commands = views.map((view) => view.command);
-    assert.deepEqual(commands.sort(), ["skry", "skry -I 0", "skry -X 0", "skry -i 0", "skry -q 0", "skry -x 0 0 1 2 3", "skry 0"].sort());
+    assert.deepEqual(
+      commands.sort(),
+      ["skry", "skry --backups 0", "skry -I 0", "skry -X 0", "skry -i 0", "skry -q 0", "skry -x 0 0 1 2 3", "skry 0"].sort());
     for (const view of views) {
       const expected = runNative(argumentsOf(view.command), demo);
       assert.equal(view.text, cp437(expected.stdout), view.command);
@@ -203,7 +205,6 @@ test("the page shows the native output and edits byte for byte", async (t) => {
     assert.match(report, /^Saved to the game folder/, report);
 
     const edited = copyGame(fs.mkdtempSync(path.join(work, "native-in-place-")));
-    const original = fs.readFileSync(path.join(edited, "SAVE0/SAVETREE.DAT"));
     assert.equal(runNative(["-r", "0"], edited).status, 0);
     assert.equal(runNative(["-P", "0", "level", "9"], edited).status, 0);
     const written = await page.evaluate(async (name) => {
@@ -222,9 +223,7 @@ test("the page shows the native output and edits byte for byte", async (t) => {
         nativeFiles[folder + "/" + name] = fs.readFileSync(path.join(edited, folder, name));
       }
     }
-    // The native backup holds the file before its second run; the page's the file as it was in
-    // the folder before the first, unsaved edit.
-    nativeFiles["SAVE0/SAVETREE.BAK"] = original;
+    // The page keeps the backup generations as the native runs do, one for each edit.
     assert.deepEqual(Object.keys(written).sort(), Object.keys(nativeFiles).sort());
     for (const [name, bytes] of Object.entries(nativeFiles)) {
       assert.ok(Buffer.from(written[name]).equals(bytes), name);
@@ -276,6 +275,79 @@ test("the page shows the native output and edits byte for byte", async (t) => {
         assert.ok(fs.readFileSync(file).equals(fs.readFileSync(path.join(place, action.output))), command);
       }
     }
+  });
+
+  await t.test("each Preview prints the lines of the native dry run and takes no file", async () => {
+    const previews = [
+      { fields: { gold: "+100" }, click: '[data-preview="fields"]', args: ["-p", "0", "gold", "+100"] },
+      { click: '[data-preview="-r"]', args: ["-r", "0"] },
+      { click: '[data-preview="-d"]', args: ["-d", "0"] },
+      { click: '[data-preview="-R"]', args: ["-R", "0"] },
+      { boxes: ['#guild-boxes [data-group="k"]'], click: '[data-preview="guilds"]', args: ["-gk", "0"] },
+      { fill: { "#quest-item": "11", "#quest-master": "30" }, click: '[data-preview="quest"]', args: ["-q", "0", "11=30"] },
+    ];
+    for (const preview of previews) {
+      await page.reload({ waitUntil: "load" });
+      await (await page.$("#folder")).uploadFile(demo);
+      await page.waitForSelector('.panel[data-view="sheet"] pre.output');
+      await page.click("#tab-edit");
+      if (preview.fields) await openFieldGroups(page);
+      for (const [field, value] of Object.entries(preview.fields || {})) await setField(page, field, value);
+      for (const box of preview.boxes || []) await page.click(box);
+      for (const [field, value] of Object.entries(preview.fill || {})) await page.type(field, value);
+      await page.click(preview.click);
+      const args = ["--dry-run", ...preview.args];
+      const command = "skry " + args.join(" ");
+      await page.waitForSelector('#edit-result pre.output[data-command="' + command + '"]');
+      const expected = runNative(args, copyGame(fs.mkdtempSync(path.join(work, "native-preview-"))));
+      assert.equal(expected.status, 0, command);
+      const shown = await page.$eval("#edit-result pre.output", (node) => node.textContent);
+      assert.equal(shown, cp437(expected.stdout), command);
+      assert.match(shown, /-- Dry run: nothing was written\.\n$/, command);
+      const pending = await page.evaluate(() => window.skryPage.state.pending.size);
+      assert.equal(pending, 0, command);
+      assert.equal(await page.$("#edit-result .files-heading"), null, command);
+    }
+  });
+
+  await t.test("an undo from the backups puts back what the native undo puts back", async () => {
+    await page.reload({ waitUntil: "load" });
+    await (await page.$("#folder")).uploadFile(demo);
+    await page.waitForSelector('.panel[data-view="sheet"] pre.output');
+    await page.click("#tab-edit");
+    await page.click('[data-action="-r"]');
+    await page.waitForSelector('#edit-result pre.output[data-command="skry -r 0"]');
+    await page.waitForSelector('#backup-buttons [data-undo="01"]');
+    const edited = copyGame(fs.mkdtempSync(path.join(work, "native-undo-")));
+    assert.equal(runNative(["-r", "0"], edited).status, 0);
+
+    await page.click('#backup-buttons [data-preview-undo="01"]');
+    await page.waitForSelector('#edit-result pre.output[data-command="skry --dry-run --undo 0 01"]');
+    const preview = await page.$eval("#edit-result pre.output", (node) => node.textContent);
+    assert.equal(preview, cp437(runNative(["--dry-run", "--undo", "0", "01"], edited).stdout));
+
+    await page.click('#backup-buttons [data-undo="01"]');
+    await page.waitForSelector('#edit-result pre.output[data-command="skry --undo 0 01"]');
+    const expected = runNative(["--undo", "0", "01"], edited);
+    assert.equal(expected.status, 0);
+    const shown = await page.$eval("#edit-result pre.output", (node) => node.textContent);
+    assert.equal(shown, cp437(expected.stdout));
+    // The undo is a generation of its own: backup 02 holds the repaired slot.
+    await page.waitForSelector('#backup-buttons [data-undo="02"]');
+    const pending = await page.evaluate(() =>
+      Object.fromEntries([...window.skryPage.state.pending].map(([name, bytes]) => [name, [...bytes]])));
+    const changed = {};
+    for (const folder of fs.readdirSync(edited)) {
+      for (const name of fs.readdirSync(path.join(edited, folder))) {
+        const bytes = fs.readFileSync(path.join(edited, folder, name));
+        const before = path.join(demo, folder, name);
+        if (!fs.existsSync(before) || !fs.readFileSync(before).equals(bytes)) changed[folder + "/" + name] = bytes;
+      }
+    }
+    // The native folder differs from the demo in its backups only: SAVETREE.DAT holds its first
+    // bytes again.
+    assert.deepEqual(Object.keys(changed).sort(), ["SAVE0/SAVETREE.B01", "SAVE0/SAVETREE.B02", "SAVE0/SAVETREE.BAK", "SAVE0/SAVETREE.ORG"]);
+    for (const [name, bytes] of Object.entries(changed)) assert.ok(Buffer.from(pending[name]).equals(bytes), name);
   });
 
   await t.test("the sheet view's screenshot", async () => {

@@ -1,0 +1,213 @@
+#include "cli/Backups.h"
+
+#include <cerrno>
+#include <ostream>
+#include <sstream>
+
+#include "cli/CommandLine.h"
+#include "cli/SlotContext.h"
+#include "platform/Environment.h"
+#include "platform/ErrorReport.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "platform/SlotBackups.h"
+#include "platform/SlotSession.h"
+#include "platform/SlotWrite.h"
+#include "sheet/SheetValues.h"
+#include "text/TextFormat.h"
+
+namespace {
+
+// The backup's name and its files are padded to these widths, so that the columns line up.
+constexpr int kNameWidth = 3;
+constexpr int kFilesWidth = 25;
+
+/// The character that a SAVETREE.DAT holds, or why it cannot be read.
+struct SavedCharacter {
+  bool read = false;
+  std::string why;
+  std::string name;
+  unsigned level = 0;
+  std::int32_t gold = 0;
+};
+
+/// Walks saveTree as the sheet's run walks a slot, quietly, and takes the player record's name,
+/// level and gold.
+SavedCharacter readCharacter(const std::string& saveTree) {
+  const RunConfig config;
+  SaveSlot slot;
+  slot.saveTreePath = saveTree;
+  std::ostream quiet(nullptr);
+  std::ostringstream errors;
+  SlotContext context(config, slot, quiet, errors, {});
+  const platform::Outcome walked = context.walkWith({&SlotContext::collect});
+  SavedCharacter character;
+  if (walked.ended()) {
+    // The reader said why on the error stream; its last line is the reason.
+    std::string text = errors.str();
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    const std::size_t lineStart = text.rfind('\n');
+    character.why = lineStart == std::string::npos ? text : text.substr(lineStart + 1);
+    if (character.why.empty()) character.why = platform::fileNameOf(saveTree);
+    return character;
+  }
+  if (!context.player) {
+    character.why = "no player record";
+    return character;
+  }
+  const RecordView record = context.player->view();
+  character.read = true;
+  character.name = std::string(characterName(record));
+  character.level = characterLevel(record);
+  character.gold = characterGold(record);
+  return character;
+}
+
+std::vector<std::string> slotFilesOf(const SaveSlot& slot) {
+  return {slot.saveTreePath, slot.saveVarsPath};
+}
+
+std::string slotDirectoryOf(const SaveSlot& slot) {
+  return platform::directoryOf(slot.saveTreePath);
+}
+
+/// The slot that argument names, its SAVETREE.DAT there: as the option letters' run, the
+/// usage text (status 1) or the two lines of a file that cannot be accessed (status 2).
+int findSlot(const std::string& argument, const platform::Environment& env,
+             const platform::ErrorReporter& errors, SaveSlot& slot) {
+  if (!slotOf(argument, env, slot)) return printUsage(errors.out());
+  if (platform::pathExists(slot.saveTreePath)) return 0;
+  errors.reportError("skry");
+  errors.out() << "skry: cannot access " << slot.saveTreePath << ".\n";
+  return 2;
+}
+
+void printBackupLine(const platform::SlotBackup& backup, std::ostream& out) {
+  std::string files;
+  for (const std::string& file : backup.files) {
+    if (file.empty()) continue;
+    if (!files.empty()) files += ' ';
+    files += platform::fileNameOf(file);
+  }
+  out << "-- ";
+  putLeft(out, backup.name, kNameWidth);
+  out << "  ";
+  putLeft(out, files, kFilesWidth);
+  out << "  ";
+  putDateTime(out, platform::backupTime(backup));
+  out << "  ";
+  if (backup.files[0].empty()) {
+    out << "SAVEVARS.DAT only\n";
+    return;
+  }
+  const SavedCharacter character = readCharacter(backup.files[0]);
+  if (!character.read) {
+    out << "cannot be read: " << character.why << '\n';
+    return;
+  }
+  out << character.name << ", level " << character.level << ", " << character.gold << " gold\n";
+}
+
+/// Why the backup cannot be put back, or empty when it can: its SAVETREE.DAT must hold a
+/// character, its SAVEVARS.DAT must open.
+std::string unreadable(const platform::SlotBackup& backup) {
+  if (!backup.files[0].empty()) {
+    const SavedCharacter character = readCharacter(backup.files[0]);
+    if (!character.read) return character.why;
+  }
+  for (const std::string& file : backup.files) {
+    platform::SystemFile opened;
+    errno = 0;
+    if (file.empty() || opened.openForReading(file)) continue;
+    // The error line as the reporter writes it, without its line end.
+    std::ostringstream line;
+    platform::ErrorReporter(line, line).reportError(file);
+    std::string text = line.str();
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+  return {};
+}
+
+}  // namespace
+
+int runBackups(const std::string& slotArgument, std::ostream& out, std::ostream& err,
+               const platform::Environment& env) {
+  const platform::ErrorReporter errors(out, err);
+  SaveSlot slot;
+  if (const int status = findSlot(slotArgument, env, errors, slot)) return status;
+  const std::string directory = slotDirectoryOf(slot);
+  platform::SlotSession session;
+  if (const int status = session.open(directory, slotFilesOf(slot), false, directory, errors)) {
+    return status;
+  }
+  const std::vector<platform::SlotBackup> backups = platform::slotBackups(slotFilesOf(slot));
+  if (backups.empty()) {
+    out << "-- Slot " << slot.slot << " `" << directory << "' has no backups.\n";
+  } else {
+    out << "-- Backups of slot " << slot.slot << " `" << directory << "', newest first:\n";
+    for (const platform::SlotBackup& backup : backups) printBackupLine(backup, out);
+  }
+  out << "-- Done.\n";
+  return 0;
+}
+
+int runUndo(const std::vector<std::string>& arguments, bool dryRun, std::ostream& out,
+            std::ostream& err, const platform::Environment& env, bool& editing) {
+  const platform::ErrorReporter errors(out, err);
+  SaveSlot slot;
+  const int found = findSlot(arguments[0], env, errors, slot);
+  editing = found != 1;
+  if (found != 0) return found;
+  const std::string directory = slotDirectoryOf(slot);
+  const std::vector<std::string> slotFiles = slotFilesOf(slot);
+  platform::SlotSession session;
+  if (const int status = session.open(directory, slotFiles, true, directory, errors)) {
+    return status;
+  }
+
+  const std::vector<platform::SlotBackup> backups = platform::slotBackups(slotFiles);
+  const platform::SlotBackup* backup = nullptr;
+  if (arguments.size() < 2) {
+    if (backups.empty()) {
+      out << "skry: slot " << slot.slot << " has no backups; nothing was changed.\n";
+      return 1;
+    }
+    backup = &backups.front();
+  } else {
+    backup = platform::findBackup(backups, arguments[1]);
+    if (backup == nullptr) {
+      out << "skry: slot " << slot.slot << " has no backup `" << arguments[1]
+          << "'; nothing was changed.\n";
+      return 1;
+    }
+  }
+  const std::string why = unreadable(*backup);
+  if (!why.empty()) {
+    out << "skry: backup " << backup->name << " of slot " << slot.slot << " cannot be read (" << why
+        << "); nothing was changed.\n";
+    return 1;
+  }
+
+  platform::SlotEdit edit(directory, slotFiles);
+  for (std::size_t i = 0; i < slotFiles.size(); ++i) {
+    if (backup->files[i].empty()) continue;
+    if (!edit.file(i).copyOf(backup->files[i], errors)) return 4;
+  }
+  switch (edit.commit(errors, dryRun)) {
+    case platform::SlotEdit::Outcome::Unchanged:
+    case platform::SlotEdit::Outcome::DryRun:
+    case platform::SlotEdit::Outcome::Committed:
+      break;
+    case platform::SlotEdit::Outcome::Failed:
+    case platform::SlotEdit::Outcome::Unfinished:
+      return 4;
+  }
+  for (std::size_t i = 0; i < slotFiles.size(); ++i) {
+    if (backup->files[i].empty()) continue;
+    out << "-- Restored `" << slotFiles[i] << "' from backup " << backup->name << " ("
+        << platform::fileNameOf(backup->files[i]) << ").\n";
+  }
+  out << "-- Done.\n";
+  return 0;
+}

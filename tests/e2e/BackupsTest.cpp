@@ -1,0 +1,253 @@
+// The player's view of the backup generations: --backups lists them with the character each
+// holds, --undo puts one back as an edit of its own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <sys/utime.h>
+#else
+#include <utime.h>
+#endif
+
+#include "support/GameRun.h"
+#include "support/PlatformText.h"
+#include "support/RunSkry.h"
+#include "support/SlotBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace fixture;
+
+// 2026-12-24 10:00:00 UTC and the hours after it: the dates of the generations below.
+constexpr std::int64_t kTenOClock = 1798106400;
+
+SaveTree treeOf(const std::string& name, int level, std::int32_t gold) {
+  SaveTree tree;
+  tree.add(playerRecord(name, "Knight").set8(200, level).set32(204, gold)).separator();
+  return tree;
+}
+
+SaveVars varsOf(std::int8_t rank) {
+  return SaveVars().add(factionRecord(41, "Mages", 10).set8(60, rank));
+}
+
+void setModified(const fs::path& path, std::int64_t seconds) {
+#ifdef _WIN32
+  _utimbuf times{static_cast<time_t>(seconds), static_cast<time_t>(seconds)};
+  ASSERT_EQ(0, _wutime(path.c_str(), &times));
+#else
+  utimbuf times{static_cast<time_t>(seconds), static_cast<time_t>(seconds)};
+  ASSERT_EQ(0, utime(path.c_str(), &times));
+#endif
+}
+
+class BackupsTest : public ::testing::Test {
+ protected:
+  BackupsTest() {
+    game().writeSaveTree(0, treeOf("Aldric Vane", 5, 900));
+    game().writeSaveVars(0, varsOf(5));
+  }
+
+  GameDirectory& game() { return run_.game(); }
+  fs::path slotFile(const std::string& name) { return game().slotDirectory(0) / name; }
+  /// A file of the slot's directory, its modification time hours after ten o'clock.
+  void put(const std::string& name, const Bytes& bytes, int hours) {
+    writeFile(slotFile(name), bytes);
+    setModified(slotFile(name), kTenOClock + hours * 3600);
+  }
+  SkryResult run(const std::vector<std::string>& arguments) {
+    SkryInvocation invocation;
+    invocation.environment["TZ"] = "UTC0";
+    return run_.run(arguments, invocation);
+  }
+  std::string directory() { return shownPath(game(), game().root() / "SAVE0"); }
+  std::string shownFile(const std::string& name) {
+    return shownPath(game(), game().root() / "SAVE0" / name);
+  }
+
+  GameRun run_;
+};
+
+TEST_F(BackupsTest, ListsEveryGenerationNewestFirstWithTheCharacterItHolds) {
+  put("SAVETREE.B01", treeOf("Aldric Vane", 2, 100).bytes(), 1);
+  put("SAVETREE.B02", treeOf("Aldric Vane", 3, 250).bytes(), 2);
+  put("SAVEVARS.B02", varsOf(2).bytes(), 2);
+  put("SAVEVARS.B03", varsOf(3).bytes(), 3);
+  put("SAVETREE.B04", bytesOf("not a save"), 4);
+  put("SAVETREE.B05", treeOf("Aldric Vane", 4, -20).bytes(), 5);
+  // The oldest state, no longer one of the numbered generations.
+  put("SAVETREE.ORG", treeOf("Aldric", 1, 0).bytes(), 0);
+  const FileSnapshot before = snapshotFiles(run_.root());
+
+  const SkryResult result = run({"--backups", "0"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ("-- Backups of slot 0 `" + directory() +
+                "', newest first:\n"
+                "-- 05   SAVETREE.B05               2026-12-24 15:00:00  Aldric Vane, level 4, "
+                "-20 gold\n"
+                "-- 04   SAVETREE.B04               2026-12-24 14:00:00  cannot be read: no "
+                "player record\n"
+                "-- 03   SAVEVARS.B03               2026-12-24 13:00:00  SAVEVARS.DAT only\n"
+                "-- 02   SAVETREE.B02 SAVEVARS.B02  2026-12-24 12:00:00  Aldric Vane, level 3, "
+                "250 gold\n"
+                "-- 01   SAVETREE.B01               2026-12-24 11:00:00  Aldric Vane, level 2, "
+                "100 gold\n"
+                "-- ORG  SAVETREE.ORG               2026-12-24 10:00:00  Aldric, level 1, 0 gold\n"
+                "-- Done.\n",
+            result.out);
+  EXPECT_EQ(before, snapshotFiles(run_.root()));
+}
+
+TEST_F(BackupsTest, ThreeEditsLeaveThreeGenerationsEachWithTheCharacterBeforeIt) {
+  ASSERT_EQ(0, run({"-p", "0", "gold", "1000"}).status);
+  ASSERT_EQ(0, run({"-p", "0", "level", "12"}).status);
+  ASSERT_EQ(0, run({"-p", "0", "name", "Brannoc"}).status);
+  for (int number = 1; number <= 3; ++number) {
+    setModified(slotFile("SAVETREE.B0" + std::to_string(number)), kTenOClock + number * 60);
+  }
+  const SkryResult result = run({"--backups", "0"});
+  EXPECT_EQ(0, result.status);
+  // The oldest state is generation 01 still: it is not listed twice.
+  EXPECT_EQ("-- Backups of slot 0 `" + directory() +
+                "', newest first:\n"
+                "-- 03   SAVETREE.B03               2026-12-24 10:03:00  Aldric Vane, level 12, "
+                "1000 gold\n"
+                "-- 02   SAVETREE.B02               2026-12-24 10:02:00  Aldric Vane, level 5, "
+                "1000 gold\n"
+                "-- 01   SAVETREE.B01               2026-12-24 10:01:00  Aldric Vane, level 5, "
+                "900 gold\n"
+                "-- Done.\n",
+            result.out);
+}
+
+TEST_F(BackupsTest, AnOldestStateThatIsANumberedGenerationIsListedOnce) {
+  put("SAVETREE.B01", treeOf("Aldric Vane", 2, 100).bytes(), 1);
+  const std::string expected = "-- Backups of slot 0 `" + directory() +
+                               "', newest first:\n"
+                               "-- 01   SAVETREE.B01               2026-12-24 11:00:00  Aldric "
+                               "Vane, level 2, 100 gold\n"
+                               "-- Done.\n";
+  // A second name of the generation's file, and a copy where the file system has no links.
+  fs::create_hard_link(slotFile("SAVETREE.B01"), slotFile("SAVETREE.ORG"));
+  EXPECT_EQ(expected, run({"--backups", "0"}).out);
+  fs::remove(slotFile("SAVETREE.ORG"));
+  put("SAVETREE.ORG", treeOf("Aldric Vane", 2, 100).bytes(), 0);
+  EXPECT_EQ(expected, run({"--backups", "0"}).out);
+}
+
+TEST_F(BackupsTest, ASlotWithoutBackupsSaysSo) {
+  const FileSnapshot before = snapshotFiles(run_.root());
+  const SkryResult result = run({"--backups", "0"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ("-- Slot 0 `" + directory() + "' has no backups.\n-- Done.\n", result.out);
+  EXPECT_EQ(before, snapshotFiles(run_.root()));
+}
+
+TEST_F(BackupsTest, TheSlotArgumentIsReadAsTheOptionLettersReadIt) {
+  const SkryResult noSlot = run({"--backups", "6"});
+  EXPECT_EQ(1, noSlot.status);
+  EXPECT_NE(std::string::npos, noSlot.out.find("Usage: skry"));
+  const SkryResult noSave = run({"--backups", "1"});
+  EXPECT_EQ(2, noSave.status);
+  EXPECT_NE(std::string::npos,
+            noSave.out.find("skry: cannot access " + shownSaveTreePath(game(), 1) + ".\n"));
+}
+
+TEST_F(BackupsTest, UndoPutsBackTheNewestOrTheNamedGenerationAndKeepsWhatItReplaces) {
+  const Bytes edited = readFile(game().saveTreePath(0));
+  const Bytes editedVars = readFile(game().saveVarsPath(0));
+  const Bytes first = treeOf("Aldric Vane", 2, 100).bytes();
+  const Bytes second = treeOf("Aldric Vane", 3, 250).bytes();
+  const Bytes secondVars = varsOf(2).bytes();
+  put("SAVETREE.B01", first, 1);
+  put("SAVETREE.B02", second, 2);
+  put("SAVEVARS.B02", secondVars, 2);
+
+  // The newest holds both files: both come back, and the state they replace is generation 03.
+  SkryResult result = run({"--undo", "0"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ("-- Restored `" + shownFile("SAVETREE.DAT") + "' from backup 02 (SAVETREE.B02).\n" +
+                "-- Restored `" + shownFile("SAVEVARS.DAT") + "' from backup 02 (SAVEVARS.B02).\n" +
+                "-- Done.\n",
+            result.out);
+  EXPECT_EQ(second, readFile(game().saveTreePath(0)));
+  EXPECT_EQ(secondVars, readFile(game().saveVarsPath(0)));
+  EXPECT_EQ(edited, readFile(slotFile("SAVETREE.B03")));
+  EXPECT_EQ(editedVars, readFile(slotFile("SAVEVARS.B03")));
+
+  // Generation 01 holds SAVETREE.DAT only: SAVEVARS.DAT stays as it is.
+  result = run({"--undo", "0", "1"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(
+      "-- Restored `" + shownFile("SAVETREE.DAT") + "' from backup 01 (SAVETREE.B01).\n-- Done.\n",
+      result.out);
+  EXPECT_EQ(first, readFile(game().saveTreePath(0)));
+  EXPECT_EQ(secondVars, readFile(game().saveVarsPath(0)));
+  EXPECT_EQ(second, readFile(slotFile("SAVETREE.B04")));
+  EXPECT_FALSE(fs::exists(slotFile("SAVEVARS.B04")));
+
+  // An undo of the undo: the state before it, by the name --backups gives it.
+  result = run({"--undo", "0", "04"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(second, readFile(game().saveTreePath(0)));
+  EXPECT_EQ(secondVars, readFile(game().saveVarsPath(0)));
+}
+
+TEST_F(BackupsTest, UndoPutsBackTheOldestStateByItsName) {
+  const Bytes edited = readFile(game().saveTreePath(0));
+  const Bytes oldest = treeOf("Aldric", 1, 0).bytes();
+  put("SAVETREE.B01", treeOf("Aldric Vane", 2, 100).bytes(), 1);
+  put("SAVETREE.ORG", oldest, 0);
+  const SkryResult result = run({"--undo", "0", "org"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(
+      "-- Restored `" + shownFile("SAVETREE.DAT") + "' from backup ORG (SAVETREE.ORG).\n-- Done.\n",
+      result.out);
+  EXPECT_EQ(oldest, readFile(game().saveTreePath(0)));
+  EXPECT_EQ(oldest, readFile(slotFile("SAVETREE.ORG")));  // never replaced
+  EXPECT_EQ(edited, readFile(slotFile("SAVETREE.B02")));
+}
+
+TEST_F(BackupsTest, UndoRefusesAGenerationThatIsNotThereOrCannotBeRead) {
+  put("SAVETREE.B01", treeOf("Aldric Vane", 2, 100).bytes(), 1);
+  put("SAVETREE.B02", bytesOf("not a save"), 2);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"--undo", "0", "7"}, "skry: slot 0 has no backup `7'; nothing was changed.\n"},
+      {{"--undo", "0", "ORG"}, "skry: slot 0 has no backup `ORG'; nothing was changed.\n"},
+      {{"--undo", "0", "B01"}, "skry: slot 0 has no backup `B01'; nothing was changed.\n"},
+      {{"--undo", "0"},
+       "skry: backup 02 of slot 0 cannot be read (no player record); nothing was changed.\n"},
+      {{"--undo", "0", "02"},
+       "skry: backup 02 of slot 0 cannot be read (no player record); nothing was changed.\n"},
+  };
+  const FileSnapshot before = snapshotFiles(run_.root());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const SkryResult result = run(c.arguments);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(c.line, result.out);
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(before, snapshotFiles(run_.root()));
+  }
+}
+
+TEST_F(BackupsTest, UndoWithoutBackupsChangesNothing) {
+  const FileSnapshot before = snapshotFiles(run_.root());
+  const SkryResult result = run({"--undo", "0"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("skry: slot 0 has no backups; nothing was changed.\n", result.out);
+  EXPECT_EQ(before, snapshotFiles(run_.root()));
+}
+
+}  // namespace
