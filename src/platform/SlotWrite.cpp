@@ -192,8 +192,14 @@ std::string temporaryBeside(const std::string& target) {
 
 bool StagedFile::failed(const std::string& name, const ErrorReporter& errors) {
   errors.reportError(name);
-  abandon();
+  release();
   return false;
+}
+
+void StagedFile::release() {
+  abandon();
+  // Windows removes no directory, and replaces no file, that a handle holds.
+  (void)original_.close();
 }
 
 bool StagedFile::openOriginal(const ErrorReporter& errors) {
@@ -435,7 +441,7 @@ SlotEdit::SlotEdit(std::string directory, std::vector<std::string> slotFiles)
 }
 
 void SlotEdit::abandon() {
-  for (auto& file : files_) file->abandon();
+  for (auto& file : files_) file->release();
 }
 
 bool SlotEdit::writeJournal(const std::vector<std::size_t>& changed, const ErrorReporter& errors) {

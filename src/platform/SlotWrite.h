@@ -74,6 +74,8 @@ class StagedFile {
   bool finish(const ErrorReporter& errors);
   /// Removes the new file, if one was made.
   void abandon();
+  /// After a failure: removes the new file and lets go of the slot file.
+  void release();
   /// After the commit's rename: the new file is the slot file now.
   void committed();
   /// The journal of the commit names the new file: from now on only the commit, or the next

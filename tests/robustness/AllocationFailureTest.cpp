@@ -129,25 +129,8 @@ bool endsWith(const std::string& text, const std::string& tail) {
 
 class AllocationFailureTest : public testing::TestWithParam<Scenario> {};
 
-#ifdef _WIN32
-// The options that commit an edit through the slot's write protocol.
-bool edits(const Scenario& scenario) {
-  const std::string& option = scenario.arguments[0];
-  return option == "-p" || option == "-P" || option == "-u" || option == "-r" || option == "-d" ||
-         option == "-R" || option.rfind("-g", 0) == 0 ||
-         (option == "-q" && scenario.arguments.size() > 2);
-}
-#endif
-
 TEST_P(AllocationFailureTest, EveryFailedAllocationIsCaughtAndWritesNothing) {
   const Scenario& scenario = GetParam();
-#ifdef _WIN32
-  if (edits(scenario)) {
-    GTEST_SKIP() << "known fault on Windows: a failed allocation in the commit of an edit ends "
-                    "with status 4 and \"savetree.dat(2) No such file or directory\", or leaves "
-                    "the staged file (savetree.tNN); the slot files stay as they were";
-  }
-#endif
   const std::string outOfMemory =
       "skry(" + std::to_string(ENOMEM) + ") " + platform::errorMessage(ENOMEM) + "\n";
   Outcome clean;
