@@ -7,6 +7,8 @@
 #include "platform/FileIdentity.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "platform/SlotLock.h"
+#include "platform/SlotWrite.h"
 #include "player/FieldList.h"
 #include "text/ColumnPrinter.h"
 #include "text/Numbers.h"
@@ -220,21 +222,57 @@ int openSlotSession(platform::SlotSession& session, const SaveSlot& slot, bool e
                       errors);
 }
 
+namespace {
+
+/// True when name is the name of a slot file, or begins with it up to its last "." and the ".":
+/// "SAVETREE.B07" and "savetree.dat.tmp" for "SAVETREE.DAT".
+bool belongsTo(const std::string& name, const std::string& slotFile) {
+  const std::string slotName = platform::fileNameOf(slotFile);
+  const std::size_t dot = slotName.rfind('.');
+  const std::size_t stem = dot == std::string::npos ? slotName.size() : dot + 1;
+  return name.size() >= stem &&
+         platform::sameIgnoringAsciiCase(std::string_view(name).substr(0, stem),
+                                         std::string_view(slotName).substr(0, stem));
+}
+
+/// True when a and b are one spelling of a path (but for letter case where file names ignore it).
+bool sameName(const std::string& a, const std::string& b) {
+  return a == b || (platform::fileNamesIgnoreCase() && platform::sameIgnoringAsciiCase(a, b));
+}
+
+/// The files that the run reads, or keeps beside the slot files: the slot files and the spell
+/// list, and in the slot's directory every backup and generation of a slot file (SAVETREE.BAK,
+/// SAVETREE.B01 ..., SAVETREE.ORG), its new and temporary files, the lock and the journal.
+std::vector<std::string> filesOfTheRun(const SaveSlot& slot) {
+  std::vector<std::string> files{slot.saveTreePath, slot.saveVarsPath, slot.spellsPath};
+  const std::string directory = platform::directoryOf(slot.saveTreePath);
+  for (const std::string& entry : platform::directoryEntries(directory)) {
+    if (belongsTo(entry, slot.saveTreePath) || belongsTo(entry, slot.saveVarsPath) ||
+        platform::sameIgnoringAsciiCase(entry, platform::kLockFileName) ||
+        platform::sameIgnoringAsciiCase(entry, platform::kJournalFileName)) {
+      files.push_back(platform::joinPath(directory, entry));
+    }
+  }
+  return files;
+}
+
+}  // namespace
+
 bool writesOverInput(const std::string& output, const SaveSlot& slot,
                      const platform::ErrorReporter& errors) {
   const std::optional<platform::FileIdentity> written = platform::fileIdentity(output);
   if (!written) return false;  // a file to be created is nobody's input
-  const std::string inputs[] = {slot.saveTreePath, slot.saveVarsPath, slot.spellsPath,
-                                platform::siblingName(slot.saveTreePath, "bak"),
-                                platform::siblingName(slot.saveVarsPath, "bak")};
-  for (const std::string& input : inputs) {
-    if (platform::fileIdentity(input) == written) {
-      const std::string named = output == input ? output + " is" : output + " is " + input + ",";
-      errors.writeLine("skry: " + named + " an input of this run; not written.");
-      return true;
-    }
+  // The file as output names it, when it is one; else the first of its other names.
+  std::optional<std::string> input;
+  for (const std::string& file : filesOfTheRun(slot)) {
+    if (!(platform::fileIdentity(file) == written)) continue;
+    if (!input || sameName(file, output)) input = file;
   }
-  return false;
+  if (!input) return false;
+  const std::string named =
+      sameName(output, *input) ? output + " is" : output + " is " + *input + ",";
+  errors.writeLine("skry: " + named + " an input of this run; not written.");
+  return true;
 }
 
 platform::Outcome parseCommandLine(std::vector<std::string> arguments,

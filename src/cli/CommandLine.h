@@ -43,8 +43,8 @@ int openSlotSession(platform::SlotSession& session, const SaveSlot& slot, bool e
                     const platform::ErrorReporter& errors);
 
 /// True when output, a file the run is to write, is one of the files the run reads or keeps
-/// as a backup: SAVETREE.DAT, SAVEVARS.DAT, SPELLS.STD, SAVETREE.BAK or SAVEVARS.BAK, by any
-/// spelling or link. The line that refuses it is written then: the run must write nothing and
-/// end with status 5.
+/// beside them, by any spelling or link: SAVETREE.DAT, SAVEVARS.DAT, SPELLS.STD, and every
+/// backup and generation of a slot file (.BAK, .B01 ..., .ORG), the lock and the journal. The line
+/// that refuses it is written then: the run must write nothing and end with status 5.
 bool writesOverInput(const std::string& output, const SaveSlot& slot,
                      const platform::ErrorReporter& errors);

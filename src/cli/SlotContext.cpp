@@ -42,14 +42,27 @@ void SlotContext::sendQbnImagesTo(platform::BinaryFile* qbnOutput) {
   collector.sendQbnImagesTo(qbnOutput);
 }
 
-platform::Outcome SlotContext::walkWith(const std::vector<SlotHandler>& handlers) {
-  return ::walk(reader, [this, &handlers](Chunk& chunk) {
-    for (const SlotHandler handler : handlers) {
-      const WalkStep step = (this->*handler)(chunk);
-      if (!step.walkGoesOn()) return step;
-    }
-    return WalkStep::next();
-  });
+// WebAssembly engines put a function's optimized code in place only between its calls: the walk
+// and each chunk's handling stay functions of their own there, or they would run all along in
+// the first, quick translation of the one function they were merged into (main).
+#ifdef __EMSCRIPTEN__
+#define SKRY_OWN_FUNCTION __attribute__((noinline))
+#else
+#define SKRY_OWN_FUNCTION
+#endif
+
+SKRY_OWN_FUNCTION platform::Outcome SlotContext::walkWith(
+    const std::vector<SlotHandler>& handlers) {
+  return ::walk(reader, [this, &handlers](Chunk& chunk) { return handleChunk(handlers, chunk); });
+}
+
+SKRY_OWN_FUNCTION WalkStep SlotContext::handleChunk(const std::vector<SlotHandler>& handlers,
+                                                    Chunk& chunk) {
+  for (const SlotHandler handler : handlers) {
+    const WalkStep step = (this->*handler)(chunk);
+    if (!step.walkGoesOn()) return step;
+  }
+  return WalkStep::next();
 }
 
 WalkStep SlotContext::collect(Chunk& chunk) {

@@ -39,6 +39,8 @@ class SlotContext {
   void sendQbnImagesTo(platform::BinaryFile* qbnOutput);
   /// Walks SAVETREE.DAT with the handlers in list order.
   platform::Outcome walkWith(const std::vector<SlotHandler>& handlers);
+  /// What handlers make of one chunk, in turn until one ends the walk.
+  WalkStep handleChunk(const std::vector<SlotHandler>& handlers, Chunk& chunk);
 
   // Per-chunk handlers. The collector heads every handler list.
   WalkStep collect(Chunk& chunk);

@@ -338,7 +338,7 @@ void JsonExport::item(const RecordView& record, const WalkState& walk, const Rec
   w.key("effects");
   json.StartArray();
   if (potion) {
-    for (const std::uint16_t code : potionEffects(record)) {
+    for (const std::uint16_t code : PotionEffects(record)) {
       json.StartObject();
       w.key("code");
       json.Uint(code);

@@ -1,14 +1,16 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "savetree/CollectedRecords.h"
 
 class SpellTable;
+class TextLine;
 struct Chunk;
 
 // The pieces of one item listing line, shared by "-i", "-I", "-X" and the quest item listing.
@@ -49,16 +51,31 @@ std::int16_t armourValue(const RecordView& item);
 /// True when the record's chunk ID is one of the player record's equipped chunk IDs.
 bool isEquipped(const RecordView& player, const RecordView& record);
 
-/// The four-character marker field ("+", "-", "*", "!" from the left). player is null when
-/// the walk has not met the player record yet.
+/// The four-character marker field ("+", "-", "*", "!" from the left, blanks after). player
+/// is null when the walk has not met the player record yet.
+std::array<char, 4> markerChars(const RecordView& record, const RecordView* player);
+/// The marker field as a string.
 std::string markerField(const RecordView& record, const RecordView* player);
 
 /// The description, at most 63 characters: "Potion of " and the name for a potion; the
-/// name, and for armour and weapons the armour figure and material, for an item.
+/// name, and for armour and weapons the armour figure and material, for an item. Composed in
+/// place: the listing makes one for every item.
+class ItemDescription {
+ public:
+  static constexpr std::size_t kLimit = 63;
+  explicit ItemDescription(const RecordView& record);
+  std::string_view text() const { return std::string_view(text_, size_); }
+
+ private:
+  void add(std::string_view piece);
+  char text_[kLimit];
+  std::size_t size_ = 0;
+};
+/// The description as a string.
 std::string itemDescription(const RecordView& record);
 
 /// " (" and the potion's first effect's name or its code, a "*" per further effect, ")".
-void printEffectPart(std::ostream& out, const SpellTable& spells, const RecordView& potion);
+void printEffectPart(TextLine& line, const SpellTable& spells, const RecordView& potion);
 /// A potion (type 31) rather than an item.
 bool isPotion(const RecordView& record);
 /// The quest file's name of a quest item (the text after the name's zero); nothing otherwise.
@@ -66,19 +83,30 @@ std::optional<std::string_view> questFileName(const RecordView& record);
 /// An item (not a potion) whose unlisted flag (byte 111) is 1: only "-X" lists it.
 bool isUnlisted(const RecordView& record);
 /// A potion's effect codes: the first, then the second and the third where their low byte is
-/// not 0xFF.
-std::vector<std::uint16_t> potionEffects(const RecordView& potion);
+/// not 0xFF. Kept in place: the listing makes one for every potion.
+class PotionEffects {
+ public:
+  explicit PotionEffects(const RecordView& potion);
+  const std::uint16_t* begin() const { return codes_.data(); }
+  const std::uint16_t* end() const { return codes_.data() + count_; }
+  std::size_t size() const { return count_; }
+  std::uint16_t front() const { return codes_[0]; }
+
+ private:
+  std::array<std::uint16_t, 3> codes_{};
+  std::size_t count_ = 0;
+};
 /// True for an item with max uses; its line then shows " (uses/max)".
 bool showsUses(const RecordView& record);
 /// The resale value of an item or a potion.
 std::uint16_t resaleValue(const RecordView& record);
 
 /// " [" and the quest file's name "]" for a quest item; nothing otherwise.
-void printQuestPart(std::ostream& out, const RecordView& record);
+void printQuestPart(TextLine& line, const RecordView& record);
 /// " (uses/max)" for an item with max uses, " (--)" otherwise.
-void printUsesPart(std::ostream& out, const RecordView& record);
+void printUsesPart(TextLine& line, const RecordView& record);
 /// " [value]" when the resale value is not 0.
-void printValuePart(std::ostream& out, const RecordView& record);
+void printValuePart(TextLine& line, const RecordView& record);
 
 /// The whole "Item " line of an item or potion in the current chunk, with its line end.
 void printItemLine(std::ostream& out, const ItemScope& scope, const RecordView& record);

@@ -1,5 +1,7 @@
 #include "items/ItemListing.h"
 
+#include <algorithm>
+#include <charconv>
 #include <ostream>
 
 #include "items/ItemHandlers.h"
@@ -9,11 +11,11 @@
 #include "items/SpellTable.h"
 #include "savetree/Chunk.h"
 #include "savetree/RecordHeader.h"
+#include "text/ByteCopy.h"
 #include "text/TextFormat.h"
 
 namespace {
 
-constexpr std::size_t kDescriptionLimit = 63;
 constexpr int kDescriptionWidth = 32;
 constexpr int kActiveSpellWidth = 20;
 constexpr std::uint8_t kNoEffect = 0xFF;
@@ -120,58 +122,71 @@ std::int16_t armourValue(const RecordView& item) {
 
 bool isEquipped(const RecordView& player, const RecordView& record) {
   const std::uint32_t id = record.u32At(kChunkIdOffset);
-  for (std::size_t i = 0; i < kEquippedTableEntries; ++i) {
-    if (player.u32At(kEquippedTableOffset + 4 * i) == id) return true;
+  // Every entry compared, without a way out at the first match: the compiler then compares
+  // several at a time.
+  bool equipped = false;
+  for (const std::uint32_t entry : player.u32sAt<kEquippedTableEntries>(kEquippedTableOffset)) {
+    equipped |= entry == id;
   }
-  return false;
+  return equipped;
 }
 
-std::string markerField(const RecordView& record, const RecordView* player) {
-  std::string markers;
+std::array<char, 4> markerChars(const RecordView& record, const RecordView* player) {
+  std::array<char, 4> markers{' ', ' ', ' ', ' '};
+  std::size_t used = 0;
   const std::int8_t quest = record.s8At(kQuestNumberOffset);
-  if (!isPotion(record) && record.s16At(ItemField::kFirstEnchantment) >= 0) markers += '+';
-  if (record.u32At(kParentIdOffset) == kQuestMasterParent || quest != 0) markers += '-';
-  if (player != nullptr && isEquipped(*player, record)) markers += '*';
-  if (quest == 0 && record.u16At(ItemField::kMarkerWord) != 0) markers += '!';
-  markers.resize(4, ' ');
+  if (!isPotion(record) && record.s16At(ItemField::kFirstEnchantment) >= 0) markers[used++] = '+';
+  if (record.u32At(kParentIdOffset) == kQuestMasterParent || quest != 0) markers[used++] = '-';
+  if (player != nullptr && isEquipped(*player, record)) markers[used++] = '*';
+  if (quest == 0 && record.u16At(ItemField::kMarkerWord) != 0) markers[used++] = '!';
   return markers;
 }
 
-std::string itemDescription(const RecordView& record) {
-  std::string text;
-  if (isPotion(record)) {
-    text = "Potion of ";
-    text += record.textAt(PotionField::kName);
-  } else {
-    text = record.textAt(ItemField::kName);
-    const std::uint16_t group = record.u16At(ItemField::kGroup);
-    if (group == kArmourGroup || group == kWeaponGroup) {
-      text += " (";
-      if (group == kArmourGroup) {
-        text += '+';
-        text += std::to_string(armourValue(record));
-        text += ' ';
-      }
-      text += materialName(materialIndex(record));
-      text += ')';
-    }
-  }
-  if (text.size() > kDescriptionLimit) text.resize(kDescriptionLimit);
-  return text;
+std::string markerField(const RecordView& record, const RecordView* player) {
+  const std::array<char, 4> markers = markerChars(record, player);
+  return std::string(markers.data(), markers.size());
 }
 
-void printEffectPart(std::ostream& out, const SpellTable& spells, const RecordView& potion) {
-  const std::vector<std::uint16_t> codes = potionEffects(potion);
+ItemDescription::ItemDescription(const RecordView& record) {
+  if (isPotion(record)) {
+    add("Potion of ");
+    add(record.textAt(PotionField::kName));
+    return;
+  }
+  add(record.textAt(ItemField::kName));
+  const std::uint16_t group = record.u16At(ItemField::kGroup);
+  if (group != kArmourGroup && group != kWeaponGroup) return;
+  add(" (");
+  if (group == kArmourGroup) {
+    char figure[8] = {'+'};
+    const char* end = std::to_chars(figure + 1, figure + sizeof figure, armourValue(record)).ptr;
+    add(std::string_view(figure, static_cast<std::size_t>(end - figure)));
+    add(" ");
+  }
+  add(materialName(materialIndex(record)));
+  add(")");
+}
+
+void ItemDescription::add(std::string_view piece) {
+  const std::size_t taken = std::min(piece.size(), kLimit - size_);
+  text::copyBytes(text_ + size_, piece.data(), taken);
+  size_ += taken;
+}
+
+std::string itemDescription(const RecordView& record) {
+  return std::string(ItemDescription(record).text());
+}
+
+void printEffectPart(TextLine& line, const SpellTable& spells, const RecordView& potion) {
+  const PotionEffects codes(potion);
   const std::uint16_t first = codes.front();
   if (const auto name = lookupSpellName(spells, first)) {
-    putText(out, " (");
-    putText(out, *name);
+    line.text(" (").text(*name);
   } else {
-    putText(out, " (1: 0x");
-    putHex(out, first, 4);
+    line.text(" (1: 0x").hex(first, 4);
   }
-  for (std::size_t further = 1; further < codes.size(); ++further) putText(out, "*");
-  putText(out, ")");
+  for (std::size_t further = 1; further < codes.size(); ++further) line.text("*");
+  line.text(")");
 }
 
 std::optional<std::string_view> questFileName(const RecordView& record) {
@@ -185,12 +200,11 @@ bool isUnlisted(const RecordView& record) {
          record.u8At(ItemField::kUnlisted) == kUnlistedFlag;
 }
 
-std::vector<std::uint16_t> potionEffects(const RecordView& potion) {
-  std::vector<std::uint16_t> codes{potion.u16At(PotionField::kFirstEffect)};
+PotionEffects::PotionEffects(const RecordView& potion) {
+  codes_[count_++] = potion.u16At(PotionField::kFirstEffect);
   for (const std::size_t offset : {PotionField::kSecondEffect, PotionField::kThirdEffect}) {
-    if (potion.u8At(offset) != kNoEffect) codes.push_back(potion.u16At(offset));
+    if (potion.u8At(offset) != kNoEffect) codes_[count_++] = potion.u16At(offset);
   }
-  return codes;
 }
 
 bool showsUses(const RecordView& record) {
@@ -201,44 +215,39 @@ std::uint16_t resaleValue(const RecordView& record) {
   return record.u16At(isPotion(record) ? PotionField::kValue : ItemField::kValue);
 }
 
-void printQuestPart(std::ostream& out, const RecordView& record) {
+void printQuestPart(TextLine& line, const RecordView& record) {
   const std::optional<std::string_view> file = questFileName(record);
   if (!file) return;
-  putText(out, " [");
-  putText(out, *file);
-  putText(out, "]");
+  line.text(" [").text(*file).text("]");
 }
 
-void printUsesPart(std::ostream& out, const RecordView& record) {
+void printUsesPart(TextLine& line, const RecordView& record) {
   if (!showsUses(record)) {
-    putText(out, " (--)");
+    line.text(" (--)");
     return;
   }
-  putText(out, " (");
-  putDec(out, record.u16At(ItemField::kUses));
-  putText(out, "/");
-  putDec(out, record.u16At(ItemField::kMaxUses));
-  putText(out, ")");
+  line.text(" (").dec(record.u16At(ItemField::kUses));
+  line.text("/").dec(record.u16At(ItemField::kMaxUses)).text(")");
 }
 
-void printValuePart(std::ostream& out, const RecordView& record) {
+void printValuePart(TextLine& line, const RecordView& record) {
   const std::uint16_t value = resaleValue(record);
   if (value == 0) return;
-  putText(out, " [");
-  putDec(out, value);
-  putText(out, "]");
+  line.text(" [").dec(value).text("]");
 }
 
 void printItemLine(std::ostream& out, const ItemScope& scope, const RecordView& record) {
-  putText(out, "Item ");
-  putDec(out, scope.walk.chunkNumber, 3);
-  putText(out, markerField(record, scope.player));
-  putRight(out, itemDescription(record), kDescriptionWidth);
-  if (isPotion(record)) printEffectPart(out, scope.spells, record);
-  printQuestPart(out, record);
-  printUsesPart(out, record);
-  printValuePart(out, record);
-  putText(out, "\n");
+  // One line composed in memory, one write to the stream.
+  TextLine line(out);
+  const std::array<char, 4> markers = markerChars(record, scope.player);
+  line.text("Item ").dec(scope.walk.chunkNumber, 3);
+  line.text(std::string_view(markers.data(), markers.size()));
+  line.right(ItemDescription(record).text(), kDescriptionWidth);
+  if (isPotion(record)) printEffectPart(line, scope.spells, record);
+  printQuestPart(line, record);
+  printUsesPart(line, record);
+  printValuePart(line, record);
+  line.text("\n");
 }
 
 void listItemChunk(ItemScope& scope, const Chunk& chunk, Diagnose diagnose) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -513,16 +515,57 @@ std::string joinPath(const std::string& directory, const std::string& name) {
   return directory + pathSeparator() + name;
 }
 
+// The system's own calls, not std::filesystem::canonical: an allocation that fails in it
+// comes back as an empty path or a wrong error, where the run must see the failure itself.
+#ifdef _WIN32
 bool resolvedPath(const std::string& path, std::string& resolved) {
-  std::error_code error;
-  const std::filesystem::path canonical = std::filesystem::canonical(path, error);
-  if (error) {
-    errno = error.value();
+  HANDLE handle = CreateFileW(win32Path(path).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return failWin32();
+  std::wstring wide(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length >= wide.size()) {
+    wide.resize(length + 1);
+    length = GetFinalPathNameByHandleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
+                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }
+  const DWORD error = GetLastError();
+  CloseHandle(handle);
+  if (length == 0 || length >= wide.size()) {
+    errno = errnoFromWin32(error);
     return false;
   }
-  resolved = canonical.string();
+  wide.resize(length);
+  // "\\?\C:\..." back to "C:\..." where the path is short enough for that form.
+  if (wide.rfind(L"\\\\?\\", 0) == 0 && wide.size() < MAX_PATH + 4 &&
+      wide.rfind(L"\\\\?\\UNC\\", 0) != 0) {
+    wide.erase(0, 4);
+  }
+  const int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), text.data(), size,
+                      nullptr, nullptr);
+  resolved = std::move(text);
   return true;
 }
+#else
+bool resolvedPath(const std::string& path, std::string& resolved) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) {
+    if (errno == ENOMEM) throw std::bad_alloc();
+    return false;
+  }
+  struct Freed {
+    char* text;
+    ~Freed() { std::free(text); }
+  } freed{real};
+  resolved = real;
+  return true;
+}
+#endif
 
 bool copyToNewFile(const std::string& from, const std::string& to) {
   SystemFile source;

@@ -24,6 +24,7 @@
 #include "platform/FaultInjection.h"
 #include "platform/Paths.h"
 #include "platform/Win32Path.h"
+#include "text/ByteCopy.h"
 
 namespace platform {
 
@@ -277,7 +278,7 @@ std::size_t BinaryFile::read(void* into, std::size_t count) {
     if (position_ >= bufferStart_ && position_ < bufferStart_ + bufferFill_) {
       const std::size_t offset = static_cast<std::size_t>(position_ - bufferStart_);
       const std::size_t piece = std::min(left, bufferFill_ - offset);
-      std::memcpy(bytes + done, buffer_.get() + offset, piece);
+      text::copyBytes(bytes + done, buffer_.get() + offset, piece);
       done += piece;
       position_ += piece;
     } else if (left >= kBufferBytes) {  // large reads go straight into the caller's memory

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
@@ -188,6 +189,16 @@ bool GenerationKeeper::keep(const std::vector<std::size_t>& changed,
     made_.back().madeOriginal = true;
   }
   return true;
+}
+
+GenerationKeeper::~GenerationKeeper() {
+  // A failed allocation on the way (the wide names, on Windows) is tried once more.
+  for (int attempt = 0; attempt < 2 && !made_.empty(); ++attempt) {
+    try {
+      takeBack();
+    } catch (const std::bad_alloc&) {
+    }
+  }
 }
 
 void GenerationKeeper::takeBack() {

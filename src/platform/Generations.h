@@ -50,7 +50,7 @@ class GenerationKeeper {
   GenerationKeeper(const GenerationKeeper&) = delete;
   GenerationKeeper& operator=(const GenerationKeeper&) = delete;
   /// A commit that never came (an exception on the way) takes its backups back too.
-  ~GenerationKeeper() { takeBack(); }
+  ~GenerationKeeper();
 
   /// Keeps the files slotFiles[i] for each i in changed, as they are now, as the newest
   /// generation; targets[i] is the file that slotFiles[i] names (its symlink resolved).

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "platform/ErrorReport.h"
+#include "text/ByteCopy.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -74,7 +75,7 @@ std::streamsize OutputBuffer::xsputn(const char* text, std::streamsize count) {
   if (count <= 0) return 0;  // an empty text may come without bytes at all
   const auto room = static_cast<std::streamsize>(epptr() - pptr());
   if (count <= room) {
-    std::memcpy(pptr(), text, static_cast<std::size_t>(count));
+    text::copyBytes(pptr(), text, static_cast<std::size_t>(count));
     pbump(static_cast<int>(count));
     return count;
   }

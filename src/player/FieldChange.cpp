@@ -2,9 +2,9 @@
 
 #include <ostream>
 
-#include "text/Numbers.h"
 #include "player/PlayerRecord.h"
 #include "savetree/RecordView.h"
+#include "text/Numbers.h"
 
 namespace {
 

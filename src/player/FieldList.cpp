@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "text/ColumnPrinter.h"
 #include "player/FieldTable.h"
+#include "text/ColumnPrinter.h"
 
 void printFieldList(ColumnPrinter& columns) {
   columns.setLayout(26, 3);

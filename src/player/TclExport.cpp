@@ -1,8 +1,8 @@
 #include <cerrno>
 #include <ostream>
 
-#include "player/PlayerActions.h"
 #include "platform/ErrorReport.h"
+#include "player/PlayerActions.h"
 #include "player/SheetTable.h"
 #include "text/TextFormat.h"
 

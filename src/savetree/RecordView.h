@@ -34,16 +34,27 @@ class RecordView {
   }
   std::int16_t s16At(std::size_t offset) const { return static_cast<std::int16_t>(u16At(offset)); }
   std::uint32_t u32At(std::size_t offset) const {
-    if (fits(offset, 4)) {
-      return static_cast<std::uint32_t>(data_[offset] | data_[offset + 1] << 8 |
-                                        data_[offset + 2] << 16) |
-             static_cast<std::uint32_t>(data_[offset + 3]) << 24;
-    }
+    if (fits(offset, 4)) return littleU32(data_ + offset);
     if (offset >= size_) return 0;  // so that offset + 1 cannot wrap around
     return static_cast<std::uint32_t>(u8At(offset) | u8At(offset + 1) << 8 |
                                       u8At(offset + 2) << 16);
   }
   std::int32_t s32At(std::size_t offset) const { return static_cast<std::int32_t>(u32At(offset)); }
+  /// N consecutive 32-bit values from offset, each as u32At reads it; a table that lies whole
+  /// inside the record is read with one check.
+  template <std::size_t N>
+  std::array<std::uint32_t, N> u32sAt(std::size_t offset) const {
+    std::array<std::uint32_t, N> values;
+    if (fits(offset, 4 * N)) {
+      for (std::size_t i = 0; i < N; ++i) values[i] = littleU32(data_ + offset + 4 * i);
+    } else {
+      for (std::size_t i = 0; i < N; ++i) {
+        const std::size_t at = offset + 4 * i;
+        values[i] = at >= offset ? u32At(at) : 0;  // an offset that wraps around lies past the end
+      }
+    }
+    return values;
+  }
 
   /// The zero-terminated text at offset, at most maxLength bytes; it ends at the record's end.
   std::string_view textAt(std::size_t offset, std::size_t maxLength = SIZE_MAX) const;
@@ -52,6 +63,11 @@ class RecordView {
   RecordView slice(std::size_t offset, std::size_t length) const;
 
  private:
+  static std::uint32_t littleU32(const std::uint8_t* bytes) {
+    return static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16) |
+           static_cast<std::uint32_t>(bytes[3]) << 24;
+  }
+
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
 };

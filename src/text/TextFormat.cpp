@@ -75,17 +75,14 @@ struct DecText {
 
 }  // namespace
 
-TextLine& TextLine::text(std::string_view piece) {
-  if (piece.size() > sizeof buffer_ - used_) {
-    flush();
-    if (piece.size() >= sizeof buffer_) {
-      writeRaw(out_, piece.data(), static_cast<std::streamsize>(piece.size()));
-      return *this;
-    }
+// A piece for which the line has no room left.
+TextLine& TextLine::textAfterFlush(std::string_view piece) {
+  flush();
+  if (piece.size() >= sizeof buffer_) {
+    writeRaw(out_, piece.data(), static_cast<std::streamsize>(piece.size()));
+    return *this;
   }
-  std::memcpy(buffer_ + used_, piece.data(), piece.size());
-  used_ += piece.size();
-  return *this;
+  return text(piece);
 }
 
 TextLine& TextLine::hex(std::uint32_t value, int width) {
@@ -106,6 +103,20 @@ TextLine& TextLine::dec(std::int64_t value, int width, char fill) {
   if (fills > 0) {
     flush();
     putFill(out_, fill, fills);
+  }
+  return text(piece);
+}
+
+TextLine& TextLine::right(std::string_view piece, int width, char fill) {
+  const int fills = width - static_cast<int>(piece.size());
+  if (fills > 0) {
+    if (static_cast<std::size_t>(fills) > sizeof buffer_ - used_) {
+      flush();
+      putFill(out_, fill, fills);
+    } else {
+      std::memset(buffer_ + used_, fill, static_cast<std::size_t>(fills));
+      used_ += static_cast<std::size_t>(fills);
+    }
   }
   return text(piece);
 }

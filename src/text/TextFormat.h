@@ -4,6 +4,8 @@
 #include <iosfwd>
 #include <string_view>
 
+#include "text/ByteCopy.h"
+
 // The one place that knows widths, fills and bases. Nothing else puts std::hex, std::setw or
 // std::setfill on a stream, so no base or fill ever leaks into a later number.
 
@@ -38,12 +40,21 @@ class TextLine {
   TextLine(const TextLine&) = delete;
   TextLine& operator=(const TextLine&) = delete;
 
-  TextLine& text(std::string_view piece);
+  TextLine& text(std::string_view piece) {
+    if (piece.size() > sizeof buffer_ - used_) return textAfterFlush(piece);
+    text::copyBytes(buffer_ + used_, piece.data(), piece.size());
+    used_ += piece.size();
+    return *this;
+  }
   TextLine& hex(std::uint32_t value, int width = 0);
   TextLine& dec(std::int64_t value, int width = 0, char fill = ' ');
+  /// piece right-aligned in width with fill on the left, as by putRight.
+  TextLine& right(std::string_view piece, int width, char fill = ' ');
   void flush();
 
  private:
+  TextLine& textAfterFlush(std::string_view piece);
+
   std::ostream& out_;
   char buffer_[256];
   std::size_t used_ = 0;

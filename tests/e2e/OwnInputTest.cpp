@@ -16,7 +16,8 @@ namespace {
 
 using namespace fixture;
 
-// A slot with a player, its faction data, the spell list and both backups.
+// A slot with a player, its faction data, the spell list, and the backups and generations of
+// both slot files.
 class OwnInputTest : public ::testing::Test {
  protected:
   OwnInputTest() : game(temp.path() / "game") {
@@ -26,7 +27,12 @@ class OwnInputTest : public ::testing::Test {
         .writeSaveVars(0, SaveVars())
         .writeSpells(SpellList())
         .writeFile("SAVE0/SAVETREE.BAK", {1, 2, 3})
-        .writeFile("SAVE0/SAVEVARS.BAK", {4, 5, 6});
+        .writeFile("SAVE0/SAVEVARS.BAK", {4, 5, 6})
+        .writeFile("SAVE0/SAVETREE.B01", {7})
+        .writeFile("SAVE0/SAVETREE.B02", {8})
+        .writeFile("SAVE0/SAVEVARS.B02", {9})
+        .writeFile("SAVE0/SAVETREE.ORG", {10})
+        .writeFile("SAVE0/SAVEVARS.ORG", {11});
   }
 
   SkryResult run(const std::vector<std::string>& arguments) const {
@@ -57,6 +63,12 @@ TEST_F(OwnInputTest, TheTclFileIsNoneOfTheSlotsFiles) {
       {shownSpellsPath(game), shownSpellsPath(game)},
       {shownPath(game, slot / "SAVETREE.BAK"), shownPath(game, slot / "SAVETREE.BAK")},
       {shownPath(game, slot / "SAVEVARS.BAK"), shownPath(game, slot / "SAVEVARS.BAK")},
+      // Every generation and the oldest state.
+      {shownPath(game, slot / "SAVETREE.B01"), shownPath(game, slot / "SAVETREE.B01")},
+      {shownPath(game, slot / "SAVETREE.B02"), shownPath(game, slot / "SAVETREE.B02")},
+      {shownPath(game, slot / "SAVEVARS.B02"), shownPath(game, slot / "SAVEVARS.B02")},
+      {shownPath(game, slot / "SAVETREE.ORG"), shownPath(game, slot / "SAVETREE.ORG")},
+      {shownPath(game, slot / "SAVEVARS.ORG"), shownPath(game, slot / "SAVEVARS.ORG")},
       // Other spellings of the same file.
       {(slot / ".." / slot.filename() / "SAVETREE.DAT").string(), tree},
       {(temp.path() / "." / "game" / "SAVE0" / "SAVEVARS.DAT").string(),
@@ -71,6 +83,17 @@ TEST_F(OwnInputTest, TheTclFileIsNoneOfTheSlotsFiles) {
     EXPECT_EQ(refusal(c.output, c.input), result.err);
     EXPECT_EQ(before, snapshotFiles(temp.path()));
   }
+}
+
+// The lock of the slot's directory, where one was left.
+TEST_F(OwnInputTest, TheLockIsNoOutput) {
+  game.writeFile("SAVE0/SKRY.LCK", {});
+  const std::string lock = shownPath(game, game.slotDirectory(0) / "SKRY.LCK");
+  const FileSnapshot before = snapshotFiles(temp.path());
+  const SkryResult result = run({"-t" + lock, "0"});
+  EXPECT_EQ(5, result.status);
+  EXPECT_EQ(refusal(lock, lock), result.err);
+  EXPECT_EQ(before, snapshotFiles(temp.path()));
 }
 
 TEST_F(OwnInputTest, ThroughALink) {

@@ -9,6 +9,7 @@
 #include "items/SpellTable.h"
 #include "savetree/CollectedRecords.h"
 #include "savetree/RecordHeader.h"
+#include "text/TextFormat.h"
 
 namespace {
 
@@ -52,6 +53,17 @@ Item potion() {
       .u16(PotionField::kThirdEffect, 0xFFFF)
       .text(PotionField::kName, "Unknown Powers");
   return item;
+}
+
+// What print puts on a line of its own.
+template <typename Print>
+std::string lineOf(Print print) {
+  std::ostringstream out;
+  {
+    TextLine line(out);
+    print(line);
+  }
+  return out.str();
 }
 
 }  // namespace
@@ -163,23 +175,20 @@ TEST(ItemLineTest, UsesAndValueParts) {
         .u16(ItemField::kMaxUses, c.maxUses)
         .u16(ItemField::kValue, c.itemValue)
         .u16(PotionField::kValue, c.potionValue);
-    std::ostringstream out;
-    printUsesPart(out, item.view());
-    printValuePart(out, item.view());
-    EXPECT_EQ(c.expected, out.str());
+    EXPECT_EQ(c.expected, lineOf([&](TextLine& line) {
+                printUsesPart(line, item.view());
+                printValuePart(line, item.view());
+              }));
   }
 }
 
 TEST(ItemLineTest, QuestPartNamesTheFileAfterTheName) {
   Item item;
   item.text(ItemField::kName, std::string("Letter\0S0000010", 15));
-  std::ostringstream plain;
-  printQuestPart(plain, item.view());
-  EXPECT_EQ("", plain.str());
+  const auto questPart = [&](TextLine& line) { printQuestPart(line, item.view()); };
+  EXPECT_EQ("", lineOf(questPart));
   item.bytes[kQuestNumberOffset] = 0xFF;  // -1 is a quest number too
-  std::ostringstream quest;
-  printQuestPart(quest, item.view());
-  EXPECT_EQ(" [S0000010]", quest.str());
+  EXPECT_EQ(" [S0000010]", lineOf(questPart));
 }
 
 TEST(ItemLineTest, MarkersFillFromTheLeft) {
@@ -245,19 +254,14 @@ TEST(ItemLineTest, Descriptions) {
 TEST(ItemLineTest, EffectPartNamesOrShowsTheCode) {
   const SpellTable none;
   Item drink = potion();
-  std::ostringstream named;
-  printEffectPart(named, none, drink.view());
-  EXPECT_EQ(" (Detect magic)", named.str());
+  const auto effectPart = [&](TextLine& line) { printEffectPart(line, none, drink.view()); };
+  EXPECT_EQ(" (Detect magic)", lineOf(effectPart));
 
   drink.u16(PotionField::kFirstEffect, 0x0101)
       .u16(PotionField::kSecondEffect, 0xFF00)
       .u16(PotionField::kThirdEffect, 0x00FE);
-  std::ostringstream coded;
-  printEffectPart(coded, none, drink.view());
-  EXPECT_EQ(" (1: 0x0101**)", coded.str());
+  EXPECT_EQ(" (1: 0x0101**)", lineOf(effectPart));
 
   drink.u16(PotionField::kFirstEffect, 0x000A).u16(PotionField::kThirdEffect, 0x12FF);
-  std::ostringstream padded;
-  printEffectPart(padded, none, drink.view());
-  EXPECT_EQ(" (1: 0x000a*)", padded.str());
+  EXPECT_EQ(" (1: 0x000a*)", lineOf(effectPart));
 }

@@ -56,6 +56,8 @@ class FactionSetTest : public ::testing::Test {
   void TearDown() override {
     platform::disarmFaults();
     set.reset();  // Windows removes no file that is still open
+    edit.reset();
+    slot.reset();
     fs::remove_all(directory);
   }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 TEST(RecordViewTest, ReadsLittleEndian) {
   const std::uint8_t bytes[] = {0x34, 0x12, 0xFF, 0xFF};
   const RecordView view(bytes, sizeof bytes);
@@ -47,4 +49,16 @@ TEST(RecordViewTest, ValuesRunningPastTheEndKeepTheirBytesInside) {
   EXPECT_EQ(0x5544u, view.u16At(3));
   EXPECT_EQ(0u, RecordView().u32At(0));
   EXPECT_EQ(0u, view.u16At(SIZE_MAX));
+}
+
+TEST(RecordViewTest, ATableOfValuesReadsAsItsValuesOneByOne) {
+  const std::uint8_t bytes[] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99};
+  const RecordView view(bytes, sizeof bytes);
+  const std::array<std::uint32_t, 2> inside{0x55443322u, 0x99887766u};
+  EXPECT_EQ(inside, view.u32sAt<2>(1));
+  // Past the end each value reads as u32At reads it: the bytes inside, zeros after.
+  const std::array<std::uint32_t, 3> across{0x66554433u, 0x00998877u, 0u};
+  EXPECT_EQ(across, view.u32sAt<3>(2));
+  const std::array<std::uint32_t, 2> beyond{0u, 0u};
+  EXPECT_EQ(beyond, view.u32sAt<2>(SIZE_MAX - 3));
 }

@@ -161,13 +161,17 @@ TEST(TextFormatTest, ALineComposedInMemoryReadsAsThePiecesWritten) {
   putText(pieces, longText);
   putHex(pieces, 0xbeef, 90);
   putDec(pieces, 7, 70, '*');
+  putRight(pieces, "Foe", 8, '.');
+  putRight(pieces, "x", 270, '#');  // more fill than the line has room for
+  putRight(pieces, "toolong", 3);
   putText(pieces, "end\n");
 
   std::ostringstream composed;
   {
     TextLine line(composed);
     line.text("-- 0x").hex(0x17, 6).text(" (").dec(-42, 5, '.').text(longText);
-    line.hex(0xbeef, 90).dec(7, 70, '*').text("end\n");
+    line.hex(0xbeef, 90).dec(7, 70, '*').right("Foe", 8, '.').right("x", 270, '#');
+    line.right("toolong", 3).text("end\n");
   }
   EXPECT_EQ(pieces.str(), composed.str());
   EXPECT_EQ("-- 0x000017 (..-42" + longText, composed.str().substr(0, 18 + 300));
