@@ -124,6 +124,8 @@ row "\`-I 0\` ($(mib 64) MiB) under node vs native" "$(ms "$a_med")" "$(ms "$b_m
 # the option writes its new file whole beside the old one, syncs it, keeps the old one as the
 # backup (a hard link) and renames the new one into place. Before each side, untimed, the slot
 # is put back as it was (and synced), and the copy removed, so that every edit changes the file.
+# Items 203 and 230 of the generated 64 MiB slot (bench_gen is seeded) are quest items, so
+# "-q" with the pair turns the one into a copy of the other.
 edit_dir=$work/ge
 cp -r "$work/g64" "$work/ge-original"
 edit_setup() {
@@ -131,7 +133,8 @@ edit_setup() {
   cp -r "$work/ge-original" "$edit_dir"
   sync
 }
-for invocation in "-p 0 gold 1000" "-P 0 gold 2000" "-u 0 gold 1000" "-r 0" "-d 0" "-R 0" "-gft 0"; do
+for invocation in "-p 0 gold 1000" "-P 0 gold 2000" "-u 0 gold 1000" "-r 0" "-d 0" "-q 0 203=230" \
+  "-R 0" "-gft 0"; do
   # shellcheck disable=SC2206
   words=($invocation)
   echo "== $invocation against cp and sync" >&2

@@ -257,7 +257,8 @@ bool StagedFile::writeAt(std::uint64_t offset, const void* bytes, std::size_t co
     pending_.clear();
   }
   errno = 0;
-  if (!(offset >= streamed_ ? streamTo(offset, bytes, count) : writeBehind(offset, bytes, count))) {
+  if (!(offset >= pendingStart_ ? streamTo(offset, bytes, count)
+                                : writeBehind(offset, bytes, count))) {
     return failed(slotFile_, errors);
   }
   return true;
@@ -268,15 +269,20 @@ bool StagedFile::copyOriginal(std::uint64_t end) {
   while (streamed_ < stop) {
     const std::uint64_t left = stop - streamed_;
     // Long runs of unchanged bytes the system copies itself, past the buffer.
-    if (left >= kDirectCopyBytes && pending_.empty()) {
+    if (left >= kDirectCopyBytes) {
+      if (!flushPending()) return false;
       bool failedRead = false;
       if (!staged_.copyFrom(original_, streamed_, stop, streamed_, failedRead)) return false;
       streamed_ = stop;
       pendingStart_ = stop;
       return true;
     }
+    if (pending_.size() >= kStreamBufferBytes && !flushPending()) return false;
+    // The buffer is filled whole, past end: the write-backs that follow land on bytes read
+    // already, so the old file is read in a few large pieces, not once between two of them.
     const std::size_t room = kStreamBufferBytes - pending_.size();
-    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, room));
+    const std::size_t piece =
+        static_cast<std::size_t>(std::min<std::uint64_t>(originalStatus_.size - streamed_, room));
     const std::size_t held = pending_.size();
     pending_.resize(held + piece);
     std::size_t got = 0;
@@ -286,7 +292,6 @@ bool StagedFile::copyOriginal(std::uint64_t end) {
       return false;
     }
     streamed_ += piece;
-    if (pending_.size() == kStreamBufferBytes && !flushPending()) return false;
   }
   // Bytes past the old end that a write leaves between: zeros, as a write past the end makes.
   if (streamed_ < end) {
@@ -299,9 +304,13 @@ bool StagedFile::copyOriginal(std::uint64_t end) {
 bool StagedFile::streamTo(std::uint64_t offset, const void* bytes, std::size_t count) {
   if (!copyOriginal(offset)) return false;
   const auto* from = static_cast<const char*>(bytes);
-  pending_.insert(pending_.end(), from, from + count);
-  streamed_ = offset + count;
-  return pending_.size() < kStreamBufferBytes || flushPending();
+  // The part of the write on bytes read ahead goes over them in the buffer.
+  const std::size_t over =
+      static_cast<std::size_t>(std::min<std::uint64_t>(count, streamed_ - offset));
+  if (over != 0) std::memcpy(pending_.data() + (offset - pendingStart_), from, over);
+  pending_.insert(pending_.end(), from + over, from + count);
+  streamed_ += count - over;
+  return true;
 }
 
 bool StagedFile::writeBehind(std::uint64_t offset, const void* bytes, std::size_t count) {

@@ -85,8 +85,8 @@ class StagedFile {
  private:
   bool openOriginal(const ErrorReporter& errors);
   bool stage(const ErrorReporter& errors);
-  /// The new file of an edit in place, written from start to end: the old bytes up to end
-  /// (zeros past the old file's end), then the write at offset.
+  /// The new file of an edit in place, written from start to end: the old bytes up to end at
+  /// least, read ahead to fill the buffer (zeros past the old file's end).
   bool copyOriginal(std::uint64_t end);
   bool streamTo(std::uint64_t offset, const void* bytes, std::size_t count);
   /// A write before the streamed end, into the new file itself.

@@ -172,7 +172,7 @@ TEST_F(WriteProtocolTest, RunsThatChangeNothingLeaveTheBackupsAlone) {
   }
   fixture::SkryInvocation failing;
   failing.program = SKRY_FAULTS_PATH;
-  failing.environment["SKRY_FAULT"] = "write:SAVEVARS.T??:2";
+  failing.environment["SKRY_FAULT"] = "write:SAVEVARS.T??:1";
   EXPECT_EQ(4, slot_.run({"-gdfkmtu", "0"}, failing).status);
   EXPECT_EQ(before, slot_.snapshot());
 }
