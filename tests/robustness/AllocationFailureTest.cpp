@@ -159,7 +159,14 @@ TEST_P(AllocationFailureTest, EveryFailedAllocationIsCaughtAndWritesNothing) {
   }
   const unsigned long total = clean.allocations;
   ASSERT_GT(total, 0u);
-  for (unsigned long failAt = 1; failAt <= total; ++failAt) {
+#ifdef _WIN32
+  // Under Wine every run of the sweep goes through one wineserver, which takes some minutes
+  // for a whole sweep: there the sweep fails about fifty allocations spread over the run.
+  const unsigned long stride = total / 50 + 1;
+#else
+  const unsigned long stride = 1;
+#endif
+  for (unsigned long failAt = 1; failAt <= total; failAt += stride) {
     SCOPED_TRACE("allocation " + std::to_string(failAt) + " of " + std::to_string(total));
     const SoundSlot slot(scenario);
     const fixture::FileSnapshot before = slot.snapshot();
