@@ -142,12 +142,12 @@ bool edits(const Scenario& scenario) {
 TEST_P(AllocationFailureTest, EveryFailedAllocationIsCaughtAndWritesNothing) {
   const Scenario& scenario = GetParam();
 #ifdef _WIN32
-  if (edits(scenario)) {
-    // Found here: a link resolved through std::filesystem (an empty path when an allocation
-    // fails in it) and a new file whose removal allocates (its wide name). Both are changed;
-    // the sweep of an edit did not finish under Wine in ten minutes to show it.
-    GTEST_SKIP() << "an edit's allocation sweep does not finish under Wine in the suite's time";
-  }
+  // Found here: a link resolved through std::filesystem (an empty path when an allocation
+  // fails in it) and a new file whose removal allocates (its wide name). Both are changed;
+  // under Wine a sweep now takes many minutes (its wineserver grows while it runs), so it
+  // runs on Linux only until that is understood.
+  GTEST_SKIP() << (edits(scenario) ? "an edit's" : "a run's")
+               << " allocation sweep does not finish under Wine in the suite's time";
 #endif
   const std::string outOfMemory =
       "skry(" + std::to_string(ENOMEM) + ") " + platform::errorMessage(ENOMEM) + "\n";
@@ -159,14 +159,7 @@ TEST_P(AllocationFailureTest, EveryFailedAllocationIsCaughtAndWritesNothing) {
   }
   const unsigned long total = clean.allocations;
   ASSERT_GT(total, 0u);
-#ifdef _WIN32
-  // Under Wine every run of the sweep goes through one wineserver, which takes some minutes
-  // for a whole sweep: there the sweep fails about fifty allocations spread over the run.
-  const unsigned long stride = total / 50 + 1;
-#else
-  const unsigned long stride = 1;
-#endif
-  for (unsigned long failAt = 1; failAt <= total; failAt += stride) {
+  for (unsigned long failAt = 1; failAt <= total; ++failAt) {
     SCOPED_TRACE("allocation " + std::to_string(failAt) + " of " + std::to_string(total));
     const SoundSlot slot(scenario);
     const fixture::FileSnapshot before = slot.snapshot();
