@@ -251,6 +251,16 @@ void writeCharacter(JsonWriter& w, const PlayerRecord& player, bool originalClas
   json.EndObject();
 }
 
+// The chunk number, chunk ID and parent ID that open every item, potion and spell entry.
+void writeChunkHeader(JsonWriter& w, const RecordView& record, const WalkState& walk) {
+  w.key("chunk");
+  w.json.Uint(walk.chunkNumber);
+  w.key("chunkId");
+  w.json.Uint(record.u32At(kChunkIdOffset));
+  w.key("parentId");
+  w.json.Uint(record.u32At(kParentIdOffset));
+}
+
 }  // namespace
 
 void JsonExport::player(const PlayerRecord* player, bool originalClassSeen) {
@@ -285,12 +295,7 @@ void JsonExport::item(const RecordView& record, const WalkState& walk, const Rec
   const std::uint16_t group = record.u16At(ItemField::kGroup);
 
   json.StartObject();
-  w.key("chunk");
-  json.Uint(walk.chunkNumber);
-  w.key("chunkId");
-  json.Uint(record.u32At(kChunkIdOffset));
-  w.key("parentId");
-  json.Uint(record.u32At(kParentIdOffset));
+  writeChunkHeader(w, record, walk);
   w.key("kind");
   w.name(potion ? "potion" : "item");
   w.key("container");
@@ -361,12 +366,7 @@ void JsonExport::spell(const RecordView& record, const WalkState& walk) {
   JsonWriter& w = *writer_;
   auto& json = w.json;
   json.StartObject();
-  w.key("chunk");
-  json.Uint(walk.chunkNumber);
-  w.key("chunkId");
-  json.Uint(record.u32At(kChunkIdOffset));
-  w.key("parentId");
-  json.Uint(record.u32At(kParentIdOffset));
+  writeChunkHeader(w, record, walk);
   w.key("name");
   w.text(record.textAt(SpellField::kName));
   w.key("active");
