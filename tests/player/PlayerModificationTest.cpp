@@ -2,6 +2,8 @@
 // dagger lines, the record written back in place with the slot's backup beside it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -468,6 +470,16 @@ TEST(PlayerModificationTest, AReadOnlySaveTree) {
       ASSERT_EQ(0, ::lchown(entry.path().c_str(), kNobody, kNobody)) << entry.path();
     }
     ASSERT_EQ(0, ::chown(root.c_str(), kNobody, kNobody));
+    // The build may lie in a directory the ordinary user cannot enter (a clone made by
+    // mktemp -d): the user runs a copy of the program inside the game's directory.
+    if (std::getenv("SKRY_TEST_PROGRAM") != nullptr) {
+      GTEST_SKIP() << "another build's wrapper cannot be copied for the ordinary user";
+    }
+    invocation.program = root / "skry";
+    std::filesystem::copy_file(SKRY_PATH, invocation.program);
+    std::filesystem::permissions(invocation.program, std::filesystem::perms::owner_all |
+                                                         std::filesystem::perms::others_read |
+                                                         std::filesystem::perms::others_exec);
   }
   const FileSnapshot before = slot.snapshot();
   const SkryResult result = slot.run(invocation);
