@@ -22,6 +22,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/DescriptorCopy.h"
 #include "platform/FaultInjection.h"
 #include "platform/Paths.h"
 
@@ -29,9 +30,11 @@ namespace platform {
 
 namespace {
 
-// Pieces of a copy: the system starts putting each on the disk while the next is copied.
+// Pieces of a copy: the system starts putting each on the disk while the next is copied. A
+// piece through memory is smaller, to stay in the processor's cache.
 [[maybe_unused]] constexpr std::size_t kCopyPieceBytes = std::size_t(8) << 20;
-constexpr std::size_t kBlockBytes = std::size_t(1) << 16;
+[[maybe_unused]] constexpr std::size_t kMemoryPieceBytes = std::size_t(1) << 20;
+[[maybe_unused]] constexpr std::size_t kBlockBytes = std::size_t(1) << 16;
 
 #ifdef _WIN32
 bool failWin32() {
@@ -448,34 +451,11 @@ void SystemFile::startWriteBack([[maybe_unused]] std::uint64_t offset,
 bool SystemFile::copyFrom(SystemFile& source, std::uint64_t begin, std::uint64_t end,
                           std::uint64_t at, bool& failedRead) {
   failedRead = false;
-  std::uint64_t from = begin;
 #ifdef __linux__
-  loff_t inOffset = static_cast<loff_t>(begin);
-  loff_t outOffset = static_cast<loff_t>(at);
-  while (static_cast<std::uint64_t>(inOffset) < end) {
-    if (faultAt(FaultKind::Write, path_)) return false;
-    const std::uint64_t left = end - static_cast<std::uint64_t>(inOffset);
-    const std::size_t piece =
-        static_cast<std::size_t>(left < kCopyPieceBytes ? left : kCopyPieceBytes);
-    const ssize_t copied = ::copy_file_range(source.fd_, &inOffset, fd_, &outOffset, piece, 0);
-    if (copied < 0) {
-      if (errno == EINTR) continue;
-      // A file system or kernel that cannot copy by itself: the rest goes through memory.
-      if (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP) break;
-      return false;
-    }
-    if (copied == 0) {  // source ended early
-      errno = EIO;
-      failedRead = true;
-      return false;
-    }
-    ::sync_file_range(fd_, outOffset - copied, copied, SYNC_FILE_RANGE_WRITE);
-  }
-  from = static_cast<std::uint64_t>(inOffset);
-  at = static_cast<std::uint64_t>(outOffset);
-#endif
+  return copyDescriptorRange(source.fd_, begin, end, fd_, at, path_, failedRead);
+#else
   std::vector<char> block(kBlockBytes);
-  while (from < end) {
+  for (std::uint64_t from = begin; from < end;) {
     const std::uint64_t left = end - from;
     const std::size_t count = static_cast<std::size_t>(left < block.size() ? left : block.size());
     std::size_t got = 0;
@@ -490,7 +470,90 @@ bool SystemFile::copyFrom(SystemFile& source, std::uint64_t begin, std::uint64_t
     at += count;
   }
   return true;
+#endif
 }
+
+#ifdef __linux__
+
+namespace {
+
+bool copyThroughMemory(int in, std::uint64_t& from, std::uint64_t end, int out, std::uint64_t& at,
+                       const std::string& path, bool& sourceFailed) {
+  std::vector<char> block(kMemoryPieceBytes);
+  while (from < end) {
+    if (faultAt(FaultKind::Write, path)) return false;
+    const std::uint64_t left = end - from;
+    const std::size_t count = static_cast<std::size_t>(left < block.size() ? left : block.size());
+    std::size_t got = 0;
+    while (got < count) {
+      const ssize_t read =
+          ::pread(in, block.data() + got, count - got, static_cast<off_t>(from + got));
+      if (read < 0 && errno == EINTR) continue;
+      if (read <= 0) {
+        if (read == 0) errno = EIO;  // the file ended early
+        sourceFailed = true;
+        return false;
+      }
+      got += static_cast<std::size_t>(read);
+    }
+    for (std::size_t done = 0; done < count;) {
+      const ssize_t put =
+          ::pwrite(out, block.data() + done, count - done, static_cast<off_t>(at + done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        if (put == 0) errno = EIO;
+        return false;
+      }
+      done += static_cast<std::size_t>(put);
+    }
+    ::sync_file_range(out, static_cast<off_t>(at), static_cast<off_t>(count),
+                      SYNC_FILE_RANGE_WRITE);
+    from += count;
+    at += count;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool copyDescriptorRange(int in, std::uint64_t& from, std::uint64_t end, int out, std::uint64_t& at,
+                         const std::string& path, bool& sourceFailed) {
+  sourceFailed = false;
+  // Hand-written: copy_file_range has the kernel copy (or share) the blocks, which no library
+  // call does. Offsets that lie differently in their pages make it copy byte by byte, at half
+  // the speed of a copy through memory (measured on ext4), so those go through memory.
+  static const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  if ((from - at) % page == 0) {
+    loff_t inOffset = static_cast<loff_t>(from);
+    loff_t outOffset = static_cast<loff_t>(at);
+    while (static_cast<std::uint64_t>(inOffset) < end) {
+      from = static_cast<std::uint64_t>(inOffset);
+      at = static_cast<std::uint64_t>(outOffset);
+      if (faultAt(FaultKind::Write, path)) return false;
+      const std::uint64_t left = end - from;
+      const std::size_t piece =
+          static_cast<std::size_t>(left < kCopyPieceBytes ? left : kCopyPieceBytes);
+      const ssize_t copied = ::copy_file_range(in, &inOffset, out, &outOffset, piece, 0);
+      if (copied < 0) {
+        if (errno == EINTR) continue;
+        // A file system or kernel that cannot copy by itself: the rest goes through memory.
+        if (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP) break;
+        return false;
+      }
+      if (copied == 0) {  // source ended early
+        errno = EIO;
+        sourceFailed = true;
+        return false;
+      }
+      ::sync_file_range(out, outOffset - copied, copied, SYNC_FILE_RANGE_WRITE);
+    }
+    from = static_cast<std::uint64_t>(inOffset);
+    at = static_cast<std::uint64_t>(outOffset);
+  }
+  return copyThroughMemory(in, from, end, out, at, path, sourceFailed);
+}
+
+#endif
 
 std::string directoryOf(const std::string& path) {
   for (std::size_t i = path.size(); i > 0; --i) {

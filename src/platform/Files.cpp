@@ -20,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/DescriptorCopy.h"
 #include "platform/ErrorReport.h"
 #include "platform/FaultInjection.h"
 #include "platform/Paths.h"
@@ -223,8 +224,6 @@ bool writeAllAt(NativeFile file, const void* from, std::size_t count, std::uint6
 }
 
 constexpr std::size_t kBufferBytes = 1 << 16;
-// Pieces of a copy: the system starts putting each on the disk while the next is copied.
-[[maybe_unused]] constexpr std::size_t kCopyPieceBytes = std::size_t(8) << 20;
 
 }  // namespace
 
@@ -434,46 +433,18 @@ bool BinaryFile::copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t
     errno = EBADF;
     return false;
   }
-  std::uint64_t at = begin;
 #ifdef __linux__
-  // Hand-written: copy_file_range has the kernel copy (or share) the blocks, which no library
-  // call does; the buffers hold nothing unwritten first, so both descriptors see whole files.
+  // Both descriptors must see whole files: the buffers hold nothing unwritten first.
   if (!source.writePending()) {
     failedRead = true;
     return false;
   }
   if (!writePending()) return false;
   bufferFill_ = 0;  // what was read ahead of this file may be overwritten now
-  loff_t inOffset = static_cast<loff_t>(begin);
-  loff_t outOffset = static_cast<loff_t>(position_);
-  while (static_cast<std::uint64_t>(inOffset) < end) {
-    if (faultAt(FaultKind::Write, path_)) {
-      position_ = static_cast<std::uint64_t>(outOffset);
-      return false;
-    }
-    const std::uint64_t left = end - static_cast<std::uint64_t>(inOffset);
-    const std::size_t piece =
-        static_cast<std::size_t>(left < kCopyPieceBytes ? left : kCopyPieceBytes);
-    const ssize_t copied = ::copy_file_range(source.file_, &inOffset, file_, &outOffset, piece, 0);
-    if (copied < 0) {
-      if (errno == EINTR) continue;
-      // A file system or kernel that cannot copy by itself: the rest goes through memory.
-      if (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP) break;
-      position_ = static_cast<std::uint64_t>(outOffset);
-      return false;
-    }
-    if (copied == 0) {  // source ended early
-      position_ = static_cast<std::uint64_t>(outOffset);
-      errno = EIO;
-      failedRead = true;
-      return false;
-    }
-    ::sync_file_range(file_, outOffset - copied, copied, SYNC_FILE_RANGE_WRITE);
-  }
-  position_ = static_cast<std::uint64_t>(outOffset);
-  at = static_cast<std::uint64_t>(inOffset);
-  if (at >= end) return true;
-#endif
+  std::uint64_t from = begin;
+  return copyDescriptorRange(source.file_, from, end, file_, position_, path_, failedRead);
+#else
+  const std::uint64_t at = begin;
   source.clearError();
   if (!source.seek(at)) {
     failedRead = true;
@@ -492,6 +463,7 @@ bool BinaryFile::copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t
     left -= count;
   }
   return true;
+#endif
 }
 
 bool BinaryFile::close() {

@@ -26,7 +26,7 @@ using fixture::TempDir;
 
 std::string contentOf(const std::filesystem::path& path) {
   std::string bytes;
-  return platform::readWholeFile(path.string(), bytes, 1 << 20) ? bytes : "<unreadable>";
+  return platform::readWholeFile(path.string(), bytes, 1 << 23) ? bytes : "<unreadable>";
 }
 
 void put(const std::filesystem::path& path, const std::string& text) {
@@ -230,6 +230,8 @@ TEST(FilesTest, OnlyRegularFilesOpenForReadingButAWholeFileMayComeFromAPipe) {
 
 // A range of one file appended to another, from the same file system and, where there is one,
 // from another (the system may then refuse to copy by itself and the bytes go through memory).
+// The system copies a range itself only where source and target offsets lie alike in their
+// pages; other ranges go through memory in pieces, so the ranges span several pieces of both.
 TEST(FilesTest, CopiesARangeOfOneFileToTheEndOfAnother) {
   TempDir temp;
   std::vector<std::filesystem::path> sources{temp.path() / "source.dat"};
@@ -238,33 +240,54 @@ TEST(FilesTest, CopiesARangeOfOneFileToTheEndOfAnother) {
   if (std::filesystem::is_directory(shared, error)) {
     sources.push_back(shared / ("skry-copy-" + temp.path().filename().string()));
   }
+  constexpr std::uint64_t kSize = (std::uint64_t(5) << 19) + 100;  // 2.5 MiB and a bit
   std::string text;
-  for (int i = 0; i < 100000; ++i) text += static_cast<char>('a' + i * 7 % 26);
+  for (std::uint64_t i = 0; i < kSize; ++i) text += static_cast<char>('a' + i * 7 % 26);
+  struct Case {
+    std::string head;  // written before the copy
+    std::uint64_t begin;
+    std::uint64_t end;
+  };
+  const Case cases[] = {
+      {"head", 3, kSize - 50},     // offsets apart by an odd amount: through memory
+      {"head", 4100, kSize - 50},  // 4 bytes into a page each: the system copies
+      {"", 0, kSize},              // the whole file
+  };
   for (const auto& source : sources) {
-    SCOPED_TRACE(source.string());
     put(source, text);
-    const auto target = temp.path() / "target.new";
-    platform::BinaryFile from;
-    platform::BinaryFile into;
-    ASSERT_TRUE(from.open(source.string(), platform::BinaryFile::Mode::Read));
-    ASSERT_TRUE(into.open(target.string(), platform::BinaryFile::Mode::Create));
-    ASSERT_TRUE(into.write("head", 4));
-    bool failedRead = true;
-    EXPECT_TRUE(into.copyFrom(from, 3, 90003, failedRead));
-    EXPECT_FALSE(failedRead);
-    EXPECT_TRUE(into.copyFrom(from, 5, 5, failedRead));  // nothing
-    EXPECT_EQ(4u + 90000u, into.position());
-    ASSERT_TRUE(into.write("tail", 4));
-    EXPECT_TRUE(into.close());
-    EXPECT_EQ("head" + text.substr(3, 90000) + "tail", contentOf(target));
-    // A range past the end of the source: the copy fails on the reading side.
-    platform::BinaryFile other;
-    ASSERT_TRUE(
-        other.open((temp.path() / "other.new").string(), platform::BinaryFile::Mode::Create));
-    errno = 0;
-    EXPECT_FALSE(other.copyFrom(from, 99990, 100010, failedRead));
-    EXPECT_TRUE(failedRead);
-    EXPECT_EQ(EIO, errno);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(source.string() + " from " + std::to_string(c.begin));
+      const auto target = temp.path() / "target.new";
+      std::filesystem::remove(target, error);
+      platform::BinaryFile from;
+      platform::BinaryFile into;
+      ASSERT_TRUE(from.open(source.string(), platform::BinaryFile::Mode::Read));
+      ASSERT_TRUE(into.open(target.string(), platform::BinaryFile::Mode::Create));
+      ASSERT_TRUE(into.write(c.head.data(), c.head.size()));
+      bool failedRead = true;
+      EXPECT_TRUE(into.copyFrom(from, c.begin, c.end, failedRead));
+      EXPECT_FALSE(failedRead);
+      EXPECT_TRUE(into.copyFrom(from, 5, 5, failedRead));  // nothing
+      EXPECT_EQ(c.head.size() + (c.end - c.begin), into.position());
+      ASSERT_TRUE(into.write("tail", 4));
+      EXPECT_TRUE(into.close());
+      EXPECT_TRUE(c.head + text.substr(c.begin, c.end - c.begin) + "tail" == contentOf(target));
+    }
+    // A range past the end of the source fails on the reading side, by either way of copying.
+    for (const std::uint64_t begin : {kSize - 10, kSize / 4096 * 4096}) {
+      SCOPED_TRACE(source.string() + " past the end from " + std::to_string(begin));
+      platform::BinaryFile from;
+      ASSERT_TRUE(from.open(source.string(), platform::BinaryFile::Mode::Read));
+      platform::BinaryFile other;
+      const auto target = temp.path() / "other.new";
+      std::filesystem::remove(target, error);
+      ASSERT_TRUE(other.open(target.string(), platform::BinaryFile::Mode::Create));
+      bool failedRead = false;
+      errno = 0;
+      EXPECT_FALSE(other.copyFrom(from, begin, kSize + 10, failedRead));
+      EXPECT_TRUE(failedRead);
+      EXPECT_EQ(EIO, errno);
+    }
     std::filesystem::remove(source, error);
   }
 }
