@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <random>
 #include <system_error>
@@ -479,15 +480,18 @@ namespace {
 
 bool copyThroughMemory(int in, std::uint64_t& from, std::uint64_t end, int out, std::uint64_t& at,
                        const std::string& path, bool& sourceFailed) {
-  std::vector<char> block(kMemoryPieceBytes);
+  if (from >= end) return true;
+  const std::size_t size =
+      static_cast<std::size_t>(std::min<std::uint64_t>(end - from, kMemoryPieceBytes));
+  const std::unique_ptr<char[]> block(new char[size]);  // left unfilled: only read into
   while (from < end) {
     if (faultAt(FaultKind::Write, path)) return false;
     const std::uint64_t left = end - from;
-    const std::size_t count = static_cast<std::size_t>(left < block.size() ? left : block.size());
+    const std::size_t count = static_cast<std::size_t>(left < size ? left : size);
     std::size_t got = 0;
     while (got < count) {
       const ssize_t read =
-          ::pread(in, block.data() + got, count - got, static_cast<off_t>(from + got));
+          ::pread(in, block.get() + got, count - got, static_cast<off_t>(from + got));
       if (read < 0 && errno == EINTR) continue;
       if (read <= 0) {
         if (read == 0) errno = EIO;  // the file ended early
@@ -498,7 +502,7 @@ bool copyThroughMemory(int in, std::uint64_t& from, std::uint64_t end, int out, 
     }
     for (std::size_t done = 0; done < count;) {
       const ssize_t put =
-          ::pwrite(out, block.data() + done, count - done, static_cast<off_t>(at + done));
+          ::pwrite(out, block.get() + done, count - done, static_cast<off_t>(at + done));
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
         if (put == 0) errno = EIO;
