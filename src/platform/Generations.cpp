@@ -55,15 +55,15 @@ bool exists(const std::string& path) {
 }  // namespace
 
 std::string generationPath(const std::string& slotFile, unsigned number) {
-  return withExtension(slotFile, ("b" + twoDigits(number)).c_str());
+  return siblingName(slotFile, ("b" + twoDigits(number)).c_str());
 }
 
 std::string latestBackupPath(const std::string& slotFile) {
-  return withExtension(slotFile, "bak");
+  return siblingName(slotFile, "bak");
 }
 
 std::string originalPath(const std::string& slotFile) {
-  return withExtension(slotFile, "org");
+  return siblingName(slotFile, "org");
 }
 
 std::vector<unsigned> generationNumbers(const std::string& slotFile) {

@@ -21,6 +21,9 @@ namespace platform {
 constexpr unsigned kKeptGenerations = 9;
 constexpr unsigned kLastGenerationNumber = 99;
 
+// The names of slotFile's backups, in its letter case; where names keep their case, an
+// existing entry that differs from that name only in case is the backup instead.
+
 /// The name of slotFile's numbered generation: "SAVETREE.B07" for "SAVETREE.DAT" and 7.
 std::string generationPath(const std::string& slotFile, unsigned number);
 /// "SAVETREE.BAK", the state before the latest edit.

@@ -184,6 +184,34 @@ TEST_F(SlotWriteTest, ABackupOfAnEarlierBuildBecomesAGeneration) {
   EXPECT_EQ("tree-0", contentOf(slot_ / "SAVETREE.BAK"));
 }
 
+#ifndef _WIN32
+// Where names keep their letter case, backups spelled in another case than the slot file (a
+// folder copied from DOS, a slot file renamed) are still its backups: replaced, counted and
+// pruned under their own names, never doubled by a name in the slot file's case.
+TEST_F(SlotWriteTest, BackupsInAnotherLetterCaseAreTheSlotFilesOwn) {
+  const fs::path slot = temp_.path() / "SAVE1";
+  fs::create_directories(slot);
+  put(slot / "savetree.dat", "tree-0");
+  put(slot / "savevars.dat", "vars-0");
+  put(slot / "SAVETREE.BAK", "tree-old-9");  // the state before the latest edit, as B09
+  put(slot / "SAVETREE.ORG", "tree-oldest");
+  std::map<std::string, std::string> expected{{"savetree.dat", "tree-1"},
+                                              {"savevars.dat", "vars-0"},
+                                              {"SAVETREE.BAK", "tree-0"},
+                                              {"SAVETREE.ORG", "tree-oldest"},
+                                              {"savetree.b10", "tree-0"}};
+  for (int number = 1; number <= 9; ++number) {
+    const std::string name = "SAVETREE.B0" + std::to_string(number);
+    put(slot / name, "tree-old-" + std::to_string(number));
+    if (number > 1) expected[name] = "tree-old-" + std::to_string(number);
+  }
+  SlotEdit run(slot.string(), {(slot / "savetree.dat").string(), (slot / "savevars.dat").string()});
+  ASSERT_TRUE(run.file(0).writeAt(0, "tree-1", 6, errors_));
+  ASSERT_EQ(SlotEdit::Outcome::Committed, run.commit(errors_));
+  EXPECT_EQ(expected, listing(slot));
+}
+#endif
+
 TEST_F(SlotWriteTest, AFileRebuiltFromRangesHoldsThemInOrder) {
   SlotEdit run = edit();
   ASSERT_TRUE(run.file(0).rebuild({{0, 2}, {4, 6}}, errors_));  // "tr" and "-0"
