@@ -560,20 +560,16 @@ bool copyDescriptorRange(int in, std::uint64_t& from, std::uint64_t end, int out
 #endif
 
 std::string directoryOf(const std::string& path) {
-  for (std::size_t i = path.size(); i > 0; --i) {
-    if (!isPathSeparator(path[i - 1])) continue;
-    std::size_t end = i - 1;
-    while (end > 0 && isPathSeparator(path[end - 1])) --end;
-    return end == 0 ? path.substr(0, 1) : path.substr(0, end);
-  }
-  return ".";
+  const std::size_t separator = lastPathSeparator(path);
+  if (separator == std::string::npos) return ".";
+  // Separators doubled before the name belong to neither; the root keeps its one.
+  const std::size_t end = path.find_last_not_of(pathSeparators(), separator);
+  return end == std::string::npos ? path.substr(0, 1) : path.substr(0, end + 1);
 }
 
 std::string fileNameOf(const std::string& path) {
-  for (std::size_t i = path.size(); i > 0; --i) {
-    if (isPathSeparator(path[i - 1])) return path.substr(i);
-  }
-  return path;
+  const std::size_t separator = lastPathSeparator(path);
+  return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
 std::string joinPath(const std::string& directory, const std::string& name) {

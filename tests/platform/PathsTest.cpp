@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "support/SlotBuilder.h"
 
 namespace {
@@ -85,6 +86,29 @@ TEST(PathsTest, ASpellingWithoutTheRestOfThePathGivesWayToTheNext) {
     const std::string root = temp.path().string() + "/";
     const std::string resolved = platform::resolveCaseInsensitive(root + c.composed);
     EXPECT_EQ(root + (c.expected.empty() ? c.composed : c.expected), resolved);
+  }
+}
+
+// The directory and the name of a path, as the write protocol splits a slot file's path.
+TEST(PathsTest, APathSplitsIntoItsDirectoryAndItsName) {
+  const std::string sep(1, platform::pathSeparator());
+  struct Case {
+    std::string path;
+    std::string directory;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"SAVE0" + sep + "SAVETREE.DAT", "SAVE0", "SAVETREE.DAT"},
+      {"SAVE0" + sep + sep + "SAVETREE.DAT", "SAVE0", "SAVETREE.DAT"},
+      {sep + "SAVETREE.DAT", sep, "SAVETREE.DAT"},
+      {sep + sep + "SAVETREE.DAT", sep, "SAVETREE.DAT"},
+      {"SAVETREE.DAT", ".", "SAVETREE.DAT"},
+      {"SAVE0" + sep, "SAVE0", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(c.directory, platform::directoryOf(c.path));
+    EXPECT_EQ(c.name, platform::fileNameOf(c.path));
   }
 }
 
