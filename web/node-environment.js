@@ -9,3 +9,16 @@ Module.preRun.push(() => {
 // crypto module to feed it: some milliseconds, for a device that no path reaches on node's own
 // file system. This crypto, which the loader sees first, loads that module only when used.
 var crypto = { getRandomValues: (bytes) => require("crypto").getRandomValues(bytes) };
+
+// This loader hands node's utimes milliseconds where node takes seconds, so that a copied
+// backup's time came out as the file system's last (year 2446); and it reads "leave the access
+// time" (UTIME_OMIT, as skry passes it) as a time near 1970. The times given here are corrected,
+// and an access time left alone keeps the file's own.
+const kOmittedAccessMilliseconds = ((1 << 30) - 2) / 1e6;
+Module.preRun.push(() => {
+  const utime = FS.utime;
+  FS.utime = (path, atime, mtime) => {
+    const access = atime === kOmittedAccessMilliseconds ? require("fs").statSync(path).atimeMs : atime;
+    utime(path, access / 1000, mtime / 1000);
+  };
+});

@@ -125,6 +125,23 @@ TEST_F(BackupsTest, ThreeEditsLeaveThreeGenerationsEachWithTheCharacterBeforeIt)
             result.out);
 }
 
+// A backup is the file as it was, its time too, whether linked or copied (a file system
+// without links): the generation is listed at the time of the state it holds.
+TEST_F(BackupsTest, ABackupKeepsTheTimeOfTheStateItHolds) {
+  setModified(slotFile("SAVETREE.DAT"), kTenOClock);
+  ASSERT_EQ(0, run({"-p", "0", "gold", "1000"}).status);
+  for (const char* name : {"SAVETREE.BAK", "SAVETREE.ORG"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs::last_write_time(slotFile("SAVETREE.B01")) ==
+                fs::last_write_time(slotFile(name)));
+  }
+  EXPECT_EQ("-- Backups of slot 0 `" + directory() + "', newest first:\n-- 01   " +
+                madeName("SAVETREE.B01") +
+                "               2026-12-24 10:00:00  Aldric Vane, level 5, 900 gold\n"
+                "-- Done.\n",
+            run({"--backups", "0"}).out);
+}
+
 TEST_F(BackupsTest, AnOldestStateThatIsANumberedGenerationIsListedOnce) {
   put("SAVETREE.B01", treeOf("Aldric Vane", 2, 100).bytes(), 1);
   const std::string expected = "-- Backups of slot 0 `" + directory() +
