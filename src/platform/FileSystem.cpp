@@ -220,8 +220,12 @@ bool linksUnsupported(int error) {
 }
 
 bool removeName(const std::string& path) {
-  if (faultAt(FaultKind::Unlink, path)) return false;
-  if (DeleteFileW(win32Path(path).c_str())) return true;
+  return removeName(PreparedPath(path));
+}
+
+bool removeName(const PreparedPath& path) {
+  if (faultAt(FaultKind::Unlink, path.path())) return false;
+  if (DeleteFileW(path.wide())) return true;
   const DWORD error = GetLastError();
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
   errno = errnoFromWin32(error);
@@ -237,6 +241,12 @@ std::vector<std::string> directoryEntries(const std::string& directory) {
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(win32Path(joinPath(directory, "*")).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
+  // Closed however the listing ends: an allocation that fails in it would otherwise leave the
+  // directory held, which no one could remove then.
+  struct SearchCloser {
+    HANDLE search;
+    ~SearchCloser() { FindClose(search); }
+  } closer{search};
   do {
     const std::wstring wide(found.cFileName);
     if (wide == L"." || wide == L"..") continue;
@@ -247,7 +257,6 @@ std::vector<std::string> directoryEntries(const std::string& directory) {
                         nullptr, nullptr);
     names.push_back(std::move(name));
   } while (FindNextFileW(search, &found));
-  FindClose(search);
   return names;
 }
 
@@ -409,6 +418,10 @@ bool linksUnsupported(int error) {
 bool removeName(const std::string& path) {
   if (faultAt(FaultKind::Unlink, path)) return false;
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool removeName(const PreparedPath& path) {
+  return removeName(path.path());
 }
 
 bool syncDirectory(const std::string& directory) {
@@ -586,16 +599,25 @@ bool resolvedPath(const std::string& path, std::string& resolved) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return failWin32();
-  std::wstring wide(MAX_PATH, L'\0');
-  DWORD length = GetFinalPathNameByHandleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
-                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length >= wide.size()) {
-    wide.resize(length + 1);
+  std::wstring wide;
+  DWORD length = 0;
+  DWORD error = 0;
+  {
+    // Closed however this ends: a failed allocation must not leave the file held.
+    struct HandleCloser {
+      HANDLE handle;
+      ~HandleCloser() { CloseHandle(handle); }
+    } closer{handle};
+    wide.resize(MAX_PATH);
     length = GetFinalPathNameByHandleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length >= wide.size()) {
+      wide.resize(length + 1);
+      length = GetFinalPathNameByHandleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
+                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    }
+    error = GetLastError();
   }
-  const DWORD error = GetLastError();
-  CloseHandle(handle);
   if (length == 0 || length >= wide.size()) {
     errno = errnoFromWin32(error);
     return false;
@@ -634,16 +656,23 @@ bool copyToNewFile(const std::string& from, const std::string& to) {
   SystemFile source;
   FileStatus status;
   if (!source.openForReading(from) || !source.status(status)) return false;
+  const PreparedPath made(to);  // before the file exists: removing it allocates nothing
   SystemFile target;
   if (!target.create(to)) return false;
-  bool failedRead = false;
-  if (target.copyFrom(source, 0, status.size, 0, failedRead) &&
-      target.takeAttributes(status, true) && target.sync() && target.close()) {
-    return true;
+  bool copied = false;
+  try {
+    bool failedRead = false;
+    copied = target.copyFrom(source, 0, status.size, 0, failedRead) &&
+             target.takeAttributes(status, true) && target.sync() && target.close();
+  } catch (const std::bad_alloc&) {
+    (void)target.close();
+    (void)removeName(made);
+    throw;
   }
+  if (copied) return true;
   const int error = errno;
   (void)target.close();
-  (void)removeName(to);
+  (void)removeName(made);
   errno = error;
   return false;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Paths.h"
+
 namespace platform {
 
 /// What the protocol needs to know of a file: which one it is, and what a file that replaces it
@@ -88,6 +90,8 @@ bool linksUnsupported(int error);
 
 /// Removes the name path (a symlink itself, never its target); true when there is no such name.
 [[nodiscard]] bool removeName(const std::string& path);
+/// The same with the name prepared beforehand: allocates nothing.
+[[nodiscard]] bool removeName(const PreparedPath& path);
 
 /// Puts the directory's entries on the disk (renames, new and removed names). Does nothing on
 /// Windows, where the file system keeps them itself.

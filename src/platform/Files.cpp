@@ -537,21 +537,31 @@ const char* textLineEnd() {
 #endif
 }
 
-bool renameReplacing(const std::string& from, const std::string& to) {
-  if (faultAt(FaultKind::Rename, from)) return false;
 #ifdef _WIN32
+bool renameReplacing(const std::string& from, const std::string& to) {
+  return renameReplacing(PreparedPath(from), PreparedPath(to));
+}
+
+bool renameReplacing(const PreparedPath& from, const PreparedPath& to) {
+  if (faultAt(FaultKind::Rename, from.path())) return false;
   // The C runtime's rename refuses an existing target. Neither name may be open: Windows
   // refuses to rename a file that a stream holds, and to replace one.
-  if (MoveFileExW(win32Path(from).c_str(), win32Path(to).c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (MoveFileExW(from.wide(), to.wide(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return true;
   }
   errno = errnoFromWin32(GetLastError());
   return false;
-#else
-  return std::rename(from.c_str(), to.c_str()) == 0;
-#endif
 }
+#else
+bool renameReplacing(const std::string& from, const std::string& to) {
+  if (faultAt(FaultKind::Rename, from)) return false;
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool renameReplacing(const PreparedPath& from, const PreparedPath& to) {
+  return renameReplacing(from.path(), to.path());
+}
+#endif
 
 bool removeFile(const std::string& path) {
   return removePath(path);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Paths.h"
+
 namespace platform {
 
 #ifdef _WIN32
@@ -114,6 +116,8 @@ const char* textLineEnd();
 /// Renames from to to, replacing an existing to; false with errno set on failure. On Windows
 /// neither file may be open in this process or another: close every stream on them first.
 [[nodiscard]] bool renameReplacing(const std::string& from, const std::string& to);
+/// The same with names prepared beforehand: allocates nothing.
+[[nodiscard]] bool renameReplacing(const PreparedPath& from, const PreparedPath& to);
 
 /// Removes the file; false (errno set) when it cannot be removed. Not [[nodiscard]]: its callers
 /// remove what a failed step left behind and fail with that step's error whatever it says.

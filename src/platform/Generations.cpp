@@ -103,15 +103,19 @@ bool linkOrCopyToNew(const std::string& existing, const std::string& name) {
 }
 
 bool replaceWithLinkOrCopy(const std::string& existing, const std::string& name) {
+  const PreparedPath target(name);
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     const std::string temporary = withExtension(name, temporaryExtension().c_str());
+    // Both names ready before the link exists: nothing between it and its rename or removal
+    // can fail for want of memory and leave it behind.
+    const PreparedPath made(temporary);
     if (!linkOrCopyToNew(existing, temporary)) {
       if (errno == EEXIST) continue;
       return false;
     }
-    if (renameReplacing(temporary, name)) return true;
+    if (renameReplacing(made, target)) return true;
     const int error = errno;
-    (void)removeName(temporary);
+    (void)removeName(made);
     errno = error;
     return false;
   }

@@ -59,6 +59,8 @@ std::wstring win32Path(const std::string& path) {
 std::filesystem::path nativePath(const std::string& path) {
   return std::filesystem::path(win32Path(path));
 }
+
+PreparedPath::PreparedPath(const std::string& path) : path_(path), wide_(win32Path(path)) {}
 int errnoOf(const std::error_code& error) {
   if (error.category() == std::system_category()) {
     return errnoFromWin32(static_cast<unsigned long>(error.value()));
@@ -82,6 +84,8 @@ bool fileNamesIgnoreCase() {
 std::filesystem::path nativePath(const std::string& path) {
   return std::filesystem::path(path);
 }
+
+PreparedPath::PreparedPath(const std::string& path) : path_(path) {}
 int errnoOf(const std::error_code& error) {
   return error.value();
 }

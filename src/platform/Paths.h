@@ -49,6 +49,26 @@ std::string siblingName(const std::string& path, const char* extension);
 /// siblingName without the look for an existing entry: the name as composed, no directory read.
 std::string withExtension(const std::string& path, const char* extension);
 
+/// A path made ready for the system's calls beforehand (in UTF-16 on Windows, as win32Path
+/// gives it), so that a call given it allocates nothing: what the commit of an edit needs once
+/// its journal is written, and a cleanup that must not fail for want of memory.
+class PreparedPath {
+ public:
+  explicit PreparedPath(const std::string& path);
+  const std::string& path() const { return path_; }
+#ifdef _WIN32
+  const wchar_t* wide() const {
+    return wide_.c_str();
+  }
+#endif
+
+ private:
+  std::string path_;
+#ifdef _WIN32
+  std::wstring wide_;
+#endif
+};
+
 /// True when path names something (following links); false with errno set otherwise.
 bool pathExists(const std::string& path);
 

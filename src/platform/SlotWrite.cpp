@@ -503,10 +503,19 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
     return Outcome::Failed;
   }
   const bool journaled = changed.size() > 1;
-  // Made before the journal: from there on the commit allocates nothing that it needs.
-  const std::string journal = joinPath(directory_, kJournalFileName);
+  // Made before the journal: from there on the commit allocates nothing that it needs (the
+  // names ready for the system's calls, which on Windows would convert them as they go).
+  const PreparedPath journal(joinPath(directory_, kJournalFileName));
   std::set<std::string> directories{directory_};
-  for (const std::size_t i : changed) directories.insert(directoryOf(targets[i]));
+  std::vector<PreparedPath> temporaries;
+  std::vector<PreparedPath> renamedTo;
+  temporaries.reserve(changed.size());
+  renamedTo.reserve(changed.size());
+  for (const std::size_t i : changed) {
+    directories.insert(directoryOf(targets[i]));
+    temporaries.emplace_back(files_[i]->temporary());
+    renamedTo.emplace_back(targets[i]);
+  }
   if (journaled && !writeJournal(changed, errors)) {
     generations.takeBack();
     abandon();
@@ -518,22 +527,27 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
   for (std::size_t k = 0; k < changed.size(); ++k) {
     StagedFile& file = *files_[changed[k]];
     errno = 0;
-    if (renameReplacing(file.temporary(), file.target())) {
+    if (renameReplacing(temporaries[k], renamedTo[k])) {
       file.committed();
       generations.committed();
       continue;
     }
-    errors.reportError(file.slotFile());
+    // Put right before it is reported, since the report allocates.
+    const int error = errno;
     if (k == 0) {
       // Nothing is renamed: the journal goes first, then what it names.
       if (journaled) (void)removeName(journal);
+      for (const PreparedPath& temporary : temporaries) (void)removeName(temporary);
       generations.takeBack();
-      for (const std::size_t i : changed) (void)removeName(files_[i]->temporary());
       abandon();
+      errno = error;
+      errors.reportError(file.slotFile());
       return Outcome::Failed;
     }
     // The journal finishes the commit at the next run; its new files must stay.
     for (std::size_t rest = k; rest < changed.size(); ++rest) files_[changed[rest]]->committed();
+    errno = error;
+    errors.reportError(file.slotFile());
     errors.writeLine(directory_ + ": the next run of skry on this slot finishes this edit.");
     return Outcome::Unfinished;
   }

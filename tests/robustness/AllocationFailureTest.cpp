@@ -9,11 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include "platform/WindowsHeaders.h"
+#endif
 
 #include "cli/Run.h"
 #include "harness/FuzzHarness.h"
@@ -122,6 +127,24 @@ Outcome runFailing(const SoundSlot& slot, unsigned long failAt) {
   return outcome;
 }
 
+// The files this process holds open (its handles on Windows): a failed run lets go of every
+// one, or no one could remove or rename them there.
+std::size_t openDescriptors() {
+#ifdef _WIN32
+  DWORD count = 0;
+  return GetProcessHandleCount(GetCurrentProcess(), &count) ? count : 0;
+#else
+  std::size_t count = 0;
+#ifdef __linux__
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+#endif
+  return count;
+#endif
+}
+
 bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -129,26 +152,8 @@ bool endsWith(const std::string& text, const std::string& tail) {
 
 class AllocationFailureTest : public testing::TestWithParam<Scenario> {};
 
-#ifdef _WIN32
-// The options that commit an edit through the slot's write protocol.
-bool edits(const Scenario& scenario) {
-  const std::string& option = scenario.arguments[0];
-  return option == "-p" || option == "-P" || option == "-u" || option == "-r" || option == "-d" ||
-         option == "-R" || option.rfind("-g", 0) == 0 ||
-         (option == "-q" && scenario.arguments.size() > 2);
-}
-#endif
-
 TEST_P(AllocationFailureTest, EveryFailedAllocationIsCaughtAndWritesNothing) {
   const Scenario& scenario = GetParam();
-#ifdef _WIN32
-  // Found here: a link resolved through std::filesystem (an empty path when an allocation
-  // fails in it) and a new file whose removal allocates (its wide name). Both are changed;
-  // under Wine a sweep now takes many minutes (its wineserver grows while it runs), so it
-  // runs on Linux only until that is understood.
-  GTEST_SKIP() << (edits(scenario) ? "an edit's" : "a run's")
-               << " allocation sweep does not finish under Wine in the suite's time";
-#endif
   const std::string outOfMemory =
       "skry(" + std::to_string(ENOMEM) + ") " + platform::errorMessage(ENOMEM) + "\n";
   Outcome clean;
@@ -163,7 +168,9 @@ TEST_P(AllocationFailureTest, EveryFailedAllocationIsCaughtAndWritesNothing) {
     SCOPED_TRACE("allocation " + std::to_string(failAt) + " of " + std::to_string(total));
     const SoundSlot slot(scenario);
     const fixture::FileSnapshot before = slot.snapshot();
+    const std::size_t openBefore = openDescriptors();
     const Outcome run = runFailing(slot, failAt);
+    EXPECT_EQ(openBefore, openDescriptors()) << run.out << run.err;
     const fixture::FileSnapshot after = slot.snapshot();
     const bool done = endsWith(run.out, "-- Done.\n");
     // A request that the library may do without (a buffer that would have been shrunk).
