@@ -537,8 +537,8 @@ bool copyDescriptorRange(int in, std::uint64_t& from, std::uint64_t end, int out
                          const std::string& path, bool& sourceFailed) {
   sourceFailed = false;
   // Hand-written: copy_file_range has the kernel copy (or share) the blocks, which no library
-  // call does. Offsets that lie differently in their pages make it copy byte by byte, at half
-  // the speed of a copy through memory (measured on ext4), so those go through memory.
+  // call does. Offsets that lie differently in their pages make its copy run at half the
+  // speed of a copy through memory (measured on ext4), so those go through memory.
   static const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
   if ((from - at) % page == 0) {
     loff_t inOffset = static_cast<loff_t>(from);
