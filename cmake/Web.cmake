@@ -6,15 +6,16 @@ target_link_options(skry PRIVATE
   -sEXPORTED_RUNTIME_METHODS=FS,callMain,ENV -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web,worker -sDYNAMIC_EXECUTION=0)
 
-# The same engine for node, on the real file system: skry_node.js runs like the native skry
-# (arguments, environment, current directory, exit status), for the tests and the benchmark.
+# The same engine for node, on the real file system: skry_node.js (with skry_node.wasm beside
+# it) runs like the native skry (arguments, environment, current directory, exit status), for
+# the tests and the benchmark.
 add_executable(skry_node src/cli/Main.cpp)
 target_link_libraries(skry_node PRIVATE skrycore)
 target_compile_options(skry_node PRIVATE ${SKRY_WARNINGS})
 set_target_properties(skry_node PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 target_link_options(skry_node PRIVATE
   -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node
-  -sSINGLE_FILE=1 --pre-js ${PROJECT_SOURCE_DIR}/web/node-environment.js)
+  --pre-js ${PROJECT_SOURCE_DIR}/web/node-environment.js)
 set_property(TARGET skry_node APPEND PROPERTY LINK_DEPENDS
              ${PROJECT_SOURCE_DIR}/web/node-environment.js)
 

@@ -22,3 +22,13 @@ Module.preRun.push(() => {
     utime(path, access / 1000, mtime / 1000);
   };
 });
+
+// The engine's code (skry_node.wasm, beside this script) is read and compiled at once, before
+// the run starts: held in the script as base64 it cost node more to compile than it does now,
+// and this loader's own way to the file, a fetch, is one that node refuses for a file's path.
+Module.instantiateWasm = (imports, receiveInstance) => {
+  const bytes = require("fs").readFileSync(require("path").join(__dirname, "skry_node.wasm"));
+  const instance = new WebAssembly.Instance(new WebAssembly.Module(bytes), imports);
+  receiveInstance(instance);
+  return instance.exports;
+};
