@@ -23,8 +23,14 @@
 
 int Run::execute(int argc, char** argv) {
   std::vector<std::string> arguments;
-  arguments.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);  // "-x" may get thousands
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  try {
+    arguments.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);  // "-x" may get thousands
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out before the run began: nothing is opened yet.
+    platform::ErrorReporter(out_, err_).reportError("skry", ENOMEM);
+    return kOutOfMemoryStatus;
+  }
   return execute(std::move(arguments));
 }
 

@@ -117,10 +117,15 @@ Outcome runFailing(const SoundSlot& slot, unsigned long failAt) {
   FixedStream out, err;
   const platform::FixedEnvironment environment(
       std::map<std::string, std::string>{{"SKRY", slot.game().skry()}});
-  std::vector<std::string> arguments = slot.arguments();  // made before the count starts
+  // The command line as main hands it on, made before the count starts: the run's copy of it
+  // is counted too.
+  std::vector<std::string> arguments = slot.arguments();
+  arguments.insert(arguments.begin(), "skry");
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
   Outcome outcome;
   fixture::failAllocation(failAt);
-  outcome.status = Run(out, err, environment).execute(std::move(arguments));
+  outcome.status = Run(out, err, environment).execute(static_cast<int>(argv.size()), argv.data());
   outcome.allocations = fixture::stopFailingAllocations();
   outcome.out = slot.withoutRoot(out.text());
   outcome.err = slot.withoutRoot(err.text());
