@@ -44,7 +44,8 @@ bool isTemporaryOf(const std::string& entry, const std::string& fileName) {
 
 // The names that earlier skry builds wrote through, left by a run that was killed.
 std::vector<std::string> earlierTemporaries(const std::string& slotFile) {
-  return {withExtension(slotFile, "new"), slotFile + ".tmp", latestBackupPath(slotFile) + ".tmp"};
+  return {withExtension(slotFile, "new"), slotFile + ".tmp",
+          withExtension(slotFile, "bak") + ".tmp"};
 }
 
 std::uint64_t checksumOf(const std::string& text) {
