@@ -444,14 +444,13 @@ bool BinaryFile::copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t
   std::uint64_t from = begin;
   return copyDescriptorRange(source.file_, from, end, file_, position_, path_, failedRead);
 #else
-  const std::uint64_t at = begin;
   source.clearError();
-  if (!source.seek(at)) {
+  if (!source.seek(begin)) {
     failedRead = true;
     return false;
   }
   std::vector<char> block(kBufferBytes);
-  for (std::uint64_t left = end - at; left > 0;) {
+  for (std::uint64_t left = end - begin; left > 0;) {
     const std::size_t count = static_cast<std::size_t>(left < block.size() ? left : block.size());
     errno = 0;
     if (source.read(block.data(), count) != count) {

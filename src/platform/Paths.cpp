@@ -61,6 +61,7 @@ std::filesystem::path nativePath(const std::string& path) {
 }
 
 PreparedPath::PreparedPath(const std::string& path) : path_(path), wide_(win32Path(path)) {}
+
 int errnoOf(const std::error_code& error) {
   if (error.category() == std::system_category()) {
     return errnoFromWin32(static_cast<unsigned long>(error.value()));
@@ -86,6 +87,7 @@ std::filesystem::path nativePath(const std::string& path) {
 }
 
 PreparedPath::PreparedPath(const std::string& path) : path_(path) {}
+
 int errnoOf(const std::error_code& error) {
   return error.value();
 }

@@ -533,7 +533,8 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
       generations.committed();
       continue;
     }
-    // Put right before it is reported, since the report allocates.
+    // Everything is put right first and reported after: the report allocates, and an
+    // allocation that fails there must find the slot as it was.
     const int error = errno;
     if (k == 0) {
       // Nothing is renamed: the journal goes first, then what it names.
