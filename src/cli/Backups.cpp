@@ -10,9 +10,9 @@
 #include "platform/ErrorReport.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
-#include "platform/SlotBackups.h"
-#include "platform/SlotSession.h"
-#include "platform/SlotWrite.h"
+#include "store/SlotBackups.h"
+#include "store/SlotSession.h"
+#include "store/SlotWrite.h"
 #include "sheet/SheetValues.h"
 #include "text/TextFormat.h"
 
@@ -82,7 +82,7 @@ int findSlot(const std::string& argument, const platform::Environment& env,
   return 2;
 }
 
-void printBackupLine(const platform::SlotBackup& backup, std::ostream& out) {
+void printBackupLine(const store::SlotBackup& backup, std::ostream& out) {
   std::string files;
   for (const std::string& file : backup.files) {
     if (file.empty()) continue;
@@ -94,7 +94,7 @@ void printBackupLine(const platform::SlotBackup& backup, std::ostream& out) {
   out << "  ";
   putLeft(out, files, kFilesWidth);
   out << "  ";
-  putDateTime(out, platform::backupTime(backup));
+  putDateTime(out, store::backupTime(backup));
   out << "  ";
   if (backup.files[0].empty()) {
     out << "SAVEVARS.DAT only\n";
@@ -110,7 +110,7 @@ void printBackupLine(const platform::SlotBackup& backup, std::ostream& out) {
 
 /// Why the backup cannot be put back, or empty when it can: its SAVETREE.DAT must hold a
 /// character, its SAVEVARS.DAT must open.
-std::string unreadable(const platform::SlotBackup& backup) {
+std::string unreadable(const store::SlotBackup& backup) {
   if (!backup.files[0].empty()) {
     const SavedCharacter character = readCharacter(backup.files[0]);
     if (!character.read) return character.why;
@@ -137,16 +137,16 @@ int runBackups(const std::string& slotArgument, std::ostream& out, std::ostream&
   SaveSlot slot;
   if (const int status = findSlot(slotArgument, env, errors, slot)) return status;
   const std::string directory = slotDirectoryOf(slot);
-  platform::SlotSession session;
+  store::SlotSession session;
   if (const int status = session.open(directory, slotFilesOf(slot), false, directory, errors)) {
     return status;
   }
-  const std::vector<platform::SlotBackup> backups = platform::slotBackups(slotFilesOf(slot));
+  const std::vector<store::SlotBackup> backups = store::slotBackups(slotFilesOf(slot));
   if (backups.empty()) {
     out << "-- Slot " << slot.slot << " `" << directory << "' has no backups.\n";
   } else {
     out << "-- Backups of slot " << slot.slot << " `" << directory << "', newest first:\n";
-    for (const platform::SlotBackup& backup : backups) printBackupLine(backup, out);
+    for (const store::SlotBackup& backup : backups) printBackupLine(backup, out);
   }
   out << "-- Done.\n";
   return 0;
@@ -161,13 +161,13 @@ int runUndo(const std::vector<std::string>& arguments, bool dryRun, std::ostream
   if (found != 0) return found;
   const std::string directory = slotDirectoryOf(slot);
   const std::vector<std::string> slotFiles = slotFilesOf(slot);
-  platform::SlotSession session;
+  store::SlotSession session;
   if (const int status = session.open(directory, slotFiles, true, directory, errors)) {
     return status;
   }
 
-  const std::vector<platform::SlotBackup> backups = platform::slotBackups(slotFiles);
-  const platform::SlotBackup* backup = nullptr;
+  const std::vector<store::SlotBackup> backups = store::slotBackups(slotFiles);
+  const store::SlotBackup* backup = nullptr;
   if (arguments.size() < 2) {
     if (backups.empty()) {
       out << "skry: slot " << slot.slot << " has no backups; nothing was changed.\n";
@@ -175,7 +175,7 @@ int runUndo(const std::vector<std::string>& arguments, bool dryRun, std::ostream
     }
     backup = &backups.front();
   } else {
-    backup = platform::findBackup(backups, arguments[1]);
+    backup = store::findBackup(backups, arguments[1]);
     if (backup == nullptr) {
       out << "skry: slot " << slot.slot << " has no backup `" << arguments[1]
           << "'; nothing was changed.\n";
@@ -189,18 +189,18 @@ int runUndo(const std::vector<std::string>& arguments, bool dryRun, std::ostream
     return 1;
   }
 
-  platform::SlotEdit edit(directory, slotFiles);
+  store::SlotEdit edit(directory, slotFiles);
   for (std::size_t i = 0; i < slotFiles.size(); ++i) {
     if (backup->files[i].empty()) continue;
     if (!edit.file(i).copyOf(backup->files[i], errors)) return 4;
   }
   switch (edit.commit(errors, dryRun)) {
-    case platform::SlotEdit::Outcome::Unchanged:
-    case platform::SlotEdit::Outcome::DryRun:
-    case platform::SlotEdit::Outcome::Committed:
+    case store::SlotEdit::Outcome::Unchanged:
+    case store::SlotEdit::Outcome::DryRun:
+    case store::SlotEdit::Outcome::Committed:
       break;
-    case platform::SlotEdit::Outcome::Failed:
-    case platform::SlotEdit::Outcome::Unfinished:
+    case store::SlotEdit::Outcome::Failed:
+    case store::SlotEdit::Outcome::Unfinished:
       return 4;
   }
   for (std::size_t i = 0; i < slotFiles.size(); ++i) {

@@ -7,8 +7,8 @@
 #include "platform/FileIdentity.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
-#include "platform/SlotLock.h"
-#include "platform/SlotWrite.h"
+#include "store/SlotLock.h"
+#include "store/SlotWrite.h"
 #include "player/FieldList.h"
 #include "text/ColumnPrinter.h"
 #include "text/Numbers.h"
@@ -215,7 +215,7 @@ platform::Outcome openQbnOutput(const platform::Environment& env, const std::str
 
 }  // namespace
 
-int openSlotSession(platform::SlotSession& session, const SaveSlot& slot, bool editing,
+int openSlotSession(store::SlotSession& session, const SaveSlot& slot, bool editing,
                     const platform::ErrorReporter& errors) {
   const std::string directory = platform::directoryOf(slot.saveTreePath);
   return session.open(directory, {slot.saveTreePath, slot.saveVarsPath}, editing, directory,
@@ -248,8 +248,8 @@ std::vector<std::string> filesOfTheRun(const SaveSlot& slot) {
   const std::string directory = platform::directoryOf(slot.saveTreePath);
   for (const std::string& entry : platform::directoryEntries(directory)) {
     if (belongsTo(entry, slot.saveTreePath) || belongsTo(entry, slot.saveVarsPath) ||
-        platform::sameIgnoringAsciiCase(entry, platform::kLockFileName) ||
-        platform::sameIgnoringAsciiCase(entry, platform::kJournalFileName)) {
+        platform::sameIgnoringAsciiCase(entry, store::kLockFileName) ||
+        platform::sameIgnoringAsciiCase(entry, store::kJournalFileName)) {
       files.push_back(platform::joinPath(directory, entry));
     }
   }

@@ -8,7 +8,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/Files.h"
 #include "platform/Outcome.h"
-#include "platform/SlotSession.h"
+#include "store/SlotSession.h"
 
 class ColumnPrinter;
 
@@ -39,7 +39,7 @@ int printUsage(std::ostream& out);
 /// The start of every run on the slot, before anything of it is read: its lock (held alone by
 /// an edit) and the recovery of what an interrupted run left. 0 to go on; else the run's status,
 /// the reason said in one line.
-int openSlotSession(platform::SlotSession& session, const SaveSlot& slot, bool editing,
+int openSlotSession(store::SlotSession& session, const SaveSlot& slot, bool editing,
                     const platform::ErrorReporter& errors);
 
 /// True when output, a file the run is to write, is one of the files the run reads or keeps

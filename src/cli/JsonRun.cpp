@@ -34,7 +34,7 @@ int runJson(const std::string& slotArgument, std::ostream& out, std::ostream& er
   CommandLine line;
   const platform::Outcome parsed = parseCommandLine({slotArgument}, env, errors, qbnOutput, line);
   if (parsed.ended()) return parsed.status();
-  platform::SlotSession session;
+  store::SlotSession session;
   if (const int status = openSlotSession(session, line.slot, false, errors)) return status;
 
   SlotContext context(line.config, line.slot, err, err, {});

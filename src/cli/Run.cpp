@@ -12,11 +12,11 @@
 #include "cli/SlotContext.h"
 #include "items/ItemListing.h"
 #include "platform/ErrorReport.h"
-#include "platform/FileEdit.h"
+#include "store/FileEdit.h"
 #include "platform/Files.h"
 #include "platform/OutputBuffer.h"
-#include "platform/SlotSession.h"
-#include "platform/SlotWrite.h"
+#include "store/SlotSession.h"
+#include "store/SlotWrite.h"
 #include "player/FactionSet.h"
 #include "savetree/Walk.h"
 #include "sheet/CharacterSheet.h"
@@ -103,7 +103,7 @@ int Run::runCommand(std::vector<std::string> arguments, bool dryRun, bool& editi
     }
   }
 
-  platform::SlotSession session;
+  store::SlotSession session;
   if (const int status = openSlotSession(session, line.slot, config.edits(), errors)) return status;
 
   SlotContext context(config, line.slot, out_, err_, std::move(line.remainingArguments));
@@ -192,12 +192,12 @@ platform::Outcome Run::runAction(SlotContext& context, std::ostream& tclFile,
 
 platform::Outcome Run::commitSlot(SlotContext& context, const platform::ErrorReporter& errors) {
   switch (context.slotEdit.commit(errors, context.config.dryRun)) {
-    case platform::SlotEdit::Outcome::Unchanged:
-    case platform::SlotEdit::Outcome::DryRun:
-    case platform::SlotEdit::Outcome::Committed:
+    case store::SlotEdit::Outcome::Unchanged:
+    case store::SlotEdit::Outcome::DryRun:
+    case store::SlotEdit::Outcome::Committed:
       return platform::Outcome::goOn();
-    case platform::SlotEdit::Outcome::Failed:
-    case platform::SlotEdit::Outcome::Unfinished:
+    case store::SlotEdit::Outcome::Failed:
+    case store::SlotEdit::Outcome::Unfinished:
       break;
   }
   return platform::Outcome::end(4);

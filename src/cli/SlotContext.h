@@ -11,11 +11,11 @@
 #include "items/ItemHandlers.h"
 #include "items/SpellTable.h"
 #include "platform/ErrorReport.h"
-#include "platform/FileEdit.h"
+#include "store/FileEdit.h"
 #include "platform/Files.h"
 #include "platform/Outcome.h"
-#include "platform/ProtocolEdit.h"
-#include "platform/SlotWrite.h"
+#include "store/ProtocolEdit.h"
+#include "store/SlotWrite.h"
 #include "player/Dagger.h"
 #include "player/FactionSet.h"
 #include "player/PlayerRecord.h"
@@ -65,9 +65,9 @@ class SlotContext {
   std::vector<std::string> remainingArguments;
 
   /// The edit of the slot's two files, committed together by the run (Run::runSlot).
-  platform::SlotEdit slotEdit;
-  platform::ProtocolEdit saveTreeEdit;
-  platform::ProtocolEdit saveVarsEdit;
+  store::SlotEdit slotEdit;
+  store::ProtocolEdit saveTreeEdit;
+  store::ProtocolEdit saveVarsEdit;
   ChunkReader reader;
   SpellTable spellTable;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/ErrorReport.h"
-#include "platform/FileEdit.h"
+#include "store/FileEdit.h"
 #include "platform/Files.h"
 #include "platform/Outcome.h"
 #include "savetree/CollectedRecords.h"
@@ -19,7 +19,7 @@ class FactionSet {
   enum class Mode { ReadOnly, ReadWrite };
 
   /// Reads the file at edit's path; writes go through edit.
-  FactionSet(platform::FileEdit& edit, std::ostream& out, const platform::ErrorReporter& errors)
+  FactionSet(store::FileEdit& edit, std::ostream& out, const platform::ErrorReporter& errors)
       : path_(edit.path()), out_(out), errors_(errors), edit_(edit) {}
 
   /// Opens the file and counts its records; the faction data length, or nothing after a
@@ -59,7 +59,7 @@ class FactionSet {
   std::string path_;
   std::ostream& out_;
   const platform::ErrorReporter& errors_;
-  platform::FileEdit& edit_;
+  store::FileEdit& edit_;
   platform::BinaryFile stream_;
   bool loaded_ = false;
   Mode loadedMode_ = Mode::ReadOnly;

@@ -105,7 +105,7 @@ bool copyKeptChunks(platform::BinaryFile& tree, const std::string& treePath,
 /// The faction records, revoked or not, newest first, each once; SAVETREE.DAT is put back when
 /// they cannot all be written.
 bool writeFactions(const RecordStore& memberships, FactionSet& factions, Plan& plan,
-                   platform::FileEdit& saveTreeEdit) {
+                   store::FileEdit& saveTreeEdit) {
   bool written = true;
   memberships.newestFirst([&](const KeptRecord& membership) {
     PlannedFaction& faction = plan.factions[factionIdOf(membership)];

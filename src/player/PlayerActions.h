@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ErrorReport.h"
-#include "platform/FileEdit.h"
+#include "store/FileEdit.h"
 #include "platform/Outcome.h"
 #include "savetree/CollectedRecords.h"
 
@@ -36,8 +36,8 @@ platform::Outcome modifyPlayer(PlayerRecord& player, const PairChanges& changes,
 /// The slot files that guild revocation changes, and their edits.
 struct RevocationFiles {
   ChunkReader& saveTree;
-  platform::FileEdit& saveTreeEdit;
-  platform::FileEdit& saveVarsEdit;
+  store::FileEdit& saveTreeEdit;
+  store::FileEdit& saveVarsEdit;
   FactionSet& factions;
 };
 /// "-g": the memberships of the guild groups set in groups (in the order of "dfkmtu") lose

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/ErrorReport.h"
-#include "platform/FileEdit.h"
+#include "store/FileEdit.h"
 #include "platform/Files.h"
 #include "platform/Outcome.h"
 #include "savetree/Chunk.h"
@@ -18,7 +18,7 @@ class ChunkReader {
   static constexpr std::uint64_t kHeaderBytes = 19;
 
   /// Reads the file at edit's path; writes go through edit.
-  ChunkReader(platform::FileEdit& edit, platform::BinaryFile::Mode mode,
+  ChunkReader(store::FileEdit& edit, platform::BinaryFile::Mode mode,
               const platform::ErrorReporter& errors)
       : edit_(edit), path_(edit.path()), mode_(mode), errors_(errors) {}
 
@@ -47,7 +47,7 @@ class ChunkReader {
   /// A record buffer that could not be had: reported, and the chunk holds no bytes.
   void reportFailedAllocation();
 
-  platform::FileEdit& edit_;
+  store::FileEdit& edit_;
   std::string path_;
   platform::BinaryFile::Mode mode_;
   const platform::ErrorReporter& errors_;

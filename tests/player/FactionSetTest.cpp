@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "platform/FaultInjection.h"
-#include "platform/ProtocolEdit.h"
-#include "platform/SlotWrite.h"
+#include "store/ProtocolEdit.h"
+#include "store/SlotWrite.h"
 
 namespace {
 
@@ -75,21 +75,21 @@ class FactionSetTest : public ::testing::Test {
   FactionSet& makeSet() {
     set.reset();
     edit.reset();
-    slot = std::make_unique<platform::SlotEdit>(directory.string(), std::vector<std::string>{path});
-    edit = std::make_unique<platform::ProtocolEdit>(*slot, 0, errors);
+    slot = std::make_unique<store::SlotEdit>(directory.string(), std::vector<std::string>{path});
+    edit = std::make_unique<store::ProtocolEdit>(*slot, 0, errors);
     set = std::make_unique<FactionSet>(*edit, out, errors);
     return *set;
   }
   // The run's commit of what the set wrote.
-  platform::SlotEdit::Outcome commit() { return slot->commit(errors); }
+  store::SlotEdit::Outcome commit() { return slot->commit(errors); }
 
   fs::path directory;
   std::string path;
   std::ostringstream out;
   std::ostringstream err;
   platform::ErrorReporter errors{out, err};
-  std::unique_ptr<platform::SlotEdit> slot;
-  std::unique_ptr<platform::ProtocolEdit> edit;
+  std::unique_ptr<store::SlotEdit> slot;
+  std::unique_ptr<store::ProtocolEdit> edit;
   std::unique_ptr<FactionSet> set;
 };
 
@@ -227,7 +227,7 @@ TEST_F(FactionSetTest, FailedWriteIsReportedAndChangesNothing) {
   changed[29] = 0;
   EXPECT_EQ(1, factions.writeRecord(20, changed));
   EXPECT_TRUE(factions.close());
-  EXPECT_EQ(platform::SlotEdit::Outcome::Failed, commit());
+  EXPECT_EQ(store::SlotEdit::Outcome::Failed, commit());
   EXPECT_EQ(path + "(28) No space left on device\n", err.str());
   EXPECT_EQ("", out.str());
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
@@ -243,7 +243,7 @@ TEST_F(FactionSetTest, FailedBackupAtTheCommitWritesNothing) {
   changed[29] = 0;
   EXPECT_EQ(1, factions.writeRecord(10, changed));
   EXPECT_TRUE(factions.close());
-  EXPECT_EQ(platform::SlotEdit::Outcome::Failed, commit());
+  EXPECT_EQ(store::SlotEdit::Outcome::Failed, commit());
   EXPECT_EQ((directory / "SAVEVARS.B01").string() + "(28) No space left on device\n", err.str());
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
   EXPECT_EQ(1, std::distance(fs::directory_iterator(directory), fs::directory_iterator()));
@@ -296,7 +296,7 @@ TEST_F(FactionSetTest, DaedraResetWithoutDaedraWritesNothing) {
   writeFile("SAVEVARS.DAT", original);
   FactionSet& factions = makeSet();
   EXPECT_EQ(1, resetSummonedDaedra(factions));
-  EXPECT_EQ(platform::SlotEdit::Outcome::Unchanged, commit());
+  EXPECT_EQ(store::SlotEdit::Outcome::Unchanged, commit());
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
   EXPECT_FALSE(exists("SAVEVARS.BAK"));
 }
@@ -307,7 +307,7 @@ TEST_F(FactionSetTest, DaedraResetFailedWriteEndsWithStatus4AndTheFileAsItWas) {
   platform::armFault(platform::FaultKind::Write, "SAVEVARS.T??");
   FactionSet& factions = makeSet();
   EXPECT_EQ(1, resetSummonedDaedra(factions));
-  EXPECT_EQ(platform::SlotEdit::Outcome::Failed, commit());
+  EXPECT_EQ(store::SlotEdit::Outcome::Failed, commit());
   EXPECT_NE(std::string::npos, err.str().find(path + "(28) No space left on device\n"));
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
 }

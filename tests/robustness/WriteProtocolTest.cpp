@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/SlotLock.h"
+#include "store/SlotLock.h"
 #include "robustness/RobustSlot.h"
 
 namespace {
@@ -183,9 +183,9 @@ TEST_F(WriteProtocolTest, ASecondEditorWaitsThenGivesUp) {
   // node, which runs the WebAssembly build in place of the native one, has no lock between
   // processes: its flock succeeds always.
   if (std::getenv("SKRY_TEST_PROGRAM") != nullptr) GTEST_SKIP() << "no file locks under node";
-  platform::SlotLock other;
-  ASSERT_EQ(platform::SlotLock::Outcome::Held,
-            other.take(slot_.game().slotDirectory(0).string(), platform::SlotLock::Kind::Exclusive,
+  store::SlotLock other;
+  ASSERT_EQ(store::SlotLock::Outcome::Held,
+            other.take(slot_.game().slotDirectory(0).string(), store::SlotLock::Kind::Exclusive,
                        std::chrono::milliseconds(0)));
   const FileSnapshot before = slot_.snapshot();
   const SkryResult result = slot_.run({"-p", "0", "gold", "+1"});

@@ -10,8 +10,8 @@
 
 #include "platform/ErrorReport.h"
 #include "platform/FileSystem.h"
-#include "platform/SlotSession.h"
-#include "platform/SlotWrite.h"
+#include "store/SlotSession.h"
+#include "store/SlotWrite.h"
 
 int main(int argc, char** argv) {
   const bool readOnly = argc == 3 && std::string(argv[1]) == "--read";
@@ -23,12 +23,12 @@ int main(int argc, char** argv) {
   const std::vector<std::string> files{platform::joinPath(directory, "SAVETREE.DAT"),
                                        platform::joinPath(directory, "SAVEVARS.DAT")};
   const platform::ErrorReporter errors(std::cout, std::cerr);
-  platform::SlotSession session;
+  store::SlotSession session;
   if (const int status = session.open(directory, files, !readOnly, directory, errors)) {
     return status;
   }
   if (readOnly) return 0;
-  platform::SlotEdit edit(directory, files);
+  store::SlotEdit edit(directory, files);
   std::uint64_t treeSize = 0;
   std::uint64_t varsSize = 0;
   if (!edit.file(0).originalSize(treeSize, errors) ||
@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     return 4;
   }
   switch (edit.commit(errors)) {
-    case platform::SlotEdit::Outcome::Committed:
-    case platform::SlotEdit::Outcome::Unchanged:
+    case store::SlotEdit::Outcome::Committed:
+    case store::SlotEdit::Outcome::Unchanged:
       return 0;
     default:
       return 4;

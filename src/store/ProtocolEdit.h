@@ -4,10 +4,13 @@
 #include <string>
 
 #include "platform/ErrorReport.h"
-#include "platform/FileEdit.h"
-#include "platform/SlotWrite.h"
+#include "store/FileEdit.h"
+#include "store/SlotWrite.h"
 
-namespace platform {
+namespace store {
+
+using platform::BinaryFile;
+using platform::ErrorReporter;
 
 /// The edit of one slot file through the write protocol (SlotWrite.h): the file itself is
 /// never written. Writes and replacements go into the new file of the slot's edit, which the
@@ -39,4 +42,4 @@ class ProtocolEdit final : public FileEdit {
   const ErrorReporter& errors_;
 };
 
-}  // namespace platform
+}  // namespace store

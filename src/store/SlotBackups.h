@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace store {
 
 struct SlotBackup {
   std::string name;
@@ -31,4 +31,4 @@ const SlotBackup* findBackup(const std::vector<SlotBackup>& backups, std::string
 /// be read.
 std::int64_t backupTime(const SlotBackup& backup);
 
-}  // namespace platform
+}  // namespace store

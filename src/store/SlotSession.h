@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "platform/ErrorReport.h"
-#include "platform/SlotLock.h"
+#include "store/SlotLock.h"
 
-namespace platform {
+namespace store {
+
+using platform::ErrorReporter;
 
 /// How long a run waits for another run to let go of the slot.
 constexpr std::chrono::milliseconds kSlotLockWait(3000);
@@ -29,4 +31,4 @@ class SlotSession {
   SlotLock lock_;
 };
 
-}  // namespace platform
+}  // namespace store

@@ -7,8 +7,13 @@
 #include "platform/ErrorReport.h"
 
 namespace platform {
-
 class BinaryFile;
+}  // namespace platform
+
+namespace store {
+
+using platform::BinaryFile;
+using platform::ErrorReporter;
 
 /// The one seam that every write of a run to a slot file passes: it begins the edit before the
 /// first write, checks each write and puts the file back when the edit fails. Failures are
@@ -45,4 +50,4 @@ class FileEdit {
   virtual void abandon() = 0;
 };
 
-}  // namespace platform
+}  // namespace store

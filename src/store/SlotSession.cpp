@@ -1,8 +1,10 @@
-#include "platform/SlotSession.h"
+#include "store/SlotSession.h"
 
-#include "platform/SlotWrite.h"
+#include "store/SlotWrite.h"
 
-namespace platform {
+namespace store {
+
+using namespace platform;
 
 int SlotSession::open(const std::string& directory, const std::vector<std::string>& slotFiles,
                       bool editing, const std::string& slotName, const ErrorReporter& errors,
@@ -34,4 +36,4 @@ int SlotSession::open(const std::string& directory, const std::vector<std::strin
   return recoverSlot(directory, slotFiles, errors) == Recovery::Failed ? 4 : 0;
 }
 
-}  // namespace platform
+}  // namespace store

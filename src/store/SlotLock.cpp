@@ -1,4 +1,4 @@
-#include "platform/SlotLock.h"
+#include "store/SlotLock.h"
 
 #include <cerrno>
 #include <thread>
@@ -16,7 +16,9 @@
 
 #include "platform/FileSystem.h"
 
-namespace platform {
+namespace store {
+
+using namespace platform;
 
 namespace {
 
@@ -129,4 +131,4 @@ void SlotLock::release() {
 
 #endif
 
-}  // namespace platform
+}  // namespace store

@@ -1,7 +1,7 @@
 // The write protocol on its own: new files beside the old ones, commits by rename, backup
 // generations, the journal of two-file commits and the recovery of an interrupted one, links,
 // modes and the slot's lock.
-#include "platform/SlotWrite.h"
+#include "store/SlotWrite.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +19,16 @@
 
 #include "platform/FaultInjection.h"
 #include "platform/Files.h"
-#include "platform/Generations.h"
-#include "platform/SlotLock.h"
-#include "platform/SlotSession.h"
+#include "store/Generations.h"
+#include "store/SlotLock.h"
+#include "store/SlotSession.h"
 #include "support/SlotBuilder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using platform::SlotEdit;
-using platform::StagedFile;
+using store::SlotEdit;
+using store::StagedFile;
 
 void put(const fs::path& path, const std::string& text) {
   fixture::writeFile(path, fixture::Bytes(text.begin(), text.end()));
@@ -155,7 +155,7 @@ TEST_F(SlotWriteTest, AnEditOfBothFilesKeepsBothStatesUnderOneNumber) {
       {"SAVETREE.B02", "tree-1"}, {"SAVETREE.ORG", "tree-0"}, {"SAVEVARS.DAT", "vars-2"},
       {"SAVEVARS.BAK", "vars-0"}, {"SAVEVARS.B02", "vars-0"}, {"SAVEVARS.ORG", "vars-0"}};
   EXPECT_EQ(expected, listing(slot_));
-  const std::vector<platform::Generation> generations = platform::slotGenerations(files());
+  const std::vector<store::Generation> generations = store::slotGenerations(files());
   ASSERT_EQ(2u, generations.size());
   EXPECT_EQ(2u, generations[0].number);
   EXPECT_EQ((std::vector<bool>{true, true}), generations[0].holds);
@@ -323,12 +323,12 @@ TEST_F(SlotWriteTest, ACommitCutBetweenItsRenamesIsFinishedByTheNextRun) {
   platform::disarmFaults();
   EXPECT_EQ("tree-1", contentOf(tree()));
   EXPECT_EQ("vars-0", contentOf(vars()));
-  EXPECT_TRUE(fs::exists(slot_ / platform::kJournalFileName));
-  EXPECT_TRUE(platform::recoveryNeeded(slot_.string(), files()));
+  EXPECT_TRUE(fs::exists(slot_ / store::kJournalFileName));
+  EXPECT_TRUE(store::recoveryNeeded(slot_.string(), files()));
 
   std::ostringstream out, err;
   const platform::ErrorReporter errors(out, err);
-  EXPECT_EQ(platform::Recovery::Finished, platform::recoverSlot(slot_.string(), files(), errors));
+  EXPECT_EQ(store::Recovery::Finished, store::recoverSlot(slot_.string(), files(), errors));
   EXPECT_EQ(slot_.string() + ": finished the edit of a skry run that was interrupted.\n",
             err.str());
   const std::map<std::string, std::string> expected{
@@ -336,7 +336,7 @@ TEST_F(SlotWriteTest, ACommitCutBetweenItsRenamesIsFinishedByTheNextRun) {
       {"SAVETREE.ORG", "tree-0"}, {"SAVEVARS.DAT", "vars-1"}, {"SAVEVARS.BAK", "vars-0"},
       {"SAVEVARS.B01", "vars-0"}, {"SAVEVARS.ORG", "vars-0"}};
   EXPECT_EQ(expected, listing(slot_));
-  EXPECT_FALSE(platform::recoveryNeeded(slot_.string(), files()));
+  EXPECT_FALSE(store::recoveryNeeded(slot_.string(), files()));
 }
 
 // A run killed after its backups and new files but before its journal was whole: the slot is
@@ -346,7 +346,7 @@ TEST_F(SlotWriteTest, AnEditCutBeforeItsCommitIsRolledBack) {
   const auto before = listing(slot_);
   put(slot_ / "SAVETREE.T4A", "tree-2");
   put(slot_ / "SAVEVARS.T4B", "vars-2");
-  put(slot_ / platform::kJournalFileName, "skry journal 1\n12 /x/SAVETREE.T4A\n");
+  put(slot_ / store::kJournalFileName, "skry journal 1\n12 /x/SAVETREE.T4A\n");
   fs::create_hard_link(tree(), slot_ / "SAVETREE.B02");
   fs::remove(slot_ / "SAVETREE.BAK");
   fs::create_hard_link(tree(), slot_ / "SAVETREE.BAK");
@@ -355,7 +355,7 @@ TEST_F(SlotWriteTest, AnEditCutBeforeItsCommitIsRolledBack) {
 
   std::ostringstream out, err;
   const platform::ErrorReporter errors(out, err);
-  EXPECT_EQ(platform::Recovery::RolledBack, platform::recoverSlot(slot_.string(), files(), errors));
+  EXPECT_EQ(store::Recovery::RolledBack, store::recoverSlot(slot_.string(), files(), errors));
   EXPECT_EQ(
       slot_.string() + ": removed what an interrupted skry run left; the slot is as it was.\n",
       err.str());
@@ -363,7 +363,7 @@ TEST_F(SlotWriteTest, AnEditCutBeforeItsCommitIsRolledBack) {
 }
 
 TEST_F(SlotWriteTest, OneEditorAtATimeAndReadersTogether) {
-  using platform::SlotLock;
+  using store::SlotLock;
   const std::chrono::milliseconds wait(100);
   SlotLock editor;
   ASSERT_EQ(SlotLock::Outcome::Held, editor.take(slot_.string(), SlotLock::Kind::Exclusive, wait));
@@ -371,25 +371,25 @@ TEST_F(SlotWriteTest, OneEditorAtATimeAndReadersTogether) {
   EXPECT_EQ(SlotLock::Outcome::Busy, second.take(slot_.string(), SlotLock::Kind::Exclusive, wait));
   EXPECT_EQ(SlotLock::Outcome::Busy, second.take(slot_.string(), SlotLock::Kind::Shared, wait));
   editor.release();
-  EXPECT_FALSE(fs::exists(slot_ / platform::kLockFileName));
+  EXPECT_FALSE(fs::exists(slot_ / store::kLockFileName));
 
   SlotLock reader;
   ASSERT_EQ(SlotLock::Outcome::Held, reader.take(slot_.string(), SlotLock::Kind::Shared, wait));
   EXPECT_EQ(SlotLock::Outcome::Held, second.take(slot_.string(), SlotLock::Kind::Shared, wait));
   EXPECT_EQ(SlotLock::Outcome::Busy, editor.take(slot_.string(), SlotLock::Kind::Exclusive, wait));
   reader.release();
-  EXPECT_TRUE(fs::exists(slot_ / platform::kLockFileName));  // the other reader holds it
+  EXPECT_TRUE(fs::exists(slot_ / store::kLockFileName));  // the other reader holds it
   second.release();
-  EXPECT_FALSE(fs::exists(slot_ / platform::kLockFileName));
+  EXPECT_FALSE(fs::exists(slot_ / store::kLockFileName));
 }
 
 // A second editor waits, then gives up with one line that names the slot; a reader that
 // finds an interrupted commit finishes it before it reads anything.
 TEST_F(SlotWriteTest, ASessionWaitsForTheEditorAndRecoversTheSlot) {
   const std::chrono::milliseconds wait(100);
-  platform::SlotSession editor;
+  store::SlotSession editor;
   ASSERT_EQ(0, editor.open(slot_.string(), files(), true, "save0", errors_, wait));
-  platform::SlotSession second;
+  store::SlotSession second;
   EXPECT_EQ(4, second.open(slot_.string(), files(), true, "save0", errors_, wait));
   EXPECT_EQ(4, second.open(slot_.string(), files(), false, "save0", errors_, wait));
   EXPECT_EQ(
@@ -401,12 +401,12 @@ TEST_F(SlotWriteTest, ASessionWaitsForTheEditorAndRecoversTheSlot) {
   platform::armFault(platform::FaultKind::Rename, "SAVEVARS.T??", 2);
   ASSERT_EQ(SlotEdit::Outcome::Unfinished, write("tree-1", "vars-1"));
   platform::disarmFaults();
-  platform::SlotSession reader;
+  store::SlotSession reader;
   EXPECT_EQ(0, reader.open(slot_.string(), files(), false, "save0", errors_, wait));
   EXPECT_EQ("vars-1", contentOf(vars()));
-  EXPECT_FALSE(fs::exists(slot_ / platform::kJournalFileName));
+  EXPECT_FALSE(fs::exists(slot_ / store::kJournalFileName));
   reader.close();
-  EXPECT_FALSE(fs::exists(slot_ / platform::kLockFileName));
+  EXPECT_FALSE(fs::exists(slot_ / store::kLockFileName));
 }
 
 }  // namespace

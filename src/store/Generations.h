@@ -16,7 +16,9 @@
 
 #include "platform/ErrorReport.h"
 
-namespace platform {
+namespace store {
+
+using platform::ErrorReporter;
 
 constexpr unsigned kKeptGenerations = 9;
 constexpr unsigned kLastGenerationNumber = 99;
@@ -94,4 +96,4 @@ bool replaceWithLinkOrCopy(const std::string& existing, const std::string& name)
 /// Never replaces an entry.
 bool linkOrCopyToNew(const std::string& existing, const std::string& name);
 
-}  // namespace platform
+}  // namespace store

@@ -1,4 +1,4 @@
-#include "platform/SlotWrite.h"
+#include "store/SlotWrite.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,10 +7,12 @@
 #include <set>
 
 #include "platform/Files.h"
-#include "platform/Generations.h"
 #include "platform/Paths.h"
+#include "store/Generations.h"
 
-namespace platform {
+namespace store {
+
+using namespace platform;
 
 namespace {
 
@@ -635,4 +637,4 @@ Recovery recoverSlot(const std::string& directory, const std::vector<std::string
   return recovery;
 }
 
-}  // namespace platform
+}  // namespace store

@@ -1,10 +1,12 @@
-#include "platform/SlotBackups.h"
+#include "store/SlotBackups.h"
 
 #include "platform/FileSystem.h"
-#include "platform/Generations.h"
 #include "platform/Paths.h"
+#include "store/Generations.h"
 
-namespace platform {
+namespace store {
+
+using namespace platform;
 
 namespace {
 
@@ -95,4 +97,4 @@ std::int64_t backupTime(const SlotBackup& backup) {
   return 0;
 }
 
-}  // namespace platform
+}  // namespace store

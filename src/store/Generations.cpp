@@ -1,4 +1,4 @@
-#include "platform/Generations.h"
+#include "store/Generations.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +8,9 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
-namespace platform {
+namespace store {
+
+using namespace platform;
 
 namespace {
 
@@ -232,4 +234,4 @@ void GenerationKeeper::prune() {
   }
 }
 
-}  // namespace platform
+}  // namespace store

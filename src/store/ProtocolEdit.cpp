@@ -1,10 +1,12 @@
-#include "platform/ProtocolEdit.h"
+#include "store/ProtocolEdit.h"
 
 #include <cerrno>
 
 #include "platform/Files.h"
 
-namespace platform {
+namespace store {
+
+using namespace platform;
 
 bool ProtocolEdit::begin() {
   std::uint64_t size = 0;
@@ -53,4 +55,4 @@ bool ProtocolEdit::commit(BinaryFile& file) {
   return false;
 }
 
-}  // namespace platform
+}  // namespace store

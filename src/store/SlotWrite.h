@@ -18,7 +18,12 @@
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
 
-namespace platform {
+namespace store {
+
+using platform::BinaryFile;
+using platform::ErrorReporter;
+using platform::FileStatus;
+using platform::SystemFile;
 
 /// The name of the journal in a slot's directory.
 constexpr const char* kJournalFileName = "SKRY.JNL";
@@ -159,4 +164,4 @@ bool recoveryNeeded(const std::string& directory, const std::vector<std::string>
 Recovery recoverSlot(const std::string& directory, const std::vector<std::string>& slotFiles,
                      const ErrorReporter& errors);
 
-}  // namespace platform
+}  // namespace store

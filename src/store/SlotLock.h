@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-namespace platform {
+namespace store {
 
 class SlotLock {
  public:
@@ -46,4 +46,4 @@ class SlotLock {
 /// The name of the lock file in a slot's directory.
 constexpr const char* kLockFileName = "SKRY.LCK";
 
-}  // namespace platform
+}  // namespace store
