@@ -232,7 +232,7 @@ TEST_F(WriteProtocolTest, AnEditWaitsForTheRunThatHoldsTheSlot) {
     const HeldRun held = runWhileHeld(slot_, kind, {"-p", "0", "gold", "+1"});
     EXPECT_EQ(std::vector<std::string>{}, held.changedMeanwhile);
     EXPECT_EQ(0, held.result.status) << held.result.err;
-    EXPECT_NE(tree, text(slotFile("SAVETREE.DAT")));
+    EXPECT_TRUE(tree != text(slotFile("SAVETREE.DAT"))) << "no edit";
   }
 }
 
@@ -265,14 +265,14 @@ TEST_F(WriteProtocolTest, TheLockLinkOfAnotherProcessKeepsEditsOutWhileItRuns) {
   SkryResult result = slot_.run({"-p", "0", "gold", "+1"}, brieflyWaiting());
   EXPECT_EQ(4, result.status);
   EXPECT_EQ(slotName() + ": another skry is editing this slot; nothing was changed.\n", result.err);
-  EXPECT_EQ(before, slot_.snapshot());
+  EXPECT_EQ(std::vector<std::string>{}, fixture::changedFiles(before, slot_.snapshot()));
 
   fs::remove(lock);
   fs::create_symlink(std::to_string(ended), lock);
   result = slot_.run({"-p", "0", "gold", "+1"}, brieflyWaiting());
   EXPECT_EQ(0, result.status) << result.err;
   EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
-  EXPECT_NE(before, slot_.snapshot());
+  EXPECT_TRUE(before.at(key("SAVETREE.DAT")) != text(slotFile("SAVETREE.DAT"))) << "no edit";
 }
 
 // The build with the test hook run as an ordinary user who owns the game (root, which may open
@@ -314,14 +314,14 @@ TEST_F(WriteProtocolTest, ALockFileThatCannotBeOpenedNeitherLetsInNorKeepsOut) {
   SkryResult result = slot_.run({"-p", "0", "gold", "+1"}, editor);
   EXPECT_EQ(4, result.status);
   EXPECT_EQ(slotName() + ": another skry is editing this slot; nothing was changed.\n", result.err);
-  EXPECT_EQ(before, slot_.snapshot());
+  EXPECT_EQ(std::vector<std::string>{}, fixture::changedFiles(before, slot_.snapshot()));
   other.release();
 
   leaveLockFile();
   result = slot_.run({"-p", "0", "gold", "+1"}, editor);
   EXPECT_EQ(0, result.status) << result.err;
   EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
-  EXPECT_NE(before, slot_.snapshot());
+  EXPECT_TRUE(before.at(key("SAVETREE.DAT")) != text(slotFile("SAVETREE.DAT"))) << "no edit";
 }
 
 // A lock file of another user that the editor may not remove (the folder has the sticky bit,
@@ -342,7 +342,7 @@ TEST_F(WriteProtocolTest, ALockFileThatCannotBeRemovedEndsTheEditWithAWordOnWhat
                 "(1) Operation not permitted; nothing was changed. It is left from a skry run "
                 "that has ended: remove it, then run skry again.\n",
             result.err);
-  EXPECT_EQ(before, slot_.snapshot());
+  EXPECT_EQ(std::vector<std::string>{}, fixture::changedFiles(before, slot_.snapshot()));
 }
 
 // Two shells each running many edits of the gold at once, one of them the native build and the
