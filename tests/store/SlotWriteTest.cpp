@@ -346,7 +346,7 @@ TEST_F(SlotWriteTest, AnEditCutBeforeItsCommitIsRolledBack) {
   const auto before = listing(slot_);
   put(slot_ / "SAVETREE.T4A", "tree-2");
   put(slot_ / "SAVEVARS.T4B", "vars-2");
-  put(slot_ / store::kJournalFileName, "skry journal 1\n12 /x/SAVETREE.T4A\n");
+  put(slot_ / store::kJournalFileName, "skry journal 2\n12 SAVETREE.DAT\n12 SAVETREE.T4A\n");
   fs::create_hard_link(tree(), slot_ / "SAVETREE.B02");
   fs::remove(slot_ / "SAVETREE.BAK");
   fs::create_hard_link(tree(), slot_ / "SAVETREE.BAK");
