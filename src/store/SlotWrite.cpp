@@ -161,6 +161,14 @@ bool renamesOf(const std::vector<JournalEntry>& entries, const std::vector<std::
   return true;
 }
 
+// True when path names a file or a link (removed as itself): what a run may have left under
+// one of the protocol's names. A directory or a special file there was made by someone else, and
+// stays.
+bool isLeftFile(const std::string& path) {
+  FileStatus status;
+  return statusOf(path, status) && (status.regular || status.symlink);
+}
+
 // The new files an interrupted run left in the slot's directories.
 std::vector<std::string> staleFiles(const std::vector<std::string>& slotFiles) {
   std::vector<std::string> stale;
@@ -168,13 +176,14 @@ std::vector<std::string> staleFiles(const std::vector<std::string>& slotFiles) {
   for (const NamePlace& place : namePlaces(slotFiles)) {
     for (const std::string& entry : directoryEntries(place.directory)) {
       const std::string path = joinPath(place.directory, entry);
-      if (isTemporaryOf(entry, place.fileName) && seen.insert(path).second) stale.push_back(path);
+      if (isTemporaryOf(entry, place.fileName) && isLeftFile(path) && seen.insert(path).second) {
+        stale.push_back(path);
+      }
     }
   }
   for (const std::string& file : slotFiles) {
     for (const std::string& path : earlierTemporaries(file)) {
-      FileStatus status;
-      if (statusOf(path, status) && seen.insert(path).second) stale.push_back(path);
+      if (isLeftFile(path) && seen.insert(path).second) stale.push_back(path);
     }
   }
   return stale;
