@@ -265,7 +265,8 @@ std::vector<std::string> filesOfTheRun(const SaveSlot& slot) {
 /// differs from output's name only in letter case, in the same directory (where the file
 /// system heeds case, a second file beside it), or a name that the store keeps for the slot
 /// there (SKRY.JNL, SAVETREE.T3F, SAVETREE.B05, ...), which the run would find as its own.
-std::optional<std::string> inputNamed(const std::string& output, const SaveSlot& slot) {
+std::optional<std::string> inputNamed(const std::string& output, const SaveSlot& slot,
+                                      const std::vector<std::string>& files) {
   const std::optional<platform::FileIdentity> directory =
       platform::fileIdentity(platform::directoryOf(output));
   if (!directory) return std::nullopt;
@@ -273,7 +274,7 @@ std::optional<std::string> inputNamed(const std::string& output, const SaveSlot&
   auto isOutputsDirectory = [&](const std::string& path) {
     return platform::fileIdentity(path) == directory;
   };
-  for (const std::string& file : filesOfTheRun(slot)) {
+  for (const std::string& file : files) {
     if (platform::sameIgnoringAsciiCase(platform::fileNameOf(file), name) &&
         isOutputsDirectory(platform::directoryOf(file))) {
       return file;
@@ -290,29 +291,25 @@ std::optional<std::string> inputNamed(const std::string& output, const SaveSlot&
   return std::nullopt;
 }
 
-void refuse(const std::string& output, const std::string& input,
-            const platform::ErrorReporter& errors) {
-  const std::string named =
-      sameName(output, input) ? output + " is" : output + " is " + input + ",";
-  errors.writeLine("skry: " + named + " an input of this run; not written.");
-}
-
 }  // namespace
 
 bool writesOverInput(const std::string& output, const SaveSlot& slot,
                      const platform::ErrorReporter& errors) {
   const std::optional<platform::FileIdentity> written = platform::fileIdentity(output);
   // The file as output names it, when it is one; else the first of its other names.
+  const std::vector<std::string> files = filesOfTheRun(slot);
   std::optional<std::string> input;
   if (written) {
-    for (const std::string& file : filesOfTheRun(slot)) {
+    for (const std::string& file : files) {
       if (!(platform::fileIdentity(file) == written)) continue;
       if (!input || sameName(file, output)) input = file;
     }
   }
-  if (!input) input = inputNamed(output, slot);
+  if (!input) input = inputNamed(output, slot, files);
   if (!input) return false;
-  refuse(output, *input, errors);
+  const std::string named =
+      sameName(output, *input) ? output + " is" : output + " is " + *input + ",";
+  errors.writeLine("skry: " + named + " an input of this run; not written.");
   return true;
 }
 

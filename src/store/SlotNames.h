@@ -50,8 +50,8 @@ struct SlotPlace {
 SlotPlace locateSlot(const std::string& prefix, int number);
 
 /// The entry of directory called name, as said above: name itself when the directory has an
-/// entry so spelled (or it is the entry of no other spelling), else the first entry in byte
-/// order that matches it without regard to ASCII letter case.
+/// entry so spelled or none that matches it, else the first entry in byte order that matches it
+/// without regard to ASCII letter case.
 std::string entryIn(const std::string& directory, const std::string& name);
 
 /// The backup of slotFile whose name ends in extension ("bak", "org", "b07") in place of the
