@@ -203,10 +203,11 @@ TEST_F(DryRunTest, TclAndQbnOutputsAreNeitherMadeNorEmptied) {
     writeFile(file, bytesOf("kept"));
     const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
     fs::last_write_time(file, hourAgo);
+    const fs::file_time_type time = fs::last_write_time(file);
     before = snapshotFiles(run_.root());
     const SkryResult again = run_.run(dryArguments);
     EXPECT_EQ(before, snapshotFiles(run_.root()));
-    EXPECT_TRUE(fs::last_write_time(file) == hourAgo);
+    EXPECT_TRUE(fs::last_write_time(file) == time);
     EXPECT_EQ(dry.out, again.out);
     fs::remove(file);
   }
