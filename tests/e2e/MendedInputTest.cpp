@@ -89,7 +89,9 @@ TEST_F(MendedInputTest, TextTypedInUtf8IsStoredInTheGamesCodePage) {
   const SkryResult utf8 = run_.run({"-P", "0", "name", "S\xC3\xA9ra"});
   EXPECT_EQ(0, utf8.status);
   EXPECT_NE(std::string::npos, utf8.out.find("-- Changed name to S\xC3\xA9ra.\n"));
-  ASSERT_EQ(0, typedRaw.run({"-P", "0", "name", "S\x82ra"}).status);
+  // Through a pair file: a command line of other builds (node's) may not carry such bytes.
+  writeFile(typedRaw.root() / "raw.txt", bytesOf("name S\x82ra\n"));
+  ASSERT_EQ(0, typedRaw.run({"-P", "0", "@raw.txt"}).status);
   EXPECT_EQ(readFile(typedRaw.game().saveTreePath(0)), readFile(run_.game().saveTreePath(0)));
   // The sheet shows the name as code page 437 read back: é.
   EXPECT_NE(std::string::npos, run_.run({"--json", "0"}).out.find("\"name\": \"S\xC3\xA9ra\""));
