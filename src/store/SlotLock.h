@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/DirectoryLock.h"
+#include "store/SlotNames.h"  // kLockFileName
 
 namespace store {
 
@@ -26,8 +27,5 @@ class SlotLock {
  private:
   platform::DirectoryLock lock_;
 };
-
-/// The name of the lock's file in a slot's directory.
-constexpr const char* kLockFileName = "SKRY.LCK";
 
 }  // namespace store
