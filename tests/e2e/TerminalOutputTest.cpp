@@ -74,15 +74,16 @@ TEST(TerminalOutputTest, AnArgumentTypedInUtf8PassesThrough) {
   EXPECT_EQ("", shown.err);
 }
 
-// The error stream echoes paths: on a terminal its control bytes show as "?" too.
+// The error stream echoes paths: on a terminal its control bytes show as "?" too, and UTF-8
+// as typed.
 TEST(TerminalOutputTest, TheErrorStreamOnATerminalShowsControlBytesAsQuestionMarks) {
   SKIP_WITHOUT_A_TERMINAL();
   const Slot slot;
-  const std::vector<std::string> run = {"-tno-such\x1b[2J\x07/s\x82.tcl", "0"};
+  const std::vector<std::string> run = {"-tno-such\x1b[2J\x07/s\xc3\xa9.tcl", "0"};
   const SkryResult piped = slot.run(run, false);
   const SkryResult shown = slot.run(run, true);
   EXPECT_EQ(5, piped.status);
-  EXPECT_EQ("no-such\x1b[2J\x07/s\x82.tcl(2) No such file or directory\n", piped.err);
+  EXPECT_EQ("no-such\x1b[2J\x07/s\xc3\xa9.tcl(2) No such file or directory\n", piped.err);
   EXPECT_EQ(5, shown.status);
   EXPECT_EQ(piped.out, shown.out);
   EXPECT_EQ("no-such?[2J?/s\xc3\xa9.tcl(2) No such file or directory\n", shown.err);
