@@ -24,8 +24,11 @@ constexpr std::size_t kStreamBufferBytes = std::size_t(1) << 20;
 // Unchanged runs at least this long are copied by the system, not through the buffer.
 constexpr std::uint64_t kDirectCopyBytes = std::uint64_t(4) << 20;
 constexpr const char* kJournalHeader = "skry journal 2\n";
-// A journal names two files of a slot and their new files: anything longer is none of ours.
-constexpr std::size_t kLongestJournal = 1 << 12;
+// The journal of the earlier build: the new file's path, then the path it is renamed to.
+constexpr const char* kEarlierJournalHeader = "skry journal 1\n";
+// A journal names two files of a slot and their new files (the earlier build by their paths):
+// anything longer is none of ours.
+constexpr std::size_t kLongestJournal = 1 << 16;
 
 std::uint64_t checksumOf(const std::string& text) {
   std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
@@ -51,6 +54,8 @@ std::string hexOf(std::uint64_t value) {
 struct JournalEntry {
   std::string slotFile;
   std::string temporary;
+  // The earlier build's journals name the folder too: it must be the one the slot's file is in.
+  std::string directory;
 };
 
 std::string journalText(const std::vector<JournalEntry>& entries) {
@@ -72,11 +77,53 @@ enum class JournalText {
 
 // Reads the names of a journal's text. A text is Cut when it is the beginning of the header,
 // or the header and lines with no end line after them.
+JournalText parseJournalNames(const std::string& text, const char* header,
+                              std::vector<std::string>& names);
+
+// The earlier build's journal named the renames by paths: they are this slot's only when both
+// lie in the folder of the file they replace (the same folder, whatever the spelling), and then
+// their names are checked as every journal's are. A folder copied or moved since holds a
+// journal of another folder, which is set aside.
+JournalText parseEarlierJournal(const std::string& text, std::vector<JournalEntry>& entries) {
+  std::vector<std::string> paths;
+  const JournalText read = parseJournalNames(text, kEarlierJournalHeader, paths);
+  if (read != JournalText::Whole) return read;
+  for (std::size_t i = 0; i < paths.size(); i += 2) {
+    const std::string temporary = fileNameOf(paths[i]);
+    const std::string target = fileNameOf(paths[i + 1]);
+    const std::string directory = directoryOf(paths[i + 1]);
+    if (!isPlainFileName(temporary) || !isPlainFileName(target) || directory.empty() ||
+        directoryOf(paths[i]) != directory) {
+      return JournalText::Foreign;
+    }
+    entries.push_back(JournalEntry{target, temporary, directory});
+  }
+  return JournalText::Whole;
+}
+
 JournalText parseJournal(const std::string& text, std::vector<JournalEntry>& entries) {
-  const std::size_t headerSize = std::strlen(kJournalHeader);
-  if (text.compare(0, headerSize, kJournalHeader) != 0) {
+  if (text.compare(0, std::strlen(kEarlierJournalHeader), kEarlierJournalHeader) == 0) {
+    return parseEarlierJournal(text, entries);
+  }
+  std::vector<std::string> names;
+  const JournalText read = parseJournalNames(text, kJournalHeader, names);
+  if (read != JournalText::Whole) return read;
+  for (std::size_t i = 0; i < names.size(); i += 2) {
+    if (!isPlainFileName(names[i]) || !isPlainFileName(names[i + 1])) {
+      return JournalText::Foreign;
+    }
+    entries.push_back(JournalEntry{names[i], names[i + 1], ""});
+  }
+  return JournalText::Whole;
+}
+
+// The names of a journal's text after header, in pairs, when its checksum holds.
+JournalText parseJournalNames(const std::string& text, const char* header,
+                              std::vector<std::string>& names) {
+  const std::size_t headerSize = std::strlen(header);
+  if (text.compare(0, headerSize, header) != 0) {
     const bool cut =
-        text.size() < headerSize && text.compare(0, text.size(), kJournalHeader, text.size()) == 0;
+        text.size() < headerSize && text.compare(0, text.size(), header, text.size()) == 0;
     return cut ? JournalText::Cut : JournalText::Foreign;
   }
   const std::size_t endLine = text.rfind("\nend ");
@@ -86,7 +133,6 @@ JournalText parseJournal(const std::string& text, std::vector<JournalEntry>& ent
       text.compare(body + 4, 16, hexOf(checksumOf(text.substr(0, body)))) != 0) {
     return JournalText::Foreign;
   }
-  std::vector<std::string> names;
   for (std::size_t at = headerSize; at < body;) {
     // "12 SAVETREE.DAT\n": a name and its length before it.
     const std::size_t space = text.find_first_not_of("0123456789", at);
@@ -101,12 +147,6 @@ JournalText parseJournal(const std::string& text, std::vector<JournalEntry>& ent
     at = space + 1 + length + 1;
   }
   if (names.empty() || names.size() % 2 != 0) return JournalText::Foreign;
-  for (std::size_t i = 0; i < names.size(); i += 2) {
-    if (!isPlainFileName(names[i]) || !isPlainFileName(names[i + 1])) {
-      return JournalText::Foreign;
-    }
-    entries.push_back(JournalEntry{names[i], names[i + 1]});
-  }
   return JournalText::Whole;
 }
 
@@ -140,6 +180,13 @@ bool renamesOf(const std::vector<JournalEntry>& entries, const std::vector<std::
     FileStatus status;
     if (!resolvedPath(rename.slotFile, rename.target) || !statusOf(rename.target, status) ||
         !status.regular || !isTemporaryOf(entry.temporary, fileNameOf(rename.target))) {
+      return false;
+    }
+    FileStatus named;
+    FileStatus actual;
+    if (!entry.directory.empty() &&
+        (!statusOf(entry.directory, named) || !statusOf(directoryOf(rename.target), actual) ||
+         !sameFile(named, actual))) {
       return false;
     }
     rename.temporary = joinPath(directoryOf(rename.target), entry.temporary);
@@ -495,7 +542,7 @@ void SlotEdit::abandon() {
 bool SlotEdit::writeJournal(const std::vector<std::size_t>& changed, const ErrorReporter& errors) {
   std::vector<JournalEntry> entries;
   for (const std::size_t i : changed) {
-    entries.push_back({fileNameOf(files_[i]->slotFile()), fileNameOf(files_[i]->temporary())});
+    entries.push_back({fileNameOf(files_[i]->slotFile()), fileNameOf(files_[i]->temporary()), ""});
   }
   const std::string text = journalText(entries);
   const std::string path = journalPath(directory_);

@@ -160,6 +160,29 @@ TEST_F(JournalTrustTest, ADirectoryInPlaceOfTheNewFile) {
   expectSetAside(journal(1, {inSlot("SAVETREE.T00"), inSlot("SAVETREE.DAT")}));
 }
 
+// A two-file edit of the earlier build, cut between its renames, in the folder its journal
+// names: the next run finishes it as that build would have.
+TEST_F(JournalTrustTest, AJournalOfAnEarlierBuildInThisFolderIsFinished) {
+  const Bytes tree = treeOf("Brynja", 7).bytes();
+  const Bytes vars = varsOf(9).bytes();
+  writeFile(slot() / "SAVEVARS.T00", vars);  // SAVETREE.T00 is renamed already
+  writeFile(slot() / "SAVETREE.DAT", tree);
+  writeFile(slot() / "SKRY.JNL",
+            bytesOf(journal(1, {inSlot("SAVETREE.T00"), inSlot("SAVETREE.DAT"),
+                                inSlot("SAVEVARS.T00"), inSlot("SAVEVARS.DAT")})));
+  FileSnapshot expected = snapshotFiles(run_.root());
+  expected.erase(key("SKRY.JNL"));
+  expected.erase(key("SAVEVARS.T00"));
+  expected[key("SAVEVARS.DAT")] = textOf(vars);
+
+  const SkryResult result = run_.run({"0"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(platform::directoryOf(shownSaveTreePath(game(), 0)) +
+                ": finished the edit of a skry run that was interrupted.\n",
+            result.err);
+  EXPECT_EQ(expected, snapshotFiles(run_.root()));
+}
+
 TEST_F(JournalTrustTest, AFolderThatDoesNotExist) {
   const std::string gone = (run_.root() / "gone").string();
   expectSetAside(journal(1, {gone + "/SAVETREE.T00", gone + "/SAVETREE.DAT"}));
