@@ -4,42 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "support/GameRun.h"
 #include "support/PlatformText.h"
-#include "support/RunSkry.h"
-#include "support/SlotBuilder.h"
+#include "support/TestText.h"
 
 namespace {
 
 using namespace fixture;
 
-// The lines of a text file skry wrote, whose line ends are the platform's.
-std::vector<std::string> linesOf(const Bytes& bytes) {
-  const std::string text = fromPlatformText(std::string(bytes.begin(), bytes.end()));
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  EXPECT_EQ(start, text.size()) << "every line ends with a line break";
-  return lines;
-}
-
 class TclExportTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SaveTree tree;
-    tree.add(guildRecord(0x00001234, 41)).add(playerRecord("Aldric Vane")).separator();
-    game_.writeSaveTree(0, tree);
-  }
-  SkryResult run(const std::vector<std::string>& arguments) {
-    return runSkry(arguments, game_.skry(), temp_.path());
-  }
+  SkryResult run(const std::vector<std::string>& arguments) { return slot_.run(arguments); }
   std::string slotLine() const {
-    return "-- Using slot 0 `" + shownSaveTreePath(game_, 0) + "' for input.\n";
+    return "-- Using slot 0 `" + shownSaveTreePath(slot_.game(), 0) + "' for input.\n";
   }
 
-  TempDir temp_;
-  GameDirectory game_{temp_.path() / "game"};
+  TreeSlot slot_{
+      SaveTree().add(guildRecord(0x00001234, 41)).add(playerRecord("Aldric Vane")).separator()};
 };
 
 TEST_F(TclExportTest, WritesOneLinePerShownField) {
@@ -47,7 +28,8 @@ TEST_F(TclExportTest, WritesOneLinePerShownField) {
   EXPECT_EQ(result.out, slotLine() + "-- SaveTree player record is 2 at 0x75\n-- Done.\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
-  const std::vector<std::string> lines = linesOf(readFile(temp_.path() / "sheet.tcl"));
+  const std::vector<std::string> lines =
+      linesOf(fromPlatformText(textOf(readFile(slot_.root() / "sheet.tcl"))));
   ASSERT_EQ(lines.size(), 186u);
   EXPECT_EQ(lines[0], "{");
   EXPECT_EQ(lines[185], "}");
