@@ -29,6 +29,7 @@
 #include "support/PlatformText.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
+#include "support/TestText.h"
 
 namespace {
 
@@ -41,6 +42,12 @@ struct Scenario {
   const char* pairFile = nullptr;
   fixture::Letters letters = fixture::Letters::Lower;
 };
+void PrintTo(const Scenario& scenario, std::ostream* out) {
+  *out << "skry " << fixture::commandLine(scenario.arguments);
+  if (scenario.pairFile != nullptr) *out << ", pairs " << testing::PrintToString(scenario.pairFile);
+  *out << (scenario.letters == fixture::Letters::Lower ? ", save0/savetree.dat"
+                                                       : ", SAVE0/SAVETREE.DAT");
+}
 
 // The sound slot files of the fuzz harness, spelled as the scenario asks, and its pair file.
 class SoundSlot : public robustness::RobustSlot {

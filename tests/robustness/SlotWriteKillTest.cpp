@@ -15,6 +15,7 @@
 #include "harness/FuzzHarness.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
+#include "support/TestText.h"
 
 namespace {
 
@@ -146,6 +147,9 @@ struct Option {
   const char* name;
   std::vector<std::string> arguments;
 };
+void PrintTo(const Option& option, std::ostream* out) {
+  *out << "skry " << fixture::commandLine(option.arguments);
+}
 
 class SkryKillTest : public testing::TestWithParam<Option> {};
 
