@@ -1,6 +1,7 @@
 // "-t": the description of every shown player field as one TCL list, in a file of its own.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,15 +67,34 @@ TEST_F(TclExportTest, WritesOneLinePerShownField) {
   }
 }
 
+// Every field of the sheet once, by its key, with its place in the record: also those that
+// "-p" does not find, which the field table holds behind its empty entry.
+TEST_F(TclExportTest, NamesEveryFieldOnceWithItsPlace) {
+  ASSERT_EQ(run({"-tsheet.tcl", "0"}).status, 0);
+  const std::vector<std::string> lines =
+      linesOf(fromPlatformText(textOf(readFile(slot_.root() / "sheet.tcl"))));
+  ASSERT_EQ(lines.size(), 186u);
+  std::map<std::string, std::string> byKey;
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+    const std::string key = lines[i].substr(3, lines[i].find(' ', 3) - 3);
+    EXPECT_TRUE(byKey.emplace(key, lines[i]).second) << key << " twice";
+  }
+  EXPECT_EQ(byKey.size(), 184u);
+  EXPECT_EQ(byKey["secondRace"],
+            " { secondRace { {offset 569} {size 1} {label \"Second race\"} {hard 0} {mask 0} } }");
+  EXPECT_EQ(byKey["className"],
+            " { className { {offset 659} {size 24} {label \"Class name\"} {hard 0} {mask 0} } }");
+  EXPECT_EQ(byKey["minor6"],
+            " { minor6 { {offset 658} {size 1} {label \"Minor Skill 6\"} {hard 0} {mask 0} } }");
+}
+
 TEST_F(TclExportTest, ASlotWithoutPlayerLeavesTheFileEmpty) {
-  TempDir other;
-  GameDirectory empty(other.path() / "game");
-  empty.writeSaveTree(0, SaveTree().add(guildRecord(0x00001234, 41)).separator());
-  const SkryResult result = runSkry({"-tsheet.tcl", "0"}, empty.skry(), other.path());
+  const TreeSlot empty(SaveTree().add(guildRecord(0x00001234, 41)).separator());
+  const SkryResult result = empty.run({"-tsheet.tcl", "0"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out,
-            "-- Using slot 0 `" + shownSaveTreePath(empty, 0) + "' for input.\n-- Done.\n");
-  EXPECT_EQ(readFile(other.path() / "sheet.tcl"), Bytes());
+            "-- Using slot 0 `" + shownSaveTreePath(empty.game(), 0) + "' for input.\n-- Done.\n");
+  EXPECT_EQ(readFile(empty.root() / "sheet.tcl"), Bytes());
 }
 
 TEST_F(TclExportTest, AFileThatCannotBeOpenedOrWritten) {
