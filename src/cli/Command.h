@@ -18,6 +18,9 @@ class WalkStep;
 struct Chunk;
 struct SaveSlot;
 
+/// What a command does with one chunk of the walk, after the collector.
+using ChunkHandler = WalkStep (*)(SlotContext& context, Chunk& chunk);
+
 /// How a command writes the slot's files.
 enum class Writes {
   Nothing,    // it only reads them, sharing the slot's lock with other readers
@@ -68,16 +71,18 @@ struct Command {
   /// The whole run of the command line: runOnSlot (Run.h) for the commands of the walk.
   int (*run)(Run& run, commandline::Invocation& invocation, RunMode& mode);
 
-  // What runOnSlot asks of a command of the walk; a null hook does nothing.
+  // What runOnSlot asks of a command of the walk (a command that runs alone has none of it).
+  /// How it writes; "-q" writes only when given a pair.
   Writes (*writes)(const commandline::Invocation& invocation);
   WalkSettings walk;
+  // Its hooks, in the order of the run; a null one does nothing.
   /// Before the slot number is looked at.
   platform::Outcome (*beforeSlot)(Setup& setup);
   /// After the slot line, before the slot's lock: the lines that come before the walk, the
   /// command's outputs opened.
   platform::Outcome (*beforeWalk)(Setup& setup);
   /// Each chunk, after the collector.
-  WalkStep (*eachChunk)(SlotContext& context, Chunk& chunk);
+  ChunkHandler eachChunk;
   /// After the walk and the player record's line.
   platform::Outcome (*afterWalk)(SlotContext& context);
 };

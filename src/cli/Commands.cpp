@@ -217,38 +217,38 @@ int dryRun(Run& run, Invocation& invocation, RunMode&) {
 
 // ---- The table.
 
-constexpr Syntax letter(const char* name) {
+constexpr Syntax option(const char* name) {
   Syntax syntax{};
   syntax.name = name;
   return syntax;
 }
 constexpr Syntax lone() {
-  Syntax syntax = letter("");
+  Syntax syntax = option("");
   syntax.slot = SlotRule::LoneNumber;
   syntax.most = 0;
   return syntax;
 }
 constexpr Syntax longOption(const char* name, SlotRule slot, std::size_t least, std::size_t most) {
-  Syntax syntax = letter(name);
+  Syntax syntax = option(name);
   syntax.slot = slot;
   syntax.least = least;
   syntax.most = most;
   return syntax;
 }
 constexpr Syntax guildGroups() {
-  Syntax syntax = letter("-g");
+  Syntax syntax = option("-g");
   syntax.attached = commandline::Attached::Letters;
   syntax.letters = "dfkmtu";
   syntax.letterName = "guild-group";
   return syntax;
 }
 constexpr Syntax withFile(const char* name) {
-  Syntax syntax = letter(name);
+  Syntax syntax = option(name);
   syntax.attached = commandline::Attached::Text;
   return syntax;
 }
 constexpr Syntax withPair(const char* name) {
-  Syntax syntax = letter(name);
+  Syntax syntax = option(name);
   syntax.pairOperand = true;
   return syntax;
 }
@@ -281,21 +281,21 @@ constexpr Command alone(Syntax syntax, int (*run)(Run&, Invocation&, RunMode&)) 
 constexpr Command kCommands[] = {
   //     syntax          writes            walk          before slot     before walk        each chunk           after walk
   onSlot(lone(),         &reads,           kPlain,       nullptr,        nullptr,           nullptr,             &printSheet),
-  onSlot(letter("-d"),   &writesInWalk,    kPlain,       nullptr,        nullptr,           &setRenderingDetail, nullptr),
+  onSlot(option("-d"),   &writesInWalk,    kPlain,       nullptr,        nullptr,           &setRenderingDetail, nullptr),
   onSlot(guildGroups(),  &writesAfterWalk, kPlain,       nullptr,        nullptr,           nullptr,             &revokeGuildGroups),
-  onSlot(letter("-i"),   &reads,           kPossessions, nullptr,        nullptr,           &listPossessions,    nullptr),
-  onSlot(letter("-I"),   &reads,           kAllItems,    nullptr,        nullptr,           &listPossessions,    nullptr),
-  onSlot(letter("-l"),   &reads,           kPlain,       nullptr,        nullptr,           nullptr,             &printSheet),
-  onSlot(letter("-p"),   &writesAfterWalk, kPlain,       nullptr,        nullptr,           nullptr,             &editPlayer<Pairs::Apply>),
-  onSlot(letter("-P"),   &writesAfterWalk, kPlain,       nullptr,        nullptr,           nullptr,             &editPlayer<Pairs::KeepDagger>),
+  onSlot(option("-i"),   &reads,           kPossessions, nullptr,        nullptr,           &listPossessions,    nullptr),
+  onSlot(option("-I"),   &reads,           kAllItems,    nullptr,        nullptr,           &listPossessions,    nullptr),
+  onSlot(option("-l"),   &reads,           kPlain,       nullptr,        nullptr,           nullptr,             &printSheet),
+  onSlot(option("-p"),   &writesAfterWalk, kPlain,       nullptr,        nullptr,           nullptr,             &editPlayer<Pairs::Apply>),
+  onSlot(option("-P"),   &writesAfterWalk, kPlain,       nullptr,        nullptr,           nullptr,             &editPlayer<Pairs::KeepDagger>),
   onSlot(withPair("-q"), &writesWithPair,  kAllItems,    nullptr,        &printQuestHead,   &questItems,         &mutateQuestItemOnce),
-  onSlot(letter("-Q"),   &reads,           kQbnImages,   &openQbnOutput, nullptr,           nullptr,             nullptr),
-  onSlot(letter("-r"),   &writesInWalk,    kPlain,       nullptr,        nullptr,           &repair,             nullptr),
-  onSlot(letter("-R"),   &writesSaveVars,  kPlain,       nullptr,        nullptr,           nullptr,             &resetDaedra),
+  onSlot(option("-Q"),   &reads,           kQbnImages,   &openQbnOutput, nullptr,           nullptr,             nullptr),
+  onSlot(option("-r"),   &writesInWalk,    kPlain,       nullptr,        nullptr,           &repair,             nullptr),
+  onSlot(option("-R"),   &writesSaveVars,  kPlain,       nullptr,        nullptr,           nullptr,             &resetDaedra),
   onSlot(withFile("-t"), &reads,           kPlain,       nullptr,        &openTclOutput,    nullptr,             &printTcl),
-  onSlot(letter("-u"),   &writesAfterWalk, kPlain,       nullptr,        nullptr,           nullptr,             &editPlayer<Pairs::Reverse>),
-  onSlot(letter("-x"),   &reads,           kKeptChunks,  nullptr,        nullptr,           &dump,               nullptr),
-  onSlot(letter("-X"),   &reads,           kDiagnosis,   nullptr,        &printChunkLegend, &diagnoseItems,      nullptr),
+  onSlot(option("-u"),   &writesAfterWalk, kPlain,       nullptr,        nullptr,           nullptr,             &editPlayer<Pairs::Reverse>),
+  onSlot(option("-x"),   &reads,           kKeptChunks,  nullptr,        nullptr,           &dump,               nullptr),
+  onSlot(option("-X"),   &reads,           kDiagnosis,   nullptr,        &printChunkLegend, &diagnoseItems,      nullptr),
   //    syntax: name, slot, least and most arguments after the option      run
   alone(longOption("--help", SlotRule::None, 0, SIZE_MAX),                  &help),
   alone(longOption("--version", SlotRule::None, 0, SIZE_MAX),               &version),

@@ -19,9 +19,6 @@
 #include "store/SlotWrite.h"
 #include "text/ColumnPrinter.h"
 
-/// What a command does with one chunk of the walk, after the collector.
-using ChunkHandler = WalkStep (*)(SlotContext& context, Chunk& chunk);
-
 /// The run's context for one slot, built once per run: the reader (the walk, the collector and
 /// the player record) and, for a command that writes, the store's edit of the slot's files,
 /// with what the commands keep beside them.
