@@ -21,14 +21,19 @@ struct SaveSlot;
 /// What a command does with one chunk of the walk, after the collector.
 using ChunkHandler = WalkStep (*)(SlotContext& context, Chunk& chunk);
 
-/// How a command writes the slot's files.
+/// What a command writes.
 enum class Writes {
-  Nothing,    // it only reads them, sharing the slot's lock with other readers
-  InWalk,     // SAVETREE.DAT's records are written back as the walk meets them
-  AfterWalk,  // the edit after the walk writes SAVETREE.DAT (and SAVEVARS.DAT)
-  SaveVars,   // only SAVEVARS.DAT, after the walk
+  Nothing,    // nothing: it only reads the slot's files, sharing the slot's lock with readers
+  OwnFile,    // a file of its own ("-t"'s TCL file, "-Q"'s player.qbn); the slot's it only reads
+  InWalk,     // SAVETREE.DAT's records, written back as the walk meets them
+  AfterWalk,  // SAVETREE.DAT (and SAVEVARS.DAT), by the edit after the walk
+  SaveVars,   // SAVEVARS.DAT only, after the walk
 };
 
+/// True when the command writes the slot's files: it holds the slot's lock alone.
+constexpr bool writesSlot(Writes writes) {
+  return writes == Writes::InWalk || writes == Writes::AfterWalk || writes == Writes::SaveVars;
+}
 /// True when the command opens SAVETREE.DAT for update (the slot line says so).
 constexpr bool updatesSaveTree(Writes writes) {
   return writes == Writes::InWalk || writes == Writes::AfterWalk;
@@ -36,16 +41,19 @@ constexpr bool updatesSaveTree(Writes writes) {
 
 /// The files that a command writes besides the slot's: "-t"'s TCL file, "-Q"'s player.qbn.
 struct Outputs {
+  /// A dry run makes, empties and writes none of them: it only finds out whether it could.
+  bool dryRun = false;
   std::ofstream tcl;
   std::string tclPath;
   platform::BinaryFile qbn;
 };
 
-/// How a command line runs: a dry run does everything up to the commit of its edit; edits is
-/// set once the command line is known to edit the slot.
+/// How a command line runs: a dry run does everything up to the commit of its edit and makes no
+/// file of its own; writes is set once the command line is known to write (the slot's files or
+/// a file of its own), which a dry run then says.
 struct RunMode {
   bool dryRun = false;
-  bool edits = false;
+  bool writes = false;
 };
 
 /// What a command of the walk sees before the walk.

@@ -1,8 +1,10 @@
 // The table of commands and what each command of the walk does. Adding an option is adding its
 // entry here and its functions.
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <ostream>
+#include <sstream>
 #include <utility>
 
 #include "cli/Backups.h"
@@ -13,6 +15,7 @@
 #include "cli/Run.h"
 #include "cli/SlotContext.h"
 #include "items/ItemHandlers.h"
+#include "platform/FileOpening.h"
 #include "player/PlayerActions.h"
 #include "sheet/CharacterSheet.h"
 
@@ -27,6 +30,9 @@ using platform::Outcome;
 
 Writes reads(const Invocation&) {
   return Writes::Nothing;
+}
+Writes writesOwnFile(const Invocation&) {
+  return Writes::OwnFile;
 }
 Writes writesInWalk(const Invocation&) {
   return Writes::InWalk;
@@ -45,14 +51,18 @@ Writes writesWithPair(const Invocation& invocation) {
 // ---- Before the walk.
 
 /// "-Q": player.qbn, created or emptied before the slot number is looked at; but not even
-/// emptied when it is one of the files of the slot that the slot argument names.
+/// emptied when it is one of the files of the slot that the slot argument names. A dry run only
+/// finds out whether it could be opened, and leaves it closed.
 Outcome openQbnOutput(Setup& setup) {
   if (setup.invocation.slot) {
     SaveSlot slot;
     composePaths(setup.env, *setup.invocation.slot, slot);
     if (writesOverInput("player.qbn", slot, setup.errors)) return Outcome::end(5);
   }
-  if (!setup.outputs.qbn.open("player.qbn", platform::BinaryFile::Mode::Create)) {
+  Outputs& outputs = setup.outputs;
+  errno = 0;
+  if (outputs.dryRun ? !platform::couldOpenForWriting("player.qbn")
+                     : !outputs.qbn.open("player.qbn", platform::BinaryFile::Mode::Create)) {
     setup.errors.reportError("player.qbn");
     return Outcome::end(4);
   }
@@ -80,12 +90,15 @@ Outcome printQuestHead(Setup& setup) {
   return Outcome::goOn();
 }
 
-/// "-t": the TCL file, created or emptied; but not when it is one of the run's own files.
+/// "-t": the TCL file, created or emptied; but not when it is one of the run's own files. A dry
+/// run only finds out whether it could be.
 Outcome openTclOutput(Setup& setup) {
   Outputs& outputs = setup.outputs;
   outputs.tclPath = setup.invocation.attached;
   if (writesOverInput(outputs.tclPath, setup.slot, setup.errors)) return Outcome::end(5);
-  if (!platform::openTextOutput(outputs.tcl, outputs.tclPath)) {
+  errno = 0;
+  if (outputs.dryRun ? !platform::couldOpenForWriting(outputs.tclPath)
+                     : !platform::openTextOutput(outputs.tcl, outputs.tclPath)) {
     setup.errors.reportError(outputs.tclPath);
     return Outcome::end(5);
   }
@@ -134,7 +147,10 @@ Outcome printSheet(SlotContext& context) {
 
 Outcome printTcl(SlotContext& context) {
   if (context.reader().player() == nullptr) return Outcome::goOn();
-  return exportTcl(context.outputs().tcl, context.errors(), context.outputs().tclPath);
+  Outputs& outputs = context.outputs();
+  std::ostringstream unwritten;  // a dry run's TCL text, which goes to no file
+  std::ostream& file = outputs.dryRun ? static_cast<std::ostream&>(unwritten) : outputs.tcl;
+  return exportTcl(file, context.errors(), outputs.tclPath);
 }
 
 /// How "-p", "-P" and "-u" apply their pairs.
@@ -206,12 +222,12 @@ int version(Run& run, Invocation&, RunMode&) {
 }
 
 /// "--dry-run": the command line after it, run up to the commit of its edit; the dry run's
-/// line after one that edits.
+/// line after one that writes.
 int dryRun(Run& run, Invocation& invocation, RunMode&) {
   RunMode inner;
   inner.dryRun = true;
   const int status = run.run(*invocation.then, inner);
-  if (inner.edits) run.out() << "-- Dry run: nothing was written.\n";
+  if (inner.writes) run.out() << "-- Dry run: nothing was written.\n";
   return status;
 }
 
@@ -289,10 +305,10 @@ constexpr Command kCommands[] = {
   onSlot(option("-p"),   &writesAfterWalk, kPlain,       nullptr,        nullptr,           nullptr,             &editPlayer<Pairs::Apply>),
   onSlot(option("-P"),   &writesAfterWalk, kPlain,       nullptr,        nullptr,           nullptr,             &editPlayer<Pairs::KeepDagger>),
   onSlot(withPair("-q"), &writesWithPair,  kAllItems,    nullptr,        &printQuestHead,   &questItems,         &mutateQuestItemOnce),
-  onSlot(option("-Q"),   &reads,           kQbnImages,   &openQbnOutput, nullptr,           nullptr,             nullptr),
+  onSlot(option("-Q"),   &writesOwnFile,   kQbnImages,   &openQbnOutput, nullptr,           nullptr,             nullptr),
   onSlot(option("-r"),   &writesInWalk,    kPlain,       nullptr,        nullptr,           &repair,             nullptr),
   onSlot(option("-R"),   &writesSaveVars,  kPlain,       nullptr,        nullptr,           nullptr,             &resetDaedra),
-  onSlot(withFile("-t"), &reads,           kPlain,       nullptr,        &openTclOutput,    nullptr,             &printTcl),
+  onSlot(withFile("-t"), &writesOwnFile,   kPlain,       nullptr,        &openTclOutput,    nullptr,             &printTcl),
   onSlot(option("-u"),   &writesAfterWalk, kPlain,       nullptr,        nullptr,           nullptr,             &editPlayer<Pairs::Reverse>),
   onSlot(option("-x"),   &reads,           kKeptChunks,  nullptr,        nullptr,           &dump,               nullptr),
   onSlot(option("-X"),   &reads,           kDiagnosis,   nullptr,        &printChunkLegend, &diagnoseItems,      nullptr),

@@ -123,20 +123,21 @@ int runOnSlot(Run& run, commandline::Invocation& invocation, RunMode& mode) {
   const Writes writes = command.writes(invocation);
   const platform::ErrorReporter errors(run.out(), run.err());
   Outputs outputs;
+  outputs.dryRun = mode.dryRun;
   SaveSlot slot;
   Setup setup{invocation, run.env(), errors, outputs, slot};
   const platform::Outcome started = startOnSlot(command, writes, setup, slot);
-  // A command line that ends in the usage text is no edit.
-  mode.edits = writes != Writes::Nothing && (!started.ended() || started.status() != 1);
+  // A command line that ends in the usage text writes nothing.
+  mode.writes = writes != Writes::Nothing && (!started.ended() || started.status() != 1);
   if (started.ended()) return started.status();
 
   store::SlotSession session;
-  if (const int status = openSlotSession(session, slot, writes != Writes::Nothing, errors)) {
+  if (const int status = openSlotSession(session, slot, writesSlot(writes), errors)) {
     return status;
   }
   SlotContext context(slot, invocation, writes, command.walk, run.out(), run.err(), outputs);
   try {
-    return walkAndAct(command, writes, context, mode.dryRun && mode.edits);
+    return walkAndAct(command, writes, context, mode.dryRun && mode.writes);
   } catch (const std::bad_alloc&) {
     context.abandon();  // the slot files as they were
     throw;

@@ -24,7 +24,7 @@ SlotContext::SlotContext(const SaveSlot& slot, const commandline::Invocation& in
       out_(out),
       errors_(out, err),
       outputs_(outputs),
-      edit_(writes == Writes::Nothing ? nullptr : std::make_unique<Edit>(slot, errors_)),
+      edit_(writesSlot(writes) ? std::make_unique<Edit>(slot, errors_) : nullptr),
       readSaveTree_(edit_ ? nullptr : std::make_unique<ReadOnlyFile>(slot.saveTreePath, errors_)),
       readSaveVars_(edit_ ? nullptr : std::make_unique<ReadOnlyFile>(slot.saveVarsPath, errors_)),
       reader_(saveTreeEdit(), saveTreeMode(writes), out, errors_, settings.collector, &outputs.qbn),

@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "store/SlotNames.h"
 
 namespace store {
 
@@ -20,24 +21,6 @@ constexpr int kTemporaryNameTries = 16;
 std::string twoDigits(unsigned number) {
   return std::string{static_cast<char>('0' + number / 10 % 10),
                      static_cast<char>('0' + number % 10)};
-}
-
-// The number of entry as a generation of the slot file named fileName, 0 when it is none.
-unsigned generationNumberOf(const std::string& entry, const std::string& fileName) {
-  const std::size_t dot = fileName.rfind('.');
-  const std::size_t stem = dot == std::string::npos ? fileName.size() : dot;
-  if (entry.size() != stem + 4 || entry[stem] != '.') return 0;
-  if (!sameIgnoringAsciiCase(std::string_view(entry).substr(0, stem),
-                             std::string_view(fileName).substr(0, stem))) {
-    return 0;
-  }
-  const char letter = entry[stem + 1];
-  const char tens = entry[stem + 2];
-  const char ones = entry[stem + 3];
-  if ((letter != 'B' && letter != 'b') || tens < '0' || tens > '9' || ones < '0' || ones > '9') {
-    return 0;
-  }
-  return static_cast<unsigned>((tens - '0') * 10 + (ones - '0'));
 }
 
 unsigned newestOf(const std::vector<std::string>& slotFiles) {
@@ -57,15 +40,15 @@ bool exists(const std::string& path) {
 }  // namespace
 
 std::string generationPath(const std::string& slotFile, unsigned number) {
-  return siblingName(slotFile, ("b" + twoDigits(number)).c_str());
+  return backupPath(slotFile, ("b" + twoDigits(number)).c_str());
 }
 
 std::string latestBackupPath(const std::string& slotFile) {
-  return siblingName(slotFile, "bak");
+  return backupPath(slotFile, "bak");
 }
 
 std::string originalPath(const std::string& slotFile) {
-  return siblingName(slotFile, "org");
+  return backupPath(slotFile, "org");
 }
 
 std::vector<unsigned> generationNumbers(const std::string& slotFile) {
@@ -107,7 +90,7 @@ bool linkOrCopyToNew(const std::string& existing, const std::string& name) {
 bool replaceWithLinkOrCopy(const std::string& existing, const std::string& name) {
   const PreparedPath target(name);
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    const std::string temporary = withExtension(name, temporaryExtension().c_str());
+    const std::string temporary = temporaryBeside(name);
     // Both names ready before the link exists: nothing between it and its rename or removal
     // can fail for want of memory and leave it behind.
     const PreparedPath made(temporary);
