@@ -155,33 +155,36 @@ std::vector<std::string> staleFiles(const std::string& directory,
   return stale;
 }
 
-// After an edit that was interrupted before its commit: its backups of the slot file (still the
-// same file, which no commit has replaced) are no generation of the slot, and it made the oldest
-// state only when it was the first edit.
+// After an edit that was interrupted before its commit, or in its rollback: every backup that is
+// still a second name of its slot file (which no commit has replaced) was made by that edit and
+// is no state of the slot. SAVETREE.BAK goes back to the newest generation before the edit
+// first, then the rest go. Each step is complete in itself and the edit's new files are removed
+// only after the last, so that a run killed on the way comes back here.
 void dropBackupsOfLiveFiles(const std::vector<std::string>& slotFiles) {
   for (const std::string& slotFile : slotFiles) {
     std::string target;
     FileStatus live;
     if (!resolvedPath(slotFile, target) || !statusOf(target, live)) continue;
-    FileStatus original;
-    if (statusOf(originalPath(slotFile), original) && sameFile(original, live)) {
-      (void)removeName(originalPath(slotFile));
+    auto isLive = [&live](const std::string& path) {
+      FileStatus status;
+      return statusOf(path, status) && sameFile(status, live);
+    };
+    std::vector<std::string> made;
+    std::string previous;  // the newest generation from before the edit
+    for (const unsigned number : generationNumbers(slotFile)) {
+      const std::string path = generationPath(slotFile, number);
+      if (isLive(path)) {
+        made.push_back(path);
+      } else if (previous.empty()) {
+        previous = path;
+      }
     }
-    const std::vector<unsigned> numbers = generationNumbers(slotFile);
-    FileStatus newest;
-    if (numbers.empty() || !statusOf(generationPath(slotFile, numbers.front()), newest) ||
-        !sameFile(newest, live)) {
-      continue;
-    }
-    (void)removeName(generationPath(slotFile, numbers.front()));
     const std::string latest = latestBackupPath(slotFile);
-    FileStatus latestStatus;
-    if (!statusOf(latest, latestStatus) || !sameFile(latestStatus, live)) continue;
-    if (numbers.size() > 1) {
-      (void)replaceWithLinkOrCopy(generationPath(slotFile, numbers[1]), latest);
-    } else {
-      (void)removeName(latest);
+    if (isLive(latest)) {
+      (void)(previous.empty() ? removeName(latest) : replaceWithLinkOrCopy(previous, latest));
     }
+    if (isLive(originalPath(slotFile))) (void)removeName(originalPath(slotFile));
+    for (const std::string& path : made) (void)removeName(path);
   }
 }
 
@@ -456,10 +459,14 @@ void SlotEdit::abandon() {
   for (auto& file : files_) file->release();
 }
 
-bool SlotEdit::writeJournal(const std::vector<std::size_t>& changed, const ErrorReporter& errors) {
+bool SlotEdit::writeJournal(const std::vector<std::size_t>& changed,
+                            const std::vector<GenerationKeeper::Original>& originals,
+                            const ErrorReporter& errors) {
   std::vector<JournalEntry> entries;
   for (const std::size_t i : changed)
     entries.push_back({files_[i]->temporary(), files_[i]->target()});
+  for (const GenerationKeeper::Original& original : originals)
+    entries.push_back({original.temporary, original.original});
   const std::string text = journalText(entries);
   const std::string path = joinPath(directory_, kJournalFileName);
   SystemFile journal;
@@ -500,26 +507,32 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
 
   std::vector<std::string> targets(files_.size());
   for (const std::size_t i : changed) targets[i] = files_[i]->target();
-  GenerationKeeper generations(slotFiles_);
+  GenerationKeeper generations(directory_, slotFiles_);
   if (!generations.keep(changed, targets, errors)) {
     abandon();
     return Outcome::Failed;
   }
-  const bool journaled = changed.size() > 1;
+  // The new .ORG files of the files the edit leaves alone are renamed with the edit's own.
+  const std::vector<GenerationKeeper::Original> originals = generations.originals();
+  const bool journaled = changed.size() + originals.size() > 1;
   // Made before the journal: from there on the commit allocates nothing that it needs (the
   // names ready for the system's calls, which on Windows would convert them as they go).
   const PreparedPath journal(joinPath(directory_, kJournalFileName));
   std::set<std::string> directories{directory_};
   std::vector<PreparedPath> temporaries;
   std::vector<PreparedPath> renamedTo;
-  temporaries.reserve(changed.size());
-  renamedTo.reserve(changed.size());
+  temporaries.reserve(changed.size() + originals.size());
+  renamedTo.reserve(changed.size() + originals.size());
   for (const std::size_t i : changed) {
     directories.insert(directoryOf(targets[i]));
     temporaries.emplace_back(files_[i]->temporary());
     renamedTo.emplace_back(targets[i]);
   }
-  if (journaled && !writeJournal(changed, errors)) {
+  for (const GenerationKeeper::Original& original : originals) {
+    temporaries.emplace_back(original.temporary);
+    renamedTo.emplace_back(original.original);
+  }
+  if (journaled && !writeJournal(changed, originals, errors)) {
     generations.takeBack();
     abandon();
     return Outcome::Failed;
@@ -527,31 +540,33 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
   if (journaled) {
     for (const std::size_t i : changed) files_[i]->journaled();
   }
-  for (std::size_t k = 0; k < changed.size(); ++k) {
-    StagedFile& file = *files_[changed[k]];
+  for (std::size_t k = 0; k < temporaries.size(); ++k) {
+    StagedFile* file = k < changed.size() ? files_[changed[k]].get() : nullptr;
     errno = 0;
     if (renameReplacing(temporaries[k], renamedTo[k])) {
-      file.committed();
+      if (file != nullptr) file->committed();
       generations.committed();
       continue;
     }
     // Everything is put right first and reported after: the report allocates, and an
     // allocation that fails there must find the slot as it was.
     const int error = errno;
+    const std::string& failed = file != nullptr ? file->slotFile() : renamedTo[k].path();
     if (k == 0) {
-      // Nothing is renamed: the journal goes first, then what it names.
+      // Nothing is renamed: the journal goes first, then the backups, and the new files last,
+      // so that a run killed on the way leaves them for the next run to see.
       if (journaled) (void)removeName(journal);
-      for (const PreparedPath& temporary : temporaries) (void)removeName(temporary);
       generations.takeBack();
+      for (const PreparedPath& temporary : temporaries) (void)removeName(temporary);
       abandon();
       errno = error;
-      errors.reportError(file.slotFile());
+      errors.reportError(failed);
       return Outcome::Failed;
     }
     // The journal finishes the commit at the next run; its new files must stay.
     for (std::size_t rest = k; rest < changed.size(); ++rest) files_[changed[rest]]->committed();
     errno = error;
-    errors.reportError(file.slotFile());
+    errors.reportError(failed);
     errors.writeLine(directory_ + ": the next run of skry on this slot finishes this edit.");
     return Outcome::Unfinished;
   }
@@ -584,13 +599,22 @@ Recovery recoverSlot(const std::string& directory, const std::vector<std::string
   const std::string journal = joinPath(directory, kJournalFileName);
   FileStatus status;
   Recovery recovery = Recovery::Nothing;
+  bool pruned = false;  // the pruning after an edit's commit was finished
   if (statusOf(journal, status)) {
     std::string text;
     std::vector<JournalEntry> entries;
+    const bool read = status.regular && readWholeFile(journal, text, kLongestJournal);
     // A journal is only ever read; one that is not a whole journal was never synced, so no
     // rename of its commit has happened.
-    if (status.regular && readWholeFile(journal, text, kLongestJournal) &&
-        parseJournal(text, entries)) {
+    if (read && isGenerationRecord(text)) {
+      bool renumbering = false;
+      if (!finishGenerationRecord(text, directory, slotFiles, renumbering, errors)) {
+        return Recovery::Failed;
+      }
+      // A renumbering comes before its edit's commit, which never came.
+      if (renumbering) recovery = Recovery::RolledBack;
+      pruned = !renumbering;
+    } else if (read && parseJournal(text, entries)) {
       std::set<std::string> directories{directory};
       for (const JournalEntry& entry : entries) {
         FileStatus staged;
@@ -628,6 +652,8 @@ Recovery recoverSlot(const std::string& directory, const std::vector<std::string
       return Recovery::Failed;
     }
   }
+  // A run interrupted in the pruning after its commit had made its edit.
+  if (pruned && recovery == Recovery::Nothing) recovery = Recovery::Finished;
   if (recovery == Recovery::Finished) {
     errors.writeLine(directory + ": finished the edit of a skry run that was interrupted.");
   } else if (recovery == Recovery::RolledBack) {

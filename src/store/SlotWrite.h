@@ -17,6 +17,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
+#include "store/Generations.h"
 
 namespace store {
 
@@ -139,7 +140,9 @@ class SlotEdit {
   void abandon();
 
  private:
-  bool writeJournal(const std::vector<std::size_t>& changed, const ErrorReporter& errors);
+  bool writeJournal(const std::vector<std::size_t>& changed,
+                    const std::vector<GenerationKeeper::Original>& originals,
+                    const ErrorReporter& errors);
 
   std::string directory_;
   std::vector<std::string> slotFiles_;
