@@ -1,15 +1,18 @@
 #include "cli/CommandLine.h"
 
+#include <cerrno>
 #include <optional>
 #include <ostream>
 
 #include "cli/SlotContext.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileOpening.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
-#include "store/SlotLock.h"
-#include "store/SlotWrite.h"
 #include "player/FieldList.h"
+#include "store/SlotLock.h"
+#include "store/SlotNames.h"
+#include "store/SlotWrite.h"
 #include "text/ColumnPrinter.h"
 #include "text/Numbers.h"
 #include "text/TextFormat.h"
@@ -97,14 +100,13 @@ void composePaths(const platform::Environment& env, int slotNumber, SaveSlot& sl
   slot.slotDigit = std::string(1, static_cast<char>('0' + slotNumber));
   const auto value = env.get("SKRY");
   slot.prefix = value ? *value + separator : std::string();
-  slot.spellsPath = slot.prefix + "arena2" + separator + "spells.std";
-  slot.slotDirectory = slot.prefix + "save" + slot.slotDigit + separator;
-  slot.saveVarsPath = slot.slotDirectory + "savevars.dat";
-  slot.saveTreePath = slot.slotDirectory + "savetree.dat";
   // Real game folders are spelled in capitals (SAVE0/SAVETREE.DAT, ARENA2/SPELLS.STD).
-  slot.spellsPath = platform::resolveCaseInsensitive(slot.spellsPath);
-  slot.saveVarsPath = platform::resolveCaseInsensitive(slot.saveVarsPath);
-  slot.saveTreePath = platform::resolveCaseInsensitive(slot.saveTreePath);
+  slot.spellsPath =
+      platform::resolveCaseInsensitive(slot.prefix + "arena2" + separator + "spells.std");
+  const store::SlotPlace place = store::locateSlot(slot.prefix, slotNumber);
+  slot.slotDirectory = place.directory;
+  slot.saveTreePath = place.saveTree;
+  slot.saveVarsPath = place.saveVars;
 }
 
 // item#1 "=" item#2 of "-q". False when item#1 is not followed by "=".
@@ -196,9 +198,10 @@ platform::Outcome readOption(const std::string& first, std::size_t count,
 }
 
 /// "-Q": player.qbn, created or emptied before the slot number is looked at; but not even
-/// emptied when it is one of the files of the slot that slotArgument names.
+/// emptied when it is one of the files of the slot that slotArgument names. A dry run only
+/// finds out whether it could be opened, and leaves qbnOutput closed.
 platform::Outcome openQbnOutput(const platform::Environment& env, const std::string& slotArgument,
-                                const platform::ErrorReporter& errors,
+                                bool dryRun, const platform::ErrorReporter& errors,
                                 platform::BinaryFile& qbnOutput) {
   const ParsedNumber slotNumber = parseDecimal(slotArgument);
   if (slotNumber.inRange(0, kHighestSlot)) {
@@ -206,7 +209,9 @@ platform::Outcome openQbnOutput(const platform::Environment& env, const std::str
     composePaths(env, static_cast<int>(slotNumber.magnitude), slot);
     if (writesOverInput("player.qbn", slot, errors)) return platform::Outcome::end(5);
   }
-  if (!qbnOutput.open("player.qbn", platform::BinaryFile::Mode::Create)) {
+  errno = 0;
+  if (dryRun ? !platform::couldOpenForWriting("player.qbn")
+             : !qbnOutput.open("player.qbn", platform::BinaryFile::Mode::Create)) {
     errors.reportError("player.qbn");
     return platform::Outcome::end(4);
   }
@@ -240,20 +245,55 @@ bool sameName(const std::string& a, const std::string& b) {
   return a == b || (platform::fileNamesIgnoreCase() && platform::sameIgnoringAsciiCase(a, b));
 }
 
-/// The files that the run reads, or keeps beside the slot files: the slot files and the spell
-/// list, and in the slot's directory every backup and generation of a slot file (SAVETREE.BAK,
-/// SAVETREE.B01 ..., SAVETREE.ORG), its new and temporary files, the lock and the journal.
+/// The files that the run reads, or keeps beside the slot files: the slot files (and the
+/// targets of those that are links) and the spell list, and in the slot's directory every
+/// backup and generation of a slot file (SAVETREE.BAK, SAVETREE.B01 ..., SAVETREE.ORG), its new
+/// and temporary files and the store's own files.
 std::vector<std::string> filesOfTheRun(const SaveSlot& slot) {
   std::vector<std::string> files{slot.saveTreePath, slot.saveVarsPath, slot.spellsPath};
   const std::string directory = platform::directoryOf(slot.saveTreePath);
   for (const std::string& entry : platform::directoryEntries(directory)) {
     if (belongsTo(entry, slot.saveTreePath) || belongsTo(entry, slot.saveVarsPath) ||
-        platform::sameIgnoringAsciiCase(entry, store::kLockFileName) ||
-        platform::sameIgnoringAsciiCase(entry, store::kJournalFileName)) {
+        store::isProtocolFileName(entry)) {
       files.push_back(platform::joinPath(directory, entry));
     }
   }
+  for (const store::NamePlace& place : store::namePlaces({slot.saveTreePath, slot.saveVarsPath})) {
+    if (place.directory != directory) {
+      files.push_back(platform::joinPath(place.directory, place.fileName));
+    }
+  }
   return files;
+}
+
+/// The input of the run that output is, or would be once written, by its name: one that
+/// differs from output's name only in letter case, in the same directory (where the file
+/// system heeds case, a second file beside it), or a name that the store keeps for the slot
+/// there (SKRY.JNL, SAVETREE.T3F, SAVETREE.B05, ...), which the run would find as its own.
+std::optional<std::string> inputNamed(const std::string& output, const SaveSlot& slot,
+                                      const std::vector<std::string>& files) {
+  const std::optional<platform::FileIdentity> directory =
+      platform::fileIdentity(platform::directoryOf(output));
+  if (!directory) return std::nullopt;
+  const std::string name = platform::fileNameOf(output);
+  auto isOutputsDirectory = [&](const std::string& path) {
+    return platform::fileIdentity(path) == directory;
+  };
+  for (const std::string& file : files) {
+    if (platform::sameIgnoringAsciiCase(platform::fileNameOf(file), name) &&
+        isOutputsDirectory(platform::directoryOf(file))) {
+      return file;
+    }
+  }
+  const std::string slotDirectory = platform::directoryOf(slot.saveTreePath);
+  for (const store::NamePlace& place : store::namePlaces({slot.saveTreePath, slot.saveVarsPath})) {
+    const bool ours =
+        store::isTemporaryOf(name, place.fileName) ||
+        (place.directory == slotDirectory &&
+         (store::isStoreNameOf(name, place.fileName) || store::isProtocolFileName(name)));
+    if (ours && isOutputsDirectory(place.directory)) return output;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -261,13 +301,16 @@ std::vector<std::string> filesOfTheRun(const SaveSlot& slot) {
 bool writesOverInput(const std::string& output, const SaveSlot& slot,
                      const platform::ErrorReporter& errors) {
   const std::optional<platform::FileIdentity> written = platform::fileIdentity(output);
-  if (!written) return false;  // a file to be created is nobody's input
   // The file as output names it, when it is one; else the first of its other names.
+  const std::vector<std::string> files = filesOfTheRun(slot);
   std::optional<std::string> input;
-  for (const std::string& file : filesOfTheRun(slot)) {
-    if (!(platform::fileIdentity(file) == written)) continue;
-    if (!input || sameName(file, output)) input = file;
+  if (written) {
+    for (const std::string& file : files) {
+      if (!(platform::fileIdentity(file) == written)) continue;
+      if (!input || sameName(file, output)) input = file;
+    }
   }
+  if (!input) input = inputNamed(output, slot, files);
   if (!input) return false;
   const std::string named =
       sameName(output, *input) ? output + " is" : output + " is " + *input + ",";
@@ -292,7 +335,8 @@ platform::Outcome parseCommandLine(std::vector<std::string> arguments,
     const platform::Outcome option = readOption(arguments[0], count, errors, config);
     if (option.ended()) return option;
     if (config.option == 'Q') {
-      const platform::Outcome opened = openQbnOutput(env, arguments[1], errors, qbnOutput);
+      const platform::Outcome opened =
+          openQbnOutput(env, arguments[1], config.dryRun, errors, qbnOutput);
       if (opened.ended()) return opened;
     }
     slotIndex = 1;

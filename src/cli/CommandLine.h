@@ -44,7 +44,9 @@ int openSlotSession(store::SlotSession& session, const SaveSlot& slot, bool edit
 
 /// True when output, a file the run is to write, is one of the files the run reads or keeps
 /// beside them, by any spelling or link: SAVETREE.DAT, SAVEVARS.DAT, SPELLS.STD, and every
-/// backup and generation of a slot file (.BAK, .B01 ..., .ORG), the lock and the journal. The line
+/// backup and generation of a slot file (.BAK, .B01 ..., .ORG), the lock and the journal; or
+/// one of their names in another letter case in their directory; or, even before a file has it,
+/// a name that the store keeps in the slot's directory (SKRY.JNL, SAVETREE.T3F, ...). The line
 /// that refuses it is written then: the run must write nothing and end with status 5.
 bool writesOverInput(const std::string& output, const SaveSlot& slot,
                      const platform::ErrorReporter& errors);

@@ -10,7 +10,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "store/SlotWrite.h"
+#include "store/SlotNames.h"
 
 namespace store {
 
@@ -24,24 +24,6 @@ constexpr int kTemporaryNameTries = 16;
 std::string twoDigits(unsigned number) {
   return std::string{static_cast<char>('0' + number / 10 % 10),
                      static_cast<char>('0' + number % 10)};
-}
-
-// The number of entry as a generation of the slot file named fileName, 0 when it is none.
-unsigned generationNumberOf(const std::string& entry, const std::string& fileName) {
-  const std::size_t dot = fileName.rfind('.');
-  const std::size_t stem = dot == std::string::npos ? fileName.size() : dot;
-  if (entry.size() != stem + 4 || entry[stem] != '.') return 0;
-  if (!sameIgnoringAsciiCase(std::string_view(entry).substr(0, stem),
-                             std::string_view(fileName).substr(0, stem))) {
-    return 0;
-  }
-  const char letter = entry[stem + 1];
-  const char tens = entry[stem + 2];
-  const char ones = entry[stem + 3];
-  if ((letter != 'B' && letter != 'b') || tens < '0' || tens > '9' || ones < '0' || ones > '9') {
-    return 0;
-  }
-  return static_cast<unsigned>((tens - '0') * 10 + (ones - '0'));
 }
 
 unsigned newestOf(const std::vector<std::string>& slotFiles) {
@@ -61,15 +43,15 @@ bool exists(const std::string& path) {
 }  // namespace
 
 std::string generationPath(const std::string& slotFile, unsigned number) {
-  return siblingName(slotFile, ("b" + twoDigits(number)).c_str());
+  return backupPath(slotFile, ("b" + twoDigits(number)).c_str());
 }
 
 std::string latestBackupPath(const std::string& slotFile) {
-  return siblingName(slotFile, "bak");
+  return backupPath(slotFile, "bak");
 }
 
 std::string originalPath(const std::string& slotFile) {
-  return siblingName(slotFile, "org");
+  return backupPath(slotFile, "org");
 }
 
 std::vector<unsigned> generationNumbers(const std::string& slotFile) {
@@ -111,7 +93,7 @@ bool linkOrCopyToNew(const std::string& existing, const std::string& name) {
 bool replaceWithLinkOrCopy(const std::string& existing, const std::string& name) {
   const PreparedPath target(name);
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    const std::string temporary = withExtension(name, temporaryExtension().c_str());
+    const std::string temporary = temporaryBeside(name);
     // Both names ready before the link exists: nothing between it and its rename or removal
     // can fail for want of memory and leave it behind.
     const PreparedPath made(temporary);
@@ -256,7 +238,7 @@ bool makeSteps(const std::string& directory, const std::vector<std::string>& slo
   std::size_t names = 0;
   for (const Step& step : steps) names += changesOf(step, slotFiles).size();
   if (names == 0) return true;
-  const std::string journal = joinPath(directory, kJournalFileName);
+  const std::string journal = journalPath(directory);
   const bool recorded = names > 1 || steps.size() > 1;
   if (recorded) {
     const std::string text = recordText(steps);
@@ -422,7 +404,7 @@ bool GenerationKeeper::keepOriginals(const std::vector<std::size_t>& changed,
     }
     bool made = false;
     for (int attempt = 0; attempt < kTemporaryNameTries && !made; ++attempt) {
-      const std::string temporary = withExtension(original, temporaryExtension().c_str());
+      const std::string temporary = temporaryBeside(original);
       originals_.push_back(Original{temporary, original});
       errno = 0;
       made = copyToNewFile(target, temporary);

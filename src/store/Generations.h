@@ -31,8 +31,9 @@ using platform::ErrorReporter;
 constexpr unsigned kKeptGenerations = 9;
 constexpr unsigned kLastGenerationNumber = 99;
 
-// The names of slotFile's backups, in its letter case; where names keep their case, an
-// existing entry that differs from that name only in case is the backup instead.
+// The names of slotFile's backups, in its letter case and its directory (SlotNames.h): where
+// names keep their case, an existing entry there that differs from that name only in case is
+// the backup instead.
 
 /// The name of slotFile's numbered generation: "SAVETREE.B07" for "SAVETREE.DAT" and 7.
 std::string generationPath(const std::string& slotFile, unsigned number);

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <string>
 
+#include "store/SlotNames.h"  // kLockFileName
+
 namespace store {
 
 class SlotLock {
@@ -42,8 +44,5 @@ class SlotLock {
   Kind kind_ = Kind::Shared;
   std::string path_;
 };
-
-/// The name of the lock file in a slot's directory.
-constexpr const char* kLockFileName = "SKRY.LCK";
 
 }  // namespace store

@@ -8,6 +8,14 @@
 // that names both renames, and removes it after the last: a run killed between them is
 // finished by the next run on the slot (recoverSlot), so that the two files are always both as
 // they were or both as the edit left them. The directories are synced after the renames.
+//
+// The journal names each file by its name in its directory, never by a path: the slot file
+// ("SAVETREE.DAT", in the slot's directory) and its new file ("SAVETREE.T3F", beside the file
+// that the slot file names: itself, or a symlink's target, which recovery resolves again). A
+// copied or moved game folder is finished in its own directory. Recovery trusts a journal only
+// when its checksum holds and each of its names is one that this slot's commit makes; any other
+// was never written by a commit of this slot: nothing it names is touched, and it is set aside
+// as SKRY.BAD.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +26,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
 #include "store/Generations.h"
+#include "store/SlotNames.h"
 
 namespace store {
 
@@ -25,9 +34,6 @@ using platform::BinaryFile;
 using platform::ErrorReporter;
 using platform::FileStatus;
 using platform::SystemFile;
-
-/// The name of the journal in a slot's directory.
-constexpr const char* kJournalFileName = "SKRY.JNL";
 
 /// The new contents of one slot file. Nothing is made until a write changes a byte: a run whose
 /// result is the file as it is writes nothing.
@@ -63,7 +69,9 @@ class StagedFile {
   bool rebuild(const std::vector<Range>& ranges, const ErrorReporter& errors);
 
   /// The new file is a copy of source (a backup of the slot file); nothing is made when source
-  /// holds the slot file's bytes. Reports a failure by name.
+  /// holds the slot file's bytes. A source that is a symbolic link, no regular file or empty
+  /// is refused (SystemFile::openRegular). The new file takes the slot file's mode and owner
+  /// (finish), never the source's. Reports a failure by name.
   bool copyOf(const std::string& source, const ErrorReporter& errors);
   /// Opens fresh on a new, empty file beside the slot file, whose whole content it is to become
   /// once the caller has written, synced and closed it and called settleReplacement. Reports
@@ -154,6 +162,8 @@ enum class Recovery {
   Nothing,     // no sign of an interrupted run
   Finished,    // an interrupted commit was finished
   RolledBack,  // an edit that was interrupted before its commit left new files; removed
+  SetAside,    // reported: a journal that no commit of this slot wrote, renamed SKRY.BAD with
+               // nothing else touched; the run goes on
   Failed,      // reported: what an interrupted run left could not be put right
 };
 
@@ -161,9 +171,10 @@ enum class Recovery {
 bool recoveryNeeded(const std::string& directory, const std::vector<std::string>& slotFiles);
 
 /// Finishes an interrupted commit from its journal, and removes what an interrupted run left
-/// (new files, an incomplete journal), never opening any of it for writing. Runs with the
-/// slot's lock held alone, before anything of the slot is read; says what it did in one line
-/// on the error stream.
+/// (new files, an incomplete journal), never opening any of it for writing. A journal that is
+/// not one of this slot's commits is set aside, and nothing else is done. Runs with the slot's
+/// lock held alone, before anything of the slot is read; says what it did in one line on the
+/// error stream.
 Recovery recoverSlot(const std::string& directory, const std::vector<std::string>& slotFiles,
                      const ErrorReporter& errors);
 

@@ -186,17 +186,26 @@ TEST_F(GenerationsTest, TheOldestStateOfTheOtherFileIsCommittedWithTheEdit) {
   platform::disarmFaults();
   EXPECT_EQ(before, listing(slot_));
 
-  // The first rename of a SAVEVARS.T?? name is the copy's, after the edit's.
-  platform::armFault(platform::FaultKind::Rename, "SAVEVARS.T??", 1);
-  EXPECT_EQ(SlotEdit::Outcome::Unfinished, write("tree-1"));
-  platform::disarmFaults();
-  EXPECT_FALSE(fs::exists(slot_ / "SAVEVARS.ORG"));
-  EXPECT_EQ(slot_.string() + ": finished the edit of a skry run that was interrupted.\n",
-            recover());
-  const Listing expected{{"SAVETREE.DAT", "tree-1"}, {"SAVETREE.BAK", "tree-0"},
-                         {"SAVETREE.B01", "tree-0"}, {"SAVETREE.ORG", "tree-0"},
-                         {"SAVEVARS.DAT", "vars-0"}, {"SAVEVARS.ORG", "vars-0"}};
-  EXPECT_EQ(expected, listing(slot_));
+  // The first rename of a SAVEVARS.T?? name is the copy's, after the edit's. A .ORG that is
+  // there when the next run finishes the commit stays as it is.
+  for (const bool there : {false, true}) {
+    SCOPED_TRACE(there ? "a .ORG made meanwhile" : "no .ORG");
+    for (const auto& entry : fs::directory_iterator(slot_)) fs::remove(entry.path());
+    put(tree(), "tree-0");
+    put(vars(), "vars-0");
+    platform::armFault(platform::FaultKind::Rename, "SAVEVARS.T??", 1);
+    EXPECT_EQ(SlotEdit::Outcome::Unfinished, write("tree-1"));
+    platform::disarmFaults();
+    EXPECT_FALSE(fs::exists(slot_ / "SAVEVARS.ORG"));
+    if (there) put(slot_ / "SAVEVARS.ORG", "vars-other");
+    EXPECT_EQ(slot_.string() + ": finished the edit of a skry run that was interrupted.\n",
+              recover());
+    const Listing expected{
+        {"SAVETREE.DAT", "tree-1"}, {"SAVETREE.BAK", "tree-0"},
+        {"SAVETREE.B01", "tree-0"}, {"SAVETREE.ORG", "tree-0"},
+        {"SAVEVARS.DAT", "vars-0"}, {"SAVEVARS.ORG", there ? "vars-other" : "vars-0"}};
+    EXPECT_EQ(expected, listing(slot_));
+  }
 }
 
 // A renumbering that stops half way, a pair's first file moved and its second not, leaves its

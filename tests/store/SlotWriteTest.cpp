@@ -233,6 +233,33 @@ TEST_F(SlotWriteTest, ASymlinkedSlotFileStaysALinkAndItsTargetIsEdited) {
   EXPECT_EQ(1u, listing(temp_.path() / "elsewhere").size());
 }
 
+// The journal names a symlinked slot file and its new file, which is beside the link's target;
+// recovery follows the link again to find it.
+TEST_F(SlotWriteTest, ACutCommitOfASymlinkedSlotFileIsFinishedInItsTarget) {
+  const fs::path elsewhere = temp_.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  put(elsewhere / "vars.bin", "vars-0");
+  fs::remove(vars());
+  fs::create_symlink("../elsewhere/vars.bin", vars());
+  platform::armFault(platform::FaultKind::Rename, "vars.t??", 1);
+  EXPECT_EQ(SlotEdit::Outcome::Unfinished, write("tree-1", "vars-1"));
+  platform::disarmFaults();
+  EXPECT_EQ("vars-0", contentOf(elsewhere / "vars.bin"));
+  const std::string journal = contentOf(slot_ / store::kJournalFileName);
+  EXPECT_NE(std::string::npos, journal.find("\n12 SAVEVARS.DAT\n8 vars.t")) << journal;
+
+  std::ostringstream out, err;
+  const platform::ErrorReporter errors(out, err);
+  EXPECT_EQ(store::Recovery::Finished, store::recoverSlot(slot_.string(), files(), errors));
+  EXPECT_EQ("tree-1", contentOf(tree()));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(vars())));
+  EXPECT_EQ("vars-1", contentOf(elsewhere / "vars.bin"));
+  EXPECT_EQ(1u, listing(elsewhere).size());
+  EXPECT_EQ("vars-0", contentOf(slot_ / "SAVEVARS.BAK"));
+}
+#endif
+
+#ifndef _WIN32
 // Every temporary name that the protocol could choose is a trap: a symlink to a file of the
 // player's, a hard link of the save. None is written through; the edit fails and says why.
 TEST_F(SlotWriteTest, NoNameThatExistsIsWrittenThrough) {
@@ -321,7 +348,10 @@ TEST_F(SlotWriteTest, ACommitCutBetweenItsRenamesIsFinishedByTheNextRun) {
   platform::disarmFaults();
   EXPECT_EQ("tree-1", contentOf(tree()));
   EXPECT_EQ("vars-0", contentOf(vars()));
-  EXPECT_TRUE(fs::exists(slot_ / store::kJournalFileName));
+  // The journal names the files by their names in the slot's directory, never by a path.
+  const std::string journal = contentOf(slot_ / store::kJournalFileName);
+  EXPECT_EQ(0u, journal.rfind("skry journal 2\n12 SAVETREE.DAT\n12 SAVETREE.T", 0)) << journal;
+  EXPECT_EQ(std::string::npos, journal.find_first_of("/\\:")) << journal;
   EXPECT_TRUE(store::recoveryNeeded(slot_.string(), files()));
 
   std::ostringstream out, err;
@@ -344,7 +374,7 @@ TEST_F(SlotWriteTest, AnEditCutBeforeItsCommitIsRolledBack) {
   const auto before = listing(slot_);
   put(slot_ / "SAVETREE.T4A", "tree-2");
   put(slot_ / "SAVEVARS.T4B", "vars-2");
-  put(slot_ / store::kJournalFileName, "skry journal 1\n12 /x/SAVETREE.T4A\n");
+  put(slot_ / store::kJournalFileName, "skry journal 2\n12 SAVETREE.DAT\n12 SAVETREE.T4A\n");
   fs::create_hard_link(tree(), slot_ / "SAVETREE.B02");
   fs::remove(slot_ / "SAVETREE.BAK");
   fs::create_hard_link(tree(), slot_ / "SAVETREE.BAK");

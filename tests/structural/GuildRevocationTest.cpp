@@ -2,6 +2,7 @@
 // fields set to 0 in SAVEVARS.DAT, both files committed together, the old ones kept as backups.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -190,6 +191,100 @@ TEST(GuildRevocationTest, MembershipOfAMissingFactionIsLeftAlone) {
   EXPECT_EQ(afterRevocation(slot, before, {1}, {kFighters}), slot.snapshot());
 }
 
+// Every lookup of a faction that SAVEVARS.DAT lacks says so, at the membership's place in the
+// walk: two memberships of one missing faction give two lines. Nothing changes, so nothing is
+// written.
+TEST(GuildRevocationTest, EveryMembershipOfAMissingFactionSaysSo) {
+  Slot slot;
+  slot.add(playerRecord("Aldric Vane"))
+      .add(guildRecord(0x2001, 99))  // no such faction
+      .add(itemRecord(0x1000, 0x00012714, "Dagger"))
+      .add(guildRecord(0x2002, 99))
+      .faction(faction(kFighters, "The Fighters Guild", kFightersType));
+  slot.write();
+  const FileSnapshot before = slot.snapshot();
+  const SkryResult result = slot.run({"-gfdkmtu", "0"});
+  EXPECT_EQ(opening(slot) + "-- Missing faction.\n-- Missing faction.\n-- Done.\n", result.out);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(before, slot.snapshot());
+}
+
+// A missing faction named again between present ones: its lines keep their places among the
+// others' lines, newest first.
+TEST(GuildRevocationTest, MissingFactionLinesKeepTheirPlaces) {
+  Slot slot;
+  slot.add(playerRecord("Aldric Vane"))
+      .add(guildRecord(0x2001, 99))  // no such faction
+      .add(guildRecord(0x2002, kFighters))
+      .add(guildRecord(0x2003, 99))
+      .add(guildRecord(0x2004, kTemple))
+      .faction(faction(kFighters, "The Fighters Guild", kFightersType))
+      .faction(faction(kTemple, "Temple of Kynareth", kTempleType));
+  slot.write();
+  const FileSnapshot before = slot.snapshot();
+  const SkryResult result = slot.run({"-gft", "0"});
+  EXPECT_EQ(opening(slot) +
+                "-- Removing affiliation for Temple of Kynareth.\n"
+                "-- Missing faction.\n"
+                "-- Removing affiliation for The Fighters Guild.\n"
+                "-- Missing faction.\n"
+                "-- Done.\n",
+            result.out);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(afterRevocation(slot, before, {2, 4}, {kFighters, kTemple}), slot.snapshot());
+}
+
+// Each letter on one slot of memberships of every kind, missing factions and two memberships
+// of one faction among them: a line for every missing faction whatever the letters, one for
+// every membership of the letters' groups, each at its membership's place, newest first.
+TEST(GuildRevocationTest, EveryLetterWithMissingFactionsBetween) {
+  // The faction of id 100 + i has guild type kTypes[i]; ids 7 and 8 are missing.
+  const std::vector<std::int8_t> kTypes = {0, 3, 4, 9, 10, 11, 1, 12, -1};
+  const std::vector<std::int16_t> memberships = {7,   100, 7,   101, 8,   102, 103, 7,
+                                                 104, 105, 106, 101, 107, 108, 8,   105};
+  // The group letters of the guild types 0 to 11; other types count as 0.
+  const std::string kLetterByType = "t..du....kmf";
+  auto letterOf = [&](std::int8_t type) { return kLetterByType[type < 0 || type > 11 ? 0 : type]; };
+  for (const char* option : {"-gd", "-gf", "-gk", "-gm", "-gt", "-gu", "-gdfkmtu"}) {
+    SCOPED_TRACE(option);
+    const std::string letters = option + 2;
+    Slot slot;
+    slot.add(playerRecord("Aldric Vane"));
+    for (std::size_t i = 0; i < memberships.size(); ++i) {
+      slot.add(guildRecord(0x3000 + static_cast<std::uint32_t>(i), memberships[i]));
+    }
+    for (std::size_t i = 0; i < kTypes.size(); ++i) {
+      const std::int16_t id = static_cast<std::int16_t>(100 + i);
+      slot.faction(faction(id, "Faction of type " + std::to_string(kTypes[i]), kTypes[i]));
+    }
+    slot.write();
+    const FileSnapshot before = slot.snapshot();
+    const SkryResult result = slot.run({option, "0"});
+
+    std::set<std::size_t> cut;
+    std::set<std::int16_t> revoked;
+    std::string lines;
+    for (std::size_t i = memberships.size(); i-- > 0;) {  // newest first
+      const std::int16_t id = memberships[i];
+      if (id < 100) {
+        lines += "-- Missing faction.\n";
+        continue;
+      }
+      const std::int8_t type = kTypes[static_cast<std::size_t>(id - 100)];
+      if (letters.find(letterOf(type)) == std::string::npos) continue;
+      cut.insert(i + 1);
+      revoked.insert(id);
+      lines += "-- Removing affiliation for Faction of type " + std::to_string(type) + ".\n";
+    }
+    EXPECT_EQ(opening(slot) + lines + "-- Done.\n", result.out);
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(afterRevocation(slot, before, cut, revoked), slot.snapshot());
+  }
+}
+
 // An earlier build left a new file of a killed run and a backup of each file: the new file is
 // removed unread (the run says so), and each backup is kept as the first generation.
 TEST(GuildRevocationTest, LeftoversOfAnEarlierBuildAreRemovedAndItsBackupsKept) {
@@ -354,6 +449,78 @@ TEST(GuildRevocationTest, ACommitCutBetweenItsRenamesIsFinishedByTheNextRun) {
   EXPECT_EQ(0, next.status);
   EXPECT_EQ(slotName + ": finished the edit of a skry run that was interrupted.\n", next.err);
   EXPECT_EQ(afterRevocation(slot, before, {kFightersChunk}, {kFighters}), slot.snapshot());
+}
+
+// A commit of "-gf" cut between its renames, as above; the slot's directory as skry names it.
+std::string cutBetweenTheRenames(const Slot& slot) {
+  SkryInvocation invocation;
+  invocation.program = SKRY_FAULTS_PATH;
+  invocation.environment["SKRY_FAULT"] = "rename:SAVEVARS.T??:2";
+  EXPECT_EQ(4, slot.run({"-gf", "0"}, invocation).status);
+  const std::string directory = shown(slot, "");
+  return directory.substr(0, directory.size() - 1);
+}
+
+// The journal names the slot's files by their names alone: a copy of the game folder made
+// while the commit was cut is finished in the copy, and the original stays as it was cut; a
+// moved folder is finished where it is now.
+TEST(GuildRevocationTest, ACutCommitIsFinishedInACopiedOrMovedFolder) {
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved" : "copied");
+    Slot slot;
+    fightersAndTemple(slot);
+    const FileSnapshot before = slot.snapshot();
+    const std::string slotName = cutBetweenTheRenames(slot);
+    const FileSnapshot cut = slot.snapshot();
+    const std::filesystem::path game = slot.game().root();
+    const std::filesystem::path copy = slot.root() / "copy";
+    if (moved) {
+      std::filesystem::rename(game, copy);
+    } else {
+      std::filesystem::copy(game, copy, std::filesystem::copy_options::recursive);
+    }
+
+    SkryInvocation invocation;
+    invocation.arguments = {"-l", "0"};
+    invocation.skry = copy.string();
+    invocation.workingDirectory = slot.root();
+    const SkryResult next = runSkry(invocation);
+    EXPECT_EQ(0, next.status);
+    const std::string copyName = copy.string() + slotName.substr(game.string().size());
+    EXPECT_EQ(copyName + ": finished the edit of a skry run that was interrupted.\n", next.err);
+    FileSnapshot expected = moved ? FileSnapshot() : cut;
+    const std::string gamePrefix = snapshotKey("game/");
+    for (const auto& [name, bytes] : afterRevocation(slot, before, {kFightersChunk}, {kFighters})) {
+      expected[snapshotKey("copy/") + name.substr(gamePrefix.size())] = bytes;
+    }
+    EXPECT_EQ(expected, slot.snapshot());
+  }
+}
+
+// A journal is trusted only when its checksum holds: with one byte of it changed, nothing it
+// names is renamed, and it is kept aside as SKRY.BAD.
+TEST(GuildRevocationTest, AJournalWithAByteChangedIsSetAside) {
+  Slot slot;
+  fightersAndTemple(slot);
+  const std::string slotName = cutBetweenTheRenames(slot);
+  Bytes journal = readFile(slot.path("SKRY.JNL"));
+  ASSERT_GT(journal.size(), 2u);
+  // The last digit of the checksum, before the line's end.
+  std::uint8_t& digit = journal[journal.size() - 2];
+  digit = digit == '0' ? '1' : '0';
+  std::filesystem::remove(slot.path("SKRY.JNL"));
+  writeFile(slot.path("SKRY.JNL"), journal);
+  FileSnapshot expected = slot.snapshot();
+  expected.erase(slot.key("SKRY.JNL"));
+  expected[slot.key("SKRY.BAD")] = asText(journal);
+
+  const SkryResult next = slot.run({"-l", "0"});
+  EXPECT_EQ(0, next.status);
+  EXPECT_EQ(slotName +
+                ": set aside SKRY.JNL as SKRY.BAD: it is no journal of this slot, and nothing it "
+                "names was touched.\n",
+            next.err);
+  EXPECT_EQ(expected, slot.snapshot());
 }
 
 // The new SAVEVARS.DAT cannot be written at the commit: the new files are dropped, and neither
