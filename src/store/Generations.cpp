@@ -278,7 +278,10 @@ bool makeSteps(const std::string& directory, const std::vector<std::string>& slo
 }  // namespace
 
 bool isGenerationRecord(const std::string& text) {
-  return text.compare(0, std::strlen(kRecordHeader), kRecordHeader) == 0;
+  const std::string_view header = kRecordHeader;
+  // Or the start of one, cut past the "skry " that every journal begins with.
+  return text.compare(0, header.size(), header) == 0 ||
+         (text.size() > 5 && text.size() < header.size() && header.substr(0, text.size()) == text);
 }
 
 bool finishGenerationRecord(const std::string& text, const std::string& directory,

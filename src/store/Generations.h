@@ -54,8 +54,8 @@ struct Generation {
 /// The generations of the slot files together, newest first.
 std::vector<Generation> slotGenerations(const std::vector<std::string>& slotFiles);
 
-/// True when text is a journal of the generations' steps (a renumbering or a pruning), not of
-/// an edit's commit.
+/// True when text is a journal of the generations' steps (a renumbering or a pruning), or the
+/// start of one, not of an edit's commit.
 bool isGenerationRecord(const std::string& text);
 /// Makes the steps of the generations' journal text that an interrupted run did not make: those
 /// made already are seen by their names. A journal that is not whole was never synced, and no

@@ -738,10 +738,11 @@ Recovery finishJournal(const std::string& directory, const std::vector<std::stri
       errors.reportError(journal);
       return Recovery::Failed;
     }
-    if (isGenerationRecord(text)) {
-      return finishGenerations(directory, slotFiles, text, pruned, errors);
-    }
     read = parseJournal(text, entries);
+  }
+  // Closed first: Windows removes no file that is open.
+  if (isGenerationRecord(text)) {
+    return finishGenerations(directory, slotFiles, text, pruned, errors);
   }
   if (read == JournalText::Whole && !renamesOf(entries, slotFiles, renames)) {
     read = JournalText::Foreign;

@@ -253,6 +253,20 @@ TEST_F(GenerationsTest, APruningCutHalfWayIsFinishedByTheNextRun) {
   EXPECT_EQ(9u, store::slotGenerations(files()).size());
 }
 
+// A journal of the generations' steps that was cut before its end was never synced: no step of
+// it was made, and the next run removes it and touches nothing.
+TEST_F(GenerationsTest, AJournalOfStepsThatWasCutMadeNoStep) {
+  generationsUpTo99([](int number) { return number % 2 == 1; });
+  const Listing before = listing(slot_);
+  for (const std::string cut : {"skry generations 1\nmove 91 01\nmove 92 0", "skry gen"}) {
+    SCOPED_TRACE(cut);
+    put(slot_ / store::kJournalFileName, cut);
+    EXPECT_EQ(slot_.string() + ": finished the edit of a skry run that was interrupted.\n",
+              recover());
+    EXPECT_EQ(before, listing(slot_));
+  }
+}
+
 #ifndef _WIN32
 // A rollback cut after some of its steps (a kill): the next run finds the edit's new file and
 // puts right the rest, whichever steps were made, so that no backup stays a second name of the
