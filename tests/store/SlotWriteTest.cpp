@@ -393,26 +393,66 @@ TEST_F(SlotWriteTest, AnEditCutBeforeItsCommitIsRolledBack) {
 TEST_F(SlotWriteTest, OneEditorAtATimeAndReadersTogether) {
   using store::SlotLock;
   const std::chrono::milliseconds wait(100);
+  const fs::path lockFile = slot_ / store::kLockFileName;
+  auto lockFileExists = [&] { return fs::exists(fs::symlink_status(lockFile)); };
   SlotLock editor;
   ASSERT_EQ(SlotLock::Outcome::Held, editor.take(slot_.string(), SlotLock::Kind::Exclusive, wait));
+#ifndef _WIN32
+  // The directory is locked; the link beside the slot files names the editing process for the
+  // node build, which has no flock.
+  EXPECT_EQ(std::to_string(::getpid()), fs::read_symlink(lockFile).string());
+#endif
   SlotLock second;
   EXPECT_EQ(SlotLock::Outcome::Busy, second.take(slot_.string(), SlotLock::Kind::Exclusive, wait));
   EXPECT_EQ(SlotLock::Outcome::Busy, second.take(slot_.string(), SlotLock::Kind::Shared, wait));
   editor.release();
-  EXPECT_FALSE(fs::exists(slot_ / store::kLockFileName));
+  EXPECT_FALSE(lockFileExists());
 
   SlotLock reader;
   ASSERT_EQ(SlotLock::Outcome::Held, reader.take(slot_.string(), SlotLock::Kind::Shared, wait));
   EXPECT_EQ(SlotLock::Outcome::Held, second.take(slot_.string(), SlotLock::Kind::Shared, wait));
   EXPECT_EQ(SlotLock::Outcome::Busy, editor.take(slot_.string(), SlotLock::Kind::Exclusive, wait));
   reader.release();
-  EXPECT_TRUE(fs::exists(slot_ / store::kLockFileName));  // the other reader holds it
+#ifdef _WIN32
+  EXPECT_TRUE(lockFileExists());  // the other reader holds it
+#else
+  EXPECT_FALSE(lockFileExists());  // readers make nothing
+#endif
   second.release();
-  EXPECT_FALSE(fs::exists(slot_ / store::kLockFileName));
+  EXPECT_FALSE(lockFileExists());
+}
+
+// What was locked is checked, once locked, to be still what the path names: a directory (a
+// lock file on Windows) put in the place of the one opened, between the open and the lock, is
+// locked in its turn, so that the lock keeps out the runs that come after.
+TEST_F(SlotWriteTest, TheLockIsOfWhatThePathNamesOnceLocked) {
+  using store::SlotLock;
+  const fs::path moved = temp_.path() / "moved";
+  int opened = 0;
+  platform::onLockOpened([&](const std::string&) {
+    if (++opened != 1) return;
+#ifdef _WIN32
+    fs::rename(slot_ / store::kLockFileName, moved);
+    put(slot_ / store::kLockFileName, "");
+#else
+    fs::rename(slot_, moved);
+    fs::create_directory(slot_);
+#endif
+  });
+  SlotLock first;
+  const SlotLock::Outcome taken =
+      first.take(slot_.string(), SlotLock::Kind::Exclusive, std::chrono::milliseconds(1000));
+  platform::onLockOpened({});
+  EXPECT_EQ(SlotLock::Outcome::Held, taken);
+  EXPECT_EQ(2, opened);
+  SlotLock second;
+  EXPECT_EQ(SlotLock::Outcome::Busy,
+            second.take(slot_.string(), SlotLock::Kind::Exclusive, std::chrono::milliseconds(0)));
 }
 
 // A second editor waits, then gives up with one line that names the slot; a reader that
-// finds an interrupted commit finishes it before it reads anything.
+// finds an interrupted commit finishes it before it reads anything, holding the slot alone:
+// not while another reader holds it.
 TEST_F(SlotWriteTest, ASessionWaitsForTheEditorAndRecoversTheSlot) {
   const std::chrono::milliseconds wait(100);
   store::SlotSession editor;
@@ -429,12 +469,22 @@ TEST_F(SlotWriteTest, ASessionWaitsForTheEditorAndRecoversTheSlot) {
   platform::armFault(platform::FaultKind::Rename, "SAVEVARS.T??", 2);
   ASSERT_EQ(SlotEdit::Outcome::Unfinished, write("tree-1", "vars-1"));
   platform::disarmFaults();
+  err_.str("");
+  store::SlotLock otherReader;
+  ASSERT_EQ(store::SlotLock::Outcome::Held,
+            otherReader.take(slot_.string(), store::SlotLock::Kind::Shared, wait));
   store::SlotSession reader;
+  EXPECT_EQ(4, reader.open(slot_.string(), files(), false, "save0", errors_, wait));
+  EXPECT_EQ("save0: another skry is editing this slot; nothing was changed.\n", err_.str());
+  EXPECT_EQ("vars-0", contentOf(vars()));
+  EXPECT_TRUE(fs::exists(slot_ / store::kJournalFileName));
+  otherReader.release();
+
   EXPECT_EQ(0, reader.open(slot_.string(), files(), false, "save0", errors_, wait));
   EXPECT_EQ("vars-1", contentOf(vars()));
   EXPECT_FALSE(fs::exists(slot_ / store::kJournalFileName));
   reader.close();
-  EXPECT_FALSE(fs::exists(slot_ / store::kLockFileName));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(slot_ / store::kLockFileName)));
 }
 
 }  // namespace
