@@ -80,6 +80,8 @@ class BinaryFile {
 
  private:
   bool fill();
+  /// copyFrom once both files are known open: the system's own copy where it has one.
+  bool copyNative(BinaryFile& source, std::uint64_t begin, std::uint64_t end, bool& failedRead);
   bool writePending();
   void takeWritten(std::uint64_t offset, const char* bytes, std::size_t count);
 
