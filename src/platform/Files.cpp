@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "platform/FaultInjection.h"
@@ -28,15 +26,6 @@ long long writeSome(NativeFile file, const void* from, std::size_t count, std::u
 bool sizeOf(NativeFile file, std::uint64_t& bytes);
 bool syncNative(NativeFile file);
 bool closeNative(NativeFile file);
-
-// Removes path; a path that names nothing is removed already. false with errno set on failure.
-bool removePath(const std::string& path) {
-  std::error_code error;
-  std::filesystem::remove(nativePath(path), error);
-  if (!error) return true;
-  errno = errnoOf(error);
-  return false;
-}
 
 // Writes count bytes whole at offset; false with errno set when the system refuses them.
 bool writeAllAt(NativeFile file, const void* from, std::size_t count, std::uint64_t offset,
@@ -309,10 +298,6 @@ bool BinaryFile::close() {
   const bool closed = closeNative(file_);
   if (!written) errno = error;
   return written && closed && !failedBefore;
-}
-
-bool removeFile(const std::string& path) {
-  return removePath(path);
 }
 
 bool readWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {

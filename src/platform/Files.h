@@ -121,10 +121,6 @@ const char* textLineEnd();
 /// The same with names prepared beforehand: allocates nothing.
 [[nodiscard]] bool renameReplacing(const PreparedPath& from, const PreparedPath& to);
 
-/// Removes the file; false (errno set) when it cannot be removed. Not [[nodiscard]]: its callers
-/// remove what a failed step left behind and fail with that step's error whatever it says.
-bool removeFile(const std::string& path);
-
 /// Whole-file helpers for small files. A file longer than maxBytes is not read: false, with
 /// errno EFBIG. The bytes are counted as they come, so a device without end is refused too.
 [[nodiscard]] bool readWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes);
