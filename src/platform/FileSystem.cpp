@@ -7,38 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 namespace platform {
-
-namespace {
-
-constexpr std::size_t kBlockBytes = std::size_t(1) << 16;
-
-// Copies the bytes of source from begin up to end to offset at of target through a block of
-// memory: where the system cannot copy them itself.
-[[maybe_unused]] bool copyInBlocks(SystemFile& source, std::uint64_t begin, std::uint64_t end,
-                                   SystemFile& target, std::uint64_t at, bool& failedRead) {
-  failedRead = false;
-  std::vector<char> block(kBlockBytes);
-  for (std::uint64_t from = begin; from < end;) {
-    const std::uint64_t left = end - from;
-    const std::size_t count = static_cast<std::size_t>(left < block.size() ? left : block.size());
-    std::size_t got = 0;
-    errno = 0;
-    if (!source.readAt(from, block.data(), count, got) || got != count) {
-      if (errno == 0) errno = EIO;  // the file ended early
-      failedRead = true;
-      return false;
-    }
-    if (!target.writeAt(at, block.data(), count)) return false;
-    from += count;
-    at += count;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool sameFile(const FileStatus& a, const FileStatus& b) {
   return a.device == b.device && a.inode == b.inode;
@@ -64,12 +36,15 @@ std::string joinPath(const std::string& directory, const std::string& name) {
 }
 
 bool copyToNewFile(const std::string& from, const std::string& to) {
-  SystemFile source;
+  BinaryFile source;
   FileStatus status;
-  if (!source.openForReading(from) || !source.status(status)) return false;
+  if (!source.open(from, BinaryFile::Mode::Read, BinaryFile::Kinds::Any) ||
+      !source.status(status)) {
+    return false;
+  }
   const PreparedPath made(to);  // before the file exists: removing it allocates nothing
-  SystemFile target;
-  if (!target.create(to)) return false;
+  BinaryFile target;
+  if (!target.open(to, BinaryFile::Mode::CreateNew)) return false;
   bool copied = false;
   try {
     bool failedRead = false;
@@ -94,9 +69,12 @@ bool sameContents(const std::string& a, const std::string& b) {
   if (!statusOf(a, first) || !statusOf(b, second)) return false;
   if (sameFile(first, second)) return true;
   if (first.size != second.size) return false;
-  SystemFile one;
-  SystemFile other;
-  if (!one.openRegular(a) || !other.openRegular(b)) return false;
+  BinaryFile one;
+  BinaryFile other;
+  if (!one.open(a, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink) ||
+      !other.open(b, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink)) {
+    return false;
+  }
   std::vector<char> left(1 << 16);
   std::vector<char> right(1 << 16);
   for (std::uint64_t at = 0; at < first.size;) {

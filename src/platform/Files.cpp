@@ -16,11 +16,12 @@ namespace {
 // The system's own calls, in platform/Unix/Files.inc and platform/Windows/Files.inc: positioned
 // reads and writes that leave no position in the descriptor, so that the buffer of BinaryFile
 // is the only record of where it is.
-bool openNative(const std::string& path, BinaryFile::Mode mode, bool regularOnly, NativeFile& file,
-                bool& positioned);
+// noLink: the path's own entry, never a symbolic link's target (ELOOP).
+bool openNative(const std::string& path, BinaryFile::Mode mode, bool regularOnly, bool noLink,
+                NativeFile& file, bool& positioned);
 // Bytes read, 0 at the end of the file, -1 with errno set on failure.
-long long readAt(NativeFile file, void* into, std::size_t count, std::uint64_t offset,
-                 bool positioned);
+long long readSome(NativeFile file, void* into, std::size_t count, std::uint64_t offset,
+                   bool positioned);
 long long writeSome(NativeFile file, const void* from, std::size_t count, std::uint64_t offset,
                     bool positioned);
 bool sizeOf(NativeFile file, std::uint64_t& bytes);
@@ -78,14 +79,15 @@ BinaryFile::~BinaryFile() {
 
 bool BinaryFile::open(const std::string& path, Mode mode, Kinds kinds) {
   if (open_) close();
-  if (faultAt(FaultKind::Open, path)) return false;
-  const bool regularOnly =
-      kinds == Kinds::Regular && mode != Mode::Create && mode != Mode::CreateNew;
+  if (faultAt(FaultKind::Open, path, mode != Mode::Read)) return false;
+  const bool creates = mode == Mode::Create || mode == Mode::CreateNew;
+  const bool regularOnly = kinds != Kinds::Any && !creates;
+  const bool noLink = kinds == Kinds::RegularNoLink && !creates;
   // The memory first: a failed allocation must not leave a file created.
   // Not value-initialized: only the bytes that a read or write put there are used.
   if (!buffer_) buffer_.reset(new char[kBufferBytes]);
   path_ = path;
-  if (!openNative(path, mode, regularOnly, file_, positioned_)) return false;
+  if (!openNative(path, mode, regularOnly, noLink, file_, positioned_)) return false;
   open_ = true;
   writable_ = mode != Mode::Read;
   bufferStart_ = 0;
@@ -100,7 +102,7 @@ bool BinaryFile::open(const std::string& path, Mode mode, Kinds kinds) {
 bool BinaryFile::fill() {
   bufferStart_ = position_;
   bufferFill_ = 0;
-  const long long got = readAt(file_, buffer_.get(), kBufferBytes, position_, positioned_);
+  const long long got = readSome(file_, buffer_.get(), kBufferBytes, position_, positioned_);
   if (got < 0) {
     failed_ = true;
     return false;
@@ -124,7 +126,7 @@ std::size_t BinaryFile::read(void* into, std::size_t count) {
       done += piece;
       position_ += piece;
     } else if (left >= kBufferBytes) {  // large reads go straight into the caller's memory
-      const long long got = readAt(file_, bytes + done, left, position_, positioned_);
+      const long long got = readSome(file_, bytes + done, left, position_, positioned_);
       if (got <= 0) {
         if (got < 0)
           failed_ = true;
@@ -139,6 +141,23 @@ std::size_t BinaryFile::read(void* into, std::size_t count) {
     }
   }
   return done;
+}
+
+bool BinaryFile::readAt(std::uint64_t offset, void* into, std::size_t count, std::size_t& got) {
+  got = 0;
+  if (!open_) {
+    errno = EBADF;
+    return false;
+  }
+  if (!writePending()) return false;
+  auto* bytes = static_cast<char*>(into);
+  while (got < count) {
+    const long long part = readSome(file_, bytes + got, count - got, offset + got, positioned_);
+    if (part < 0) return false;
+    if (part == 0) return true;
+    got += static_cast<std::size_t>(part);
+  }
+  return true;
 }
 
 bool BinaryFile::writePending() {
@@ -200,7 +219,10 @@ bool BinaryFile::writeAt(std::uint64_t offset, const void* from, std::size_t cou
     errno = EBADF;
     return false;
   }
-  if (faultAt(FaultKind::Write, path_) || faultAt(FaultKind::Flush, path_)) return false;
+  // The flush's fault where there are bytes to flush.
+  if (faultAt(FaultKind::Write, path_) || (pending_ && faultAt(FaultKind::Flush, path_))) {
+    return false;
+  }
   if (!writable_) {
     errno = EBADF;
     failed_ = true;
@@ -263,7 +285,12 @@ bool BinaryFile::flush() {
 }
 
 bool BinaryFile::sync() {
-  if (!flush()) return false;
+  if (!open_) {
+    errno = EBADF;
+    return false;
+  }
+  // The flush's fault where there are bytes to flush.
+  if (pending_ && !flush()) return false;
   if (faultAt(FaultKind::Sync, path_)) return false;
   return syncNative(file_);
 }
@@ -277,6 +304,12 @@ bool BinaryFile::copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t
     return false;
   }
   return copyNative(source, begin, end, failedRead);
+}
+
+bool BinaryFile::copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t end,
+                          std::uint64_t at, bool& failedRead) {
+  failedRead = false;
+  return seek(at) && copyFrom(source, begin, end, failedRead) && writePending();
 }
 
 bool BinaryFile::close() {
