@@ -564,6 +564,7 @@ bool SlotEdit::writeJournal(const std::vector<std::size_t>& changed,
                             const std::vector<GenerationKeeper::Original>& originals,
                             const ErrorReporter& errors) {
   std::vector<JournalEntry> entries;
+  entries.reserve(changed.size() + originals.size());
   for (const std::size_t i : changed) {
     entries.push_back({fileNameOf(files_[i]->slotFile()), fileNameOf(files_[i]->temporary()), ""});
   }
