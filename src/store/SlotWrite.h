@@ -105,10 +105,12 @@ class StagedFile {
   SystemFile original_;
   FileStatus originalStatus_;
   SystemFile staged_;
-  /// The bytes of the new file up to streamed_ are written, or in pending_ from pendingStart_.
+  /// The bytes of the new file up to streamed_ are written, or in buffer_: the pendingBytes_
+  /// from pendingStart_ (streamed_ is pendingStart_ + pendingBytes_).
   std::uint64_t streamed_ = 0;
   std::uint64_t pendingStart_ = 0;
-  std::vector<char> pending_;
+  std::size_t pendingBytes_ = 0;
+  std::unique_ptr<char[]> buffer_;
   bool rebuilt_ = false;      // written whole by rebuild
   bool replacement_ = false;  // written through createReplacement's file, closed
   bool journaled_ = false;
