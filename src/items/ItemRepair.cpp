@@ -18,7 +18,6 @@ constexpr int kNameWidth = 32;
 
 WalkStep repairItem(ItemScope& scope, Chunk& chunk, ChunkReader& reader) {
   if (!chunk.hasData()) return WalkStep::next();
-  std::ostream& out = scope.out;
   std::vector<std::uint8_t>& bytes = *chunk.data;
   const RecordView record = chunk.view();
   const std::uint8_t type = record.u8At(kTypeOffset);
@@ -31,15 +30,17 @@ WalkStep repairItem(ItemScope& scope, Chunk& chunk, ChunkReader& reader) {
     const std::uint16_t maxUses = record.u16At(ItemField::kMaxUses);
     // An item too short to hold its uses has nothing to repair.
     if (uses == maxUses || !record.fits(ItemField::kUses, 2)) return WalkStep::next();
-    out << "Item ";
-    putDec(out, scope.walk.chunkNumber);
-    out << " fixed: ";
-    putRight(out, record.textAt(ItemField::kName), kNameWidth);
-    out << " (";
-    putDec(out, uses);
-    out << " --> ";
-    putDec(out, maxUses);
-    out << ")\n";
+    // One line for every item repaired: composed in memory, written in one piece.
+    TextLine(scope.out)
+        .text("Item ")
+        .dec(scope.walk.chunkNumber)
+        .text(" fixed: ")
+        .right(record.textAt(ItemField::kName), kNameWidth)
+        .text(" (")
+        .dec(uses)
+        .text(" --> ")
+        .dec(maxUses)
+        .text(")\n");
     putU16At(bytes, ItemField::kUses, maxUses);
     return WalkStep::after(reader.writeBack(chunk.offset, bytes.data(), bytes.size()));
   }
