@@ -2,12 +2,14 @@
 #   native build:   cd build && cpack -G DEB   ->  skry_VERSION_amd64.deb
 #   mingw-w64 build: cd build-windows && cpack -G ZIP   ->  skry-VERSION-win64.zip
 # The .deb holds the binary, the manual page, the copyright file and the changelog; the zip
-# holds skry.exe, README.txt (the README with CR LF line ends) and LICENSE.txt.
+# holds skry.exe, README.txt (doc/README-windows.txt, the players' guide, with CR LF line ends),
+# LICENSE.txt and the demo game folder.
 
 if(WIN32)
-  # The README as a Windows text file, remade whenever README.md changes.
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
-  file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+  # The players' README as a Windows text file, remade whenever its source changes.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/doc/README-windows.txt)
+  file(READ ${PROJECT_SOURCE_DIR}/doc/README-windows.txt readme)
   string(REPLACE "\r\n" "\n" readme "${readme}")
   string(REPLACE "\n" "\r\n" readme "${readme}")
   file(WRITE ${PROJECT_BINARY_DIR}/package/README.txt "${readme}")
@@ -17,6 +19,8 @@ if(WIN32)
   file(WRITE ${PROJECT_BINARY_DIR}/package/LICENSE.txt "${license}")
   install(FILES ${PROJECT_BINARY_DIR}/package/README.txt ${PROJECT_BINARY_DIR}/package/LICENSE.txt
           DESTINATION .)
+  # The demo game folder, written by the demo target (under Wine in a cross build) before cpack.
+  install(DIRECTORY ${PROJECT_BINARY_DIR}/demo/ DESTINATION demo)
 else()
   # The changelog's newest entry names the version that project() gives.
   file(STRINGS ${PROJECT_SOURCE_DIR}/doc/debian/changelog newest LIMIT_COUNT 1)

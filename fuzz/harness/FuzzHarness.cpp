@@ -327,7 +327,11 @@ std::string checkDryRun(const Plan& plan, int status, const std::string& out,
     if (status != 1 || edits) return "--dry-run --dry-run did not end with the usage text";
     return checkChanges(plan, status, after);
   }
-  if (edits && editOf(inner.arguments).edit == Edit::None &&
+  // "-t" and "-Q" write a file of their own, which a dry run leaves unmade: they say so too.
+  const std::string& first = inner.arguments.empty() ? std::string() : inner.arguments[0];
+  const bool writesOutput =
+      first.size() >= 2 && first[0] == '-' && (first[1] == 't' || first[1] == 'Q');
+  if (edits && editOf(inner.arguments).edit == Edit::None && !writesOutput &&
       longOptionOf(inner.arguments) != LongOption::Undo) {
     return "--dry-run of a command line that does not edit printed its line";
   }

@@ -1,6 +1,5 @@
 #include "cli/Backups.h"
 
-#include <cerrno>
 #include <ostream>
 #include <sstream>
 
@@ -10,10 +9,12 @@
 #include "platform/ErrorReport.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "player/FactionSet.h"
+#include "sheet/SheetValues.h"
+#include "store/ProtocolEdit.h"
 #include "store/SlotBackups.h"
 #include "store/SlotSession.h"
 #include "store/SlotWrite.h"
-#include "sheet/SheetValues.h"
 #include "text/TextFormat.h"
 
 namespace {
@@ -100,6 +101,11 @@ void printBackupLine(const store::SlotBackup& backup, std::ostream& out) {
     out << "SAVEVARS.DAT only\n";
     return;
   }
+  const std::string refused = store::backupFileRefusal(backup.files[0]);
+  if (!refused.empty()) {
+    out << "cannot be read: " << refused << '\n';
+    return;
+  }
   const SavedCharacter character = readCharacter(backup.files[0]);
   if (!character.read) {
     out << "cannot be read: " << character.why << '\n';
@@ -108,25 +114,34 @@ void printBackupLine(const store::SlotBackup& backup, std::ostream& out) {
   out << character.name << ", level " << character.level << ", " << character.gold << " gold\n";
 }
 
-/// Why the backup cannot be put back, or empty when it can: its SAVETREE.DAT must hold a
-/// character, its SAVEVARS.DAT must open.
+/// Why the faction reader refuses saveVars, or empty when it reads its records.
+std::string unreadableFactions(const std::string& saveVars) {
+  std::ostringstream lines;
+  const platform::ErrorReporter quiet(lines, lines);
+  store::SlotEdit edit(platform::directoryOf(saveVars), {saveVars});
+  store::ProtocolEdit file(edit, 0, quiet);
+  FactionSet factions(file, lines, quiet);
+  if (factions.load(FactionSet::Mode::ReadOnly)) return {};
+  // The reader said why; its last line is the reason.
+  std::string text = lines.str();
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  text.erase(0, text.rfind('\n') + 1);
+  return text.empty() ? platform::fileNameOf(saveVars) : text;
+}
+
+/// Why the backup cannot be put back, or empty when it can: each of its files must be one the
+/// store puts back, its SAVETREE.DAT must hold a character, its SAVEVARS.DAT faction records.
 std::string unreadable(const store::SlotBackup& backup) {
+  for (const std::string& file : backup.files) {
+    if (file.empty()) continue;
+    const std::string refused = store::backupFileRefusal(file);
+    if (!refused.empty()) return refused;
+  }
   if (!backup.files[0].empty()) {
     const SavedCharacter character = readCharacter(backup.files[0]);
     if (!character.read) return character.why;
   }
-  for (const std::string& file : backup.files) {
-    platform::SystemFile opened;
-    errno = 0;
-    if (file.empty() || opened.openForReading(file)) continue;
-    // The error line as the reporter writes it, without its line end.
-    std::ostringstream line;
-    platform::ErrorReporter(line, line).reportError(file);
-    std::string text = line.str();
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-  }
-  return {};
+  return backup.files[1].empty() ? std::string() : unreadableFactions(backup.files[1]);
 }
 
 }  // namespace

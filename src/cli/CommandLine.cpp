@@ -1,15 +1,17 @@
 #include "cli/CommandLine.h"
 
+#include <cerrno>
 #include <optional>
 #include <ostream>
 
 #include "cli/SlotContext.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileOpening.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "player/FieldList.h"
 #include "store/SlotLock.h"
 #include "store/SlotWrite.h"
-#include "player/FieldList.h"
 #include "text/ColumnPrinter.h"
 #include "text/Numbers.h"
 #include "text/TextFormat.h"
@@ -196,9 +198,10 @@ platform::Outcome readOption(const std::string& first, std::size_t count,
 }
 
 /// "-Q": player.qbn, created or emptied before the slot number is looked at; but not even
-/// emptied when it is one of the files of the slot that slotArgument names.
+/// emptied when it is one of the files of the slot that slotArgument names. A dry run only
+/// finds out whether it could be opened, and leaves qbnOutput closed.
 platform::Outcome openQbnOutput(const platform::Environment& env, const std::string& slotArgument,
-                                const platform::ErrorReporter& errors,
+                                bool dryRun, const platform::ErrorReporter& errors,
                                 platform::BinaryFile& qbnOutput) {
   const ParsedNumber slotNumber = parseDecimal(slotArgument);
   if (slotNumber.inRange(0, kHighestSlot)) {
@@ -206,7 +209,9 @@ platform::Outcome openQbnOutput(const platform::Environment& env, const std::str
     composePaths(env, static_cast<int>(slotNumber.magnitude), slot);
     if (writesOverInput("player.qbn", slot, errors)) return platform::Outcome::end(5);
   }
-  if (!qbnOutput.open("player.qbn", platform::BinaryFile::Mode::Create)) {
+  errno = 0;
+  if (dryRun ? !platform::couldOpenForWriting("player.qbn")
+             : !qbnOutput.open("player.qbn", platform::BinaryFile::Mode::Create)) {
     errors.reportError("player.qbn");
     return platform::Outcome::end(4);
   }
@@ -292,7 +297,8 @@ platform::Outcome parseCommandLine(std::vector<std::string> arguments,
     const platform::Outcome option = readOption(arguments[0], count, errors, config);
     if (option.ended()) return option;
     if (config.option == 'Q') {
-      const platform::Outcome opened = openQbnOutput(env, arguments[1], errors, qbnOutput);
+      const platform::Outcome opened =
+          openQbnOutput(env, arguments[1], config.dryRun, errors, qbnOutput);
       if (opened.ended()) return opened;
     }
     slotIndex = 1;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <new>
 #include <ostream>
+#include <sstream>
 
 #include "cli/Backups.h"
 #include "cli/CommandLine.h"
@@ -12,14 +13,15 @@
 #include "cli/SlotContext.h"
 #include "items/ItemListing.h"
 #include "platform/ErrorReport.h"
-#include "store/FileEdit.h"
+#include "platform/FileOpening.h"
 #include "platform/Files.h"
 #include "platform/OutputBuffer.h"
-#include "store/SlotSession.h"
-#include "store/SlotWrite.h"
 #include "player/FactionSet.h"
 #include "savetree/Walk.h"
 #include "sheet/CharacterSheet.h"
+#include "store/FileEdit.h"
+#include "store/SlotSession.h"
+#include "store/SlotWrite.h"
 
 int Run::execute(int argc, char** argv) {
   std::vector<std::string> arguments;
@@ -86,10 +88,12 @@ int Run::runCommand(std::vector<std::string> arguments, bool dryRun, bool& editi
   const platform::ErrorReporter errors(out_, err_);
   platform::BinaryFile qbnOutput;
   CommandLine line;
+  line.config.dryRun = dryRun;  // "-Q" opens its file as the command line is read
   const platform::Outcome parsed =
       parseCommandLine(std::move(arguments), env_, errors, qbnOutput, line);
   // A command line that ends in the usage text is no edit.
-  editing = line.config.edits() && (!parsed.ended() || parsed.status() != 1);
+  editing = (line.config.edits() || line.config.writesOutput()) &&
+            (!parsed.ended() || parsed.status() != 1);
   if (parsed.ended()) return parsed.status();
   line.config.dryRun = dryRun && editing;
   const RunConfig& config = line.config;
@@ -97,7 +101,10 @@ int Run::runCommand(std::vector<std::string> arguments, bool dryRun, bool& editi
   std::ofstream tclFile;
   if (config.tclOutput) {
     if (writesOverInput(config.tclPath, line.slot, errors)) return 5;
-    if (!platform::openTextOutput(tclFile, config.tclPath)) {
+    // A dry run makes, empties and writes no file: it only finds out whether it could.
+    errno = 0;
+    if (config.dryRun ? !platform::couldOpenForWriting(config.tclPath)
+                      : !platform::openTextOutput(tclFile, config.tclPath)) {
       errors.reportError(config.tclPath);
       return 5;
     }
@@ -175,7 +182,9 @@ platform::Outcome Run::runAction(SlotContext& context, std::ostream& tclFile,
       out_ << '\n';
       printTitleLine(context.player->view(), context.walk.originalClassSeen, out_);
     }
-    return (context.*config.action)(config.tclOutput ? tclFile : out_);
+    std::ostringstream unwritten;  // a dry run's TCL text, which goes to no file
+    std::ostream& tcl = config.dryRun ? unwritten : tclFile;
+    return (context.*config.action)(config.tclOutput ? tcl : out_);
   }
   if (config.updateMode != UpdateMode::AfterWalk) return platform::Outcome::goOn();
   platform::BinaryFile& saveTree = context.reader.stream();
@@ -206,7 +215,7 @@ platform::Outcome Run::commitSlot(SlotContext& context, const platform::ErrorRep
 platform::Outcome Run::closeOutputs(const RunConfig& config, std::ofstream& tclFile,
                                     platform::BinaryFile& qbnOutput,
                                     const platform::ErrorReporter& errors) {
-  if (config.tclOutput) {
+  if (config.tclOutput && !config.dryRun) {
     errno = 0;
     tclFile.close();
     if (tclFile.fail()) {

@@ -38,7 +38,8 @@ struct RunConfig {
   std::int16_t masterItem = 0;
   bool tclOutput = false;
   std::string tclPath;
-  /// "--dry-run": the edit stops just before its commit, and nothing is written.
+  /// "--dry-run": the edit stops just before its commit, and nothing is written; "-t" and "-Q"
+  /// make, empty and write no file.
   bool dryRun = false;
   /// The handler after the collector, if any.
   SlotHandler handler = nullptr;
@@ -46,6 +47,8 @@ struct RunConfig {
 
   /// True when the run edits the slot (it holds the slot's lock alone).
   bool edits() const { return updateMode != UpdateMode::ReadOnly || resetDaedra; }
+  /// True when the run writes a file of its own: the TCL file ("-t") or player.qbn ("-Q").
+  bool writesOutput() const { return tclOutput || extractQuests; }
 };
 
 /// The paths of one save slot's files.

@@ -685,7 +685,7 @@ bool sameContents(const std::string& a, const std::string& b) {
   if (first.size != second.size) return false;
   SystemFile one;
   SystemFile other;
-  if (!one.openForReading(a) || !other.openForReading(b)) return false;
+  if (!one.openRegular(a) || !other.openRegular(b)) return false;
   std::vector<char> left(1 << 16);
   std::vector<char> right(1 << 16);
   for (std::uint64_t at = 0; at < first.size;) {

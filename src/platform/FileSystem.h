@@ -47,6 +47,11 @@ class SystemFile {
   [[nodiscard]] bool create(const std::string& path);
   /// Opens an existing file for reading.
   [[nodiscard]] bool openForReading(const std::string& path);
+  /// Opens an existing regular file for reading, as the store opens a file it did not make
+  /// (a backup): never through a symbolic link (ELOOP), and anything else refused at once (a
+  /// FIFO or a device EINVAL, a directory EISDIR), without waiting for a writer or a device.
+  /// The type checked is that of the file opened. Defined in FileOpening.cpp.
+  [[nodiscard]] bool openRegular(const std::string& path);
   /// Opens an existing file for writing, never through a symlink (ELOOP).
   [[nodiscard]] bool openForWriting(const std::string& path);
   bool isOpen() const;
@@ -114,6 +119,7 @@ std::vector<std::string> directoryEntries(const std::string& directory);
 [[nodiscard]] bool copyToNewFile(const std::string& from, const std::string& to);
 
 /// True when the files at a and b hold the same bytes: two names of one file, or equal copies.
+/// Each is opened by SystemFile::openRegular: a link or a special file holds no bytes to compare.
 bool sameContents(const std::string& a, const std::string& b);
 
 /// Three letters that are new for each call of the process: "T" and two hexadecimal digits,

@@ -84,8 +84,12 @@ const FactionRecord* FactionSet::lookup(std::int16_t id, std::size_t* index) {
       return &records_[i];
     }
   }
-  out_ << "-- Missing faction.\n";
+  reportMissing();
   return nullptr;
+}
+
+void FactionSet::reportMissing() {
+  out_ << "-- Missing faction.\n";
 }
 
 bool FactionSet::ready(Mode mode) {

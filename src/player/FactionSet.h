@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/ErrorReport.h"
-#include "store/FileEdit.h"
 #include "platform/Files.h"
 #include "platform/Outcome.h"
 #include "savetree/CollectedRecords.h"
+#include "store/FileEdit.h"
 
 /// The faction records at the end of SAVEVARS.DAT: 6096 bytes of other state, then records of
 /// 92 bytes to the end of the file. Loaded on first use and kept open to the end of the run.
@@ -28,6 +28,9 @@ class FactionSet {
   bool load(Mode mode);
   std::optional<FactionRecord> find(std::int16_t id);
   std::optional<FactionRecord> findForUpdate(std::int16_t id);
+  /// Says that no record has the id asked for, as a lookup that finds none does: for a caller
+  /// that keeps the answers of its lookups by id and is asked for a missing one again.
+  void reportMissing();
   /// 1 when written, -1 otherwise (a missing faction, or a failed write: see failureStatus()).
   int writeRecord(std::int16_t id, const FactionRecord& record);
   /// Flushes and closes the stream; false when that fails (reported, status 4, and the file

@@ -1,9 +1,12 @@
 #include "player/FieldChange.h"
 
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "player/PlayerRecord.h"
 #include "savetree/RecordView.h"
+#include "text/Cp437.h"
 #include "text/Numbers.h"
 
 namespace {
@@ -12,12 +15,14 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// An answer is read by its first character: yes, no, or neither (a failure). true and false,
+// as --json writes flags, answer too.
 bool meansYes(char c) {
-  return c == 'y' || c == 'Y' || c == '1';
+  return c == 'y' || c == 'Y' || c == '1' || c == 't' || c == 'T';
 }
 
 bool meansNo(char c) {
-  return c == 'n' || c == 'N' || c == '0';
+  return c == 'n' || c == 'N' || c == '0' || c == 'f' || c == 'F';
 }
 
 bool isSpellPointCode(std::int16_t size) {
@@ -39,7 +44,9 @@ bool setNumber(std::vector<std::uint8_t>& bytes, const PlayerField& field, std::
   for (std::size_t i = 0; i < width; ++i) {
     current |= static_cast<std::uint32_t>(record.u8At(field.offset + i)) << (8 * i);
   }
-  std::uint32_t number = parseDecimal(value).low32();
+  const ParsedNumber parsed = parseDecimal(value);
+  if (parsed.digits == 0) return false;  // "abc", "" or "+" is no number
+  std::uint32_t number = parsed.low32();
   if (reverseChanges) number = 0u - number;
   const bool relative = value.empty() || !isDigit(value[0]);
   if (relative) number += current;
@@ -64,6 +71,7 @@ bool setSpellPoints(std::vector<std::uint8_t>& bytes, const PlayerField& field, 
 bool setFlag(std::vector<std::uint8_t>& bytes, const PlayerField& field, char answer,
              bool reverseChanges) {
   bool yes = meansYes(answer);
+  if (!yes && !meansNo(answer)) return false;
   if (reverseChanges) yes = !yes;
   const unsigned mask = static_cast<unsigned>(-field.size);
   const std::size_t at = static_cast<std::size_t>(field.offset) + (mask <= 128 ? 0 : 1);
@@ -73,9 +81,13 @@ bool setFlag(std::vector<std::uint8_t>& bytes, const PlayerField& field, char an
   return putU8At(bytes, at, static_cast<std::uint8_t>(yes ? old | bits : old & ~bits));
 }
 
-bool setText(std::vector<std::uint8_t>& bytes, const PlayerField& field, std::string_view value) {
+bool setText(std::vector<std::uint8_t>& bytes, const PlayerField& field, std::string_view typed) {
   const std::size_t size = static_cast<std::size_t>(field.size);
   if (!RecordView(bytes).fits(field.offset, size)) return false;
+  // Text typed in UTF-8 is stored in the game's code page; a character it lacks fails.
+  const std::optional<std::string> converted = typedTextToCp437(typed);
+  if (!converted) return false;
+  const std::string_view value = *converted;
   const std::size_t count = value.size() < size ? value.size() : size;
   putBytesAt(bytes, field.offset, reinterpret_cast<const std::uint8_t*>(value.data()), count);
   if (count < size) putU8At(bytes, field.offset + count, 0);

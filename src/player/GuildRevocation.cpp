@@ -20,17 +20,18 @@ constexpr std::size_t kLengthFieldBytes = 4;
 /// The faction of the memberships that name one faction id: its record as it is to be
 /// written, and whether those memberships are revoked.
 struct PlannedFaction {
-  std::optional<FactionRecord> record;  // none when the faction is missing
+  FactionRecord record;
   bool revoked = false;
   bool written = false;
 };
 
-/// What the memberships come to: the faction of each id they name (all memberships of one
-/// faction share its guild group, so they are revoked together and write the same record),
-/// and whether any faction record is to be written (revoked or not).
+/// What the memberships come to: the faction of each id they name that SAVEVARS.DAT holds
+/// (all memberships of one faction share its guild group, so they are revoked together and
+/// write the same record), and the ids it lacks, one bit each. A faction is looked up once;
+/// what the run keeps is bounded by the faction data, not by the memberships.
 struct Plan {
   std::map<std::int16_t, PlannedFaction> factions;
-  bool factionsToWrite = false;
+  std::vector<bool> missing = std::vector<bool>(std::size_t{1} << 16);
 };
 
 std::int16_t factionIdOf(const KeptRecord& membership) {
@@ -38,36 +39,42 @@ std::int16_t factionIdOf(const KeptRecord& membership) {
 }
 
 /// Looks up each membership's faction for update, revokes those of the chosen groups in memory
-/// and says so, newest first. The outcome of the faction data ends the run when it cannot be
-/// read.
+/// and says so, newest first; every membership of a missing faction says that it is missing,
+/// at its place among the others' lines. The outcome of the faction data ends the run when it
+/// cannot be read.
 platform::Outcome planRevocation(const RecordStore& memberships, const std::array<bool, 6>& groups,
                                  FactionSet& factions, std::ostream& out, Plan& plan) {
   platform::Outcome outcome = platform::Outcome::goOn();
   memberships.newestFirst([&](const KeptRecord& membership) {
     const std::int16_t id = factionIdOf(membership);
+    // A membership whose faction is missing keeps its chunk, and nothing is written for it.
+    std::vector<bool>::reference missing = plan.missing[static_cast<std::uint16_t>(id)];
+    if (missing) {
+      factions.reportMissing();
+      return true;
+    }
     auto planned = plan.factions.find(id);
     if (planned == plan.factions.end()) {
-      PlannedFaction faction;
-      faction.record = factions.findForUpdate(id);
+      std::optional<FactionRecord> record = factions.findForUpdate(id);
       if (factions.outcome().ended()) {
         outcome = factions.outcome();
         return false;
       }
-      if (faction.record) {
-        const int group = guildGroupOf(factionView(*faction.record).s8At(kFactionGuildTypeOffset));
-        faction.revoked = group >= 0 && groups[static_cast<std::size_t>(group)];
-        if (faction.revoked) putU16At(*faction.record, kFactionMembershipOffset, 0);
+      if (!record) {
+        missing = true;
+        return true;
       }
-      planned = plan.factions.emplace(id, std::move(faction)).first;
+      PlannedFaction faction{*record};
+      const int group = guildGroupOf(factionView(faction.record).s8At(kFactionGuildTypeOffset));
+      faction.revoked = group >= 0 && groups[static_cast<std::size_t>(group)];
+      if (faction.revoked) putU16At(faction.record, kFactionMembershipOffset, 0);
+      planned = plan.factions.emplace(id, faction).first;
     }
-    // A membership whose faction is missing keeps its chunk, and nothing is written for it.
-    const PlannedFaction& faction = planned->second;
-    if (!faction.record) return true;
-    plan.factionsToWrite = true;
     // Every revoked membership loses its chunk, also when two share a group.
+    const PlannedFaction& faction = planned->second;
     if (faction.revoked) {
       out << "-- Removing affiliation for "
-          << factionView(*faction.record).textAt(kFactionNameOffset) << ".\n";
+          << factionView(faction.record).textAt(kFactionNameOffset) << ".\n";
     }
     return true;
   });
@@ -108,11 +115,12 @@ bool writeFactions(const RecordStore& memberships, FactionSet& factions, Plan& p
                    store::FileEdit& saveTreeEdit) {
   bool written = true;
   memberships.newestFirst([&](const KeptRecord& membership) {
-    PlannedFaction& faction = plan.factions[factionIdOf(membership)];
-    if (!faction.record || faction.written) return true;
+    const auto planned = plan.factions.find(factionIdOf(membership));
+    if (planned == plan.factions.end() || planned->second.written) return true;
+    PlannedFaction& faction = planned->second;
     faction.written = true;
-    const std::int16_t id = factionView(*faction.record).s16At(kFactionIdOffset);
-    written = !(factions.writeRecord(id, *faction.record) < 0 && factions.outcome().ended());
+    const std::int16_t id = factionView(faction.record).s16At(kFactionIdOffset);
+    written = !(factions.writeRecord(id, faction.record) < 0 && factions.outcome().ended());
     return written;
   });
   if (!written || !factions.close()) {
@@ -152,7 +160,7 @@ platform::Outcome revokeGuilds(PlayerRecord& player, const RecordStore& membersh
   if (!written) return failed;
 
   // (2) The faction data's backup, before anything changes.
-  if (plan.factionsToWrite && !files.saveVarsEdit.begin()) {
+  if (!plan.factions.empty() && !files.saveVarsEdit.begin()) {
     files.saveTreeEdit.dropReplacement();
     return failed;
   }

@@ -1,5 +1,9 @@
 #include "store/SlotBackups.h"
 
+#include <cerrno>
+#include <sstream>
+
+#include "platform/ErrorReport.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "store/Generations.h"
@@ -86,6 +90,24 @@ const SlotBackup* findBackup(const std::vector<SlotBackup>& backups, std::string
     }
   }
   return nullptr;
+}
+
+std::string backupFileRefusal(const std::string& file) {
+  SystemFile opened;
+  FileStatus status;
+  errno = 0;
+  if (opened.openRegular(file) && opened.status(status)) {
+    if (status.size != 0) return {};
+    return fileNameOf(file) + " is empty";
+  }
+  if (errno == ELOOP) return fileNameOf(file) + " is a symbolic link";
+  if (errno == EINVAL || errno == EISDIR) return fileNameOf(file) + " is not a regular file";
+  // The error line as the reporter writes it, without its line end.
+  std::ostringstream line;
+  ErrorReporter(line, line).reportError(file);
+  std::string text = line.str();
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
 }
 
 std::int64_t backupTime(const SlotBackup& backup) {

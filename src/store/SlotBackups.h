@@ -27,6 +27,13 @@ std::vector<SlotBackup> slotBackups(const std::vector<std::string>& slotFiles);
 /// case. Null when there is none.
 const SlotBackup* findBackup(const std::vector<SlotBackup>& backups, std::string_view name);
 
+/// Why file, one of a backup's files, cannot be put back, or empty when it can. A backup is
+/// opened as the slot's files are: no symbolic link is followed and nothing but a regular file
+/// is read, without waiting for a FIFO's writer or a device; an empty file is the state of no
+/// slot file. The reason names the file by its name ("SAVEVARS.B05 is a symbolic link", "is
+/// not a regular file", "is empty"), or is the system's error line for it without its line end.
+std::string backupFileRefusal(const std::string& file);
+
 /// The modification time of the backup's first file, in seconds since 1970; 0 when it cannot
 /// be read.
 std::int64_t backupTime(const SlotBackup& backup);

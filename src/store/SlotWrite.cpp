@@ -208,7 +208,9 @@ void StagedFile::release() {
 bool StagedFile::openOriginal(const ErrorReporter& errors) {
   if (original_.isOpen()) return true;
   errno = 0;
-  if (!resolvedPath(slotFile_, target_) || !original_.openForReading(target_) ||
+  // The file that a link names, itself no link: a FIFO or a device there is refused, not waited
+  // for (an undo opens it before anything else has read it).
+  if (!resolvedPath(slotFile_, target_) || !original_.openRegular(target_) ||
       !original_.status(originalStatus_)) {
     errors.reportError(slotFile_);
     return false;
@@ -382,11 +384,17 @@ bool StagedFile::copyOf(const std::string& source, const ErrorReporter& errors) 
   if (!openOriginal(errors)) return false;
   abandon();
   if (sameContents(source, target_)) return true;
+  // A backup is opened as the slot's files are: no link followed, no special file waited for.
+  // An empty one holds no slot file's state.
   SystemFile from;
   FileStatus status;
   errno = 0;
-  if (!from.openForReading(source) || !from.status(status)) {
+  if (!from.openRegular(source) || !from.status(status)) {
     errors.reportError(source);
+    return false;
+  }
+  if (status.size == 0) {
+    errors.reportError(source, EINVAL);
     return false;
   }
   if (!stage(errors)) return false;

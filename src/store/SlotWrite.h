@@ -62,7 +62,9 @@ class StagedFile {
   bool rebuild(const std::vector<Range>& ranges, const ErrorReporter& errors);
 
   /// The new file is a copy of source (a backup of the slot file); nothing is made when source
-  /// holds the slot file's bytes. Reports a failure by name.
+  /// holds the slot file's bytes. A source that is a symbolic link, no regular file or empty
+  /// is refused (SystemFile::openRegular). The new file takes the slot file's mode and owner
+  /// (finish), never the source's. Reports a failure by name.
   bool copyOf(const std::string& source, const ErrorReporter& errors);
   /// Opens fresh on a new, empty file beside the slot file, whose whole content it is to become
   /// once the caller has written, synced and closed it and called settleReplacement. Reports

@@ -27,6 +27,7 @@ ParsedNumber parseDigits(std::string_view text, std::size_t pos, int base, Parse
       number.huge = true;
     }
     number.magnitude = number.magnitude * base + digit;
+    ++number.digits;
     ++pos;
   }
   number.end = pos;

@@ -10,6 +10,7 @@ struct ParsedNumber {
   bool huge = false;            // the magnitude does not fit in 62 bits
   std::uint64_t magnitude = 0;  // modulo 2 to the 64th
   std::size_t end = 0;          // the position after the last character read
+  std::size_t digits = 0;       // how many digits were read: none for "abc", "" or "+"
 
   /// The low 64 bits of the exact value, in two's complement.
   std::uint64_t low64() const { return negative ? ~magnitude + 1 : magnitude; }

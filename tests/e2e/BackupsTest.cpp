@@ -9,6 +9,9 @@
 #ifdef _WIN32
 #include <sys/utime.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 #endif
 
@@ -59,9 +62,10 @@ class BackupsTest : public ::testing::Test {
     writeFile(slotFile(name), bytes);
     setModified(slotFile(name), kTenOClock + hours * 3600);
   }
-  SkryResult run(const std::vector<std::string>& arguments) {
-    SkryInvocation invocation;
+  SkryResult run(const std::vector<std::string>& arguments, SkryInvocation invocation = {}) {
     invocation.environment["TZ"] = "UTC0";
+    // A run that waits for a FIFO's writer is ended, and fails.
+    invocation.timeoutSeconds = 20;
     return run_.run(arguments, invocation);
   }
   std::string directory() { return shownPath(game(), game().root() / "SAVE0"); }
@@ -258,6 +262,192 @@ TEST_F(BackupsTest, UndoRefusesAGenerationThatIsNotThereOrCannotBeRead) {
     EXPECT_EQ(before, snapshotFiles(run_.root()));
   }
 }
+
+// A backup that is no slot file's state is refused as a whole, at once, under --dry-run too.
+TEST_F(BackupsTest, UndoRefusesAnEmptyBackupAndFactionDataTheReaderRefuses) {
+  put("SAVETREE.B01", treeOf("Aldric Vane", 2, 100).bytes(), 1);
+  Bytes longer = varsOf(2).bytes();
+  longer.resize(longer.size() + 5);
+  struct Case {
+    const char* file;
+    Bytes bytes;
+    std::string why;
+  };
+  const std::string faction = "Faction data unavailable without at least patch .175.";
+  const Case cases[] = {
+      {"SAVEVARS.B02", {}, "SAVEVARS.B02 is empty"},
+      {"SAVETREE.B02", {}, "SAVETREE.B02 is empty"},
+      {"SAVEVARS.B02", bytesOf("not faction data"), faction},
+      {"SAVEVARS.B02", longer, faction},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why + " " + std::to_string(c.bytes.size()));
+    put(c.file, c.bytes, 2);
+    const FileSnapshot before = snapshotFiles(run_.root());
+    const std::string line =
+        "skry: backup 02 of slot 0 cannot be read (" + c.why + "); nothing was changed.\n";
+    for (const bool dry : {false, true}) {
+      const SkryResult result = run(dry ? std::vector<std::string>{"--dry-run", "--undo", "0"}
+                                        : std::vector<std::string>{"--undo", "0"});
+      EXPECT_EQ(1, result.status);
+      EXPECT_EQ(dry ? line + "-- Dry run: nothing was written.\n" : line, result.out);
+      EXPECT_EQ("", result.err);
+      EXPECT_EQ(before, snapshotFiles(run_.root()));
+    }
+    fs::remove(slotFile(c.file));
+  }
+}
+
+#ifndef _WIN32
+// A backup is opened as the slot's files are: a FIFO is not waited for, a link is not
+// followed, not to a file that holds a slot file's state either.
+TEST_F(BackupsTest, UndoRefusesABackupThatIsALinkOrNoRegularFile) {
+  const TempDir outside;
+  const fs::path secret = outside.path() / "secret";
+  writeFile(secret, varsOf(9).bytes());
+  fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path save = outside.path() / "SAVETREE.DAT";
+  writeFile(save, treeOf("Someone Else", 9, 9).bytes());
+  put("SAVETREE.B01", treeOf("Aldric Vane", 2, 100).bytes(), 1);
+  struct Case {
+    const char* file;
+    const char* made;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"SAVEVARS.B02", "a FIFO", "SAVEVARS.B02 is not a regular file"},
+      {"SAVEVARS.B02", "a link to the secret", "SAVEVARS.B02 is a symbolic link"},
+      {"SAVEVARS.B02", "a link to /dev/zero", "SAVEVARS.B02 is a symbolic link"},
+      {"SAVETREE.B02", "a link to another save", "SAVETREE.B02 is a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.made);
+    const std::string made = c.made;
+    if (made == "a FIFO") {
+      ASSERT_EQ(0, ::mkfifo(slotFile(c.file).c_str(), 0644));
+    } else {
+      fs::create_symlink(made == "a link to the secret"  ? secret
+                         : made == "a link to /dev/zero" ? fs::path("/dev/zero")
+                                                         : save,
+                         slotFile(c.file));
+    }
+    const FileSnapshot before = snapshotFiles(run_.root());
+    const std::string line =
+        "skry: backup 02 of slot 0 cannot be read (" + c.why + "); nothing was changed.\n";
+    for (const bool dry : {false, true}) {
+      const SkryResult result = run(dry ? std::vector<std::string>{"--dry-run", "--undo", "0"}
+                                        : std::vector<std::string>{"--undo", "0"});
+      EXPECT_EQ(0, result.signal) << "the run waited";
+      EXPECT_EQ(1, result.status);
+      EXPECT_EQ(dry ? line + "-- Dry run: nothing was written.\n" : line, result.out);
+      EXPECT_EQ("", result.err);
+      EXPECT_EQ(before, snapshotFiles(run_.root()));
+    }
+    fs::remove(slotFile(c.file));
+  }
+}
+
+// The list names what each backup is without reading through it, and waits for no FIFO (here
+// the oldest state is compared with the generations' files).
+TEST_F(BackupsTest, ListsABackupThatIsALinkOrNoRegularFileWithoutReadingIt) {
+  const TempDir outside;
+  writeFile(outside.path() / "SAVETREE.DAT", treeOf("Someone Else", 9, 9).bytes());
+  ASSERT_EQ(0, ::mkfifo(slotFile("SAVETREE.B01").c_str(), 0644));
+  fs::create_symlink(outside.path() / "SAVETREE.DAT", slotFile("SAVETREE.B02"));
+  put("SAVETREE.B03", {}, 3);
+  ASSERT_EQ(0, ::mkfifo(slotFile("SAVETREE.ORG").c_str(), 0644));
+  for (const auto& [name, hours] :
+       {std::pair<const char*, int>{"SAVETREE.B01", 1}, {"SAVETREE.B02", 2}, {"SAVETREE.ORG", 0}}) {
+    const timespec times[2] = {{kTenOClock + hours * 3600, 0}, {kTenOClock + hours * 3600, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, slotFile(name).c_str(), times, AT_SYMLINK_NOFOLLOW));
+  }
+  const FileSnapshot before = snapshotFiles(run_.root());
+  const SkryResult result = run({"--backups", "0"});
+  EXPECT_EQ(0, result.signal) << "the run waited";
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ("-- Backups of slot 0 `" + directory() +
+                "', newest first:\n"
+                "-- 03   SAVETREE.B03               2026-12-24 13:00:00  cannot be read: "
+                "SAVETREE.B03 is empty\n"
+                "-- 02   SAVETREE.B02               2026-12-24 12:00:00  cannot be read: "
+                "SAVETREE.B02 is a symbolic link\n"
+                "-- 01   SAVETREE.B01               2026-12-24 11:00:00  cannot be read: "
+                "SAVETREE.B01 is not a regular file\n"
+                "-- ORG  SAVETREE.ORG               2026-12-24 10:00:00  cannot be read: "
+                "SAVETREE.ORG is not a regular file\n"
+                "-- Done.\n",
+            result.out);
+  EXPECT_EQ(before, snapshotFiles(run_.root()));
+}
+
+// The slot file an undo replaces is opened as a backup is: a FIFO there is not waited for.
+TEST_F(BackupsTest, UndoOverASlotFileThatIsAFifoEndsAtOnce) {
+  put("SAVEVARS.B01", varsOf(2).bytes(), 1);
+  fs::remove(slotFile("SAVEVARS.DAT"));
+  ASSERT_EQ(0, ::mkfifo(slotFile("SAVEVARS.DAT").c_str(), 0644));
+  const FileSnapshot before = snapshotFiles(run_.root());
+  const SkryResult result = run({"--undo", "0"});
+  EXPECT_EQ(0, result.signal) << "the run waited";
+  EXPECT_EQ(4, result.status);
+  EXPECT_EQ("", result.out);
+  EXPECT_EQ(shownFile("SAVEVARS.DAT") + "(22) Invalid argument\n", result.err);
+  EXPECT_EQ(before, snapshotFiles(run_.root()));
+}
+
+// A backup that the player cannot read is refused with the system's error line. Root reads
+// any file: the run drops to an ordinary user who owns the game.
+TEST_F(BackupsTest, UndoRefusesABackupThatCannotBeRead) {
+  put("SAVEVARS.B01", varsOf(2).bytes(), 1);
+  fs::permissions(slotFile("SAVEVARS.B01"), fs::perms::owner_write);
+  SkryInvocation invocation;
+  if (::geteuid() == 0) {
+    if (std::getenv("SKRY_TEST_PROGRAM") != nullptr) {
+      GTEST_SKIP() << "another build's wrapper cannot be copied for the ordinary user";
+    }
+    constexpr unsigned kNobody = 65534;
+    invocation.user = kNobody;
+    for (const auto& entry : fs::recursive_directory_iterator(run_.root())) {
+      ASSERT_EQ(0, ::lchown(entry.path().c_str(), kNobody, kNobody)) << entry.path();
+    }
+    ASSERT_EQ(0, ::chown(run_.root().c_str(), kNobody, kNobody));
+    // The build may lie in a directory the ordinary user cannot enter: the user runs a copy.
+    invocation.program = run_.root() / "skry";
+    fs::copy_file(SKRY_PATH, invocation.program);
+    fs::permissions(invocation.program,
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  }
+  const FileSnapshot before = snapshotFiles(run_.root());
+  const SkryResult result = run({"--undo", "0"}, invocation);
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("skry: backup 01 of slot 0 cannot be read (" + shownFile("SAVEVARS.B01") +
+                "(13) Permission denied); nothing was changed.\n",
+            result.out);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(before, snapshotFiles(run_.root()));
+}
+
+// The restored file is the slot file with the backup's bytes: its mode stays, whatever the
+// backup's is.
+TEST_F(BackupsTest, ARestoredFileKeepsTheSlotFilesMode) {
+  const Bytes older = treeOf("Aldric Vane", 2, 100).bytes();
+  const Bytes olderVars = varsOf(2).bytes();
+  put("SAVETREE.B01", older, 1);
+  put("SAVEVARS.B01", olderVars, 1);
+  ASSERT_EQ(0, ::chmod(slotFile("SAVETREE.B01").c_str(), 0666));
+  ASSERT_EQ(0, ::chmod(slotFile("SAVEVARS.B01").c_str(), 0600));
+  ASSERT_EQ(0, ::chmod(slotFile("SAVETREE.DAT").c_str(), 0600));
+  ASSERT_EQ(0, ::chmod(slotFile("SAVEVARS.DAT").c_str(), 0644));
+  ASSERT_EQ(0, run({"--undo", "0"}).status);
+  EXPECT_EQ(older, readFile(slotFile("SAVETREE.DAT")));
+  EXPECT_EQ(olderVars, readFile(slotFile("SAVEVARS.DAT")));
+  struct stat status {};
+  ASSERT_EQ(0, ::stat(slotFile("SAVETREE.DAT").c_str(), &status));
+  EXPECT_EQ(0600u, status.st_mode & 07777);
+  ASSERT_EQ(0, ::stat(slotFile("SAVEVARS.DAT").c_str(), &status));
+  EXPECT_EQ(0644u, status.st_mode & 07777);
+}
+#endif
 
 TEST_F(BackupsTest, UndoWithoutBackupsChangesNothing) {
   const FileSnapshot before = snapshotFiles(run_.root());

@@ -177,6 +177,68 @@ TEST_F(DryRunTest, AnUndoUnderADryRunPrintsItsLinesAndPutsNothingBack) {
             refused.out);
 }
 
+// "-t" and "-Q" under --dry-run make, empty and write no file, and end as the real run ends.
+TEST_F(DryRunTest, TclAndQbnOutputsAreNeitherMadeNorEmptied) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* file;
+  } cases[] = {{{"-tout.tcl", "0"}, "out.tcl"}, {{"-Q", "0"}, "player.qbn"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path file = run_.root() / c.file;
+    std::vector<std::string> dryArguments{"--dry-run"};
+    dryArguments.insert(dryArguments.end(), c.arguments.begin(), c.arguments.end());
+    FileSnapshot before = snapshotFiles(run_.root());
+    const SkryResult dry = run_.run(dryArguments);
+    EXPECT_EQ(before, snapshotFiles(run_.root()));
+
+    const SkryResult real = run_.run(c.arguments);
+    EXPECT_EQ(0, real.status) << real.out << real.err;
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(real.status, dry.status);
+    EXPECT_EQ(real.out + kDryRunLine, dry.out);
+    EXPECT_EQ(real.err, dry.err);
+
+    // A file that is there keeps its bytes and its time.
+    writeFile(file, bytesOf("kept"));
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(file, hourAgo);
+    const fs::file_time_type time = fs::last_write_time(file);
+    before = snapshotFiles(run_.root());
+    const SkryResult again = run_.run(dryArguments);
+    EXPECT_EQ(before, snapshotFiles(run_.root()));
+    EXPECT_TRUE(fs::last_write_time(file) == time);
+    EXPECT_EQ(dry.out, again.out);
+    fs::remove(file);
+  }
+}
+
+TEST_F(DryRunTest, AnOutputThatCannotBeOpenedEndsAsInTheRealRun) {
+  fs::create_directory(run_.root() / "player.qbn");
+  std::vector<std::vector<std::string>> lines = {
+      {"-tmissing/out.tcl", "0"},  // a directory that is not there
+      {"-t", "0"},                 // no name
+      {"-Q", "0"},                 // a directory
+  };
+#ifndef _WIN32
+  // (Windows's C runtime calls a directory opened as the TCL file "Permission denied".)
+  lines.push_back({"-tplayer.qbn", "0"});
+#endif
+  for (const std::vector<std::string>& arguments : lines) {
+    SCOPED_TRACE(arguments.front());
+    const FileSnapshot before = snapshotFiles(run_.root());
+    const SkryResult real = run_.run(arguments);
+    EXPECT_NE(0, real.status);
+    std::vector<std::string> dryArguments{"--dry-run"};
+    dryArguments.insert(dryArguments.end(), arguments.begin(), arguments.end());
+    const SkryResult dry = run_.run(dryArguments);
+    EXPECT_EQ(real.status, dry.status);
+    EXPECT_EQ(real.out + kDryRunLine, dry.out);
+    EXPECT_EQ(real.err, dry.err);
+    EXPECT_EQ(before, snapshotFiles(run_.root()));
+  }
+}
+
 TEST_F(DryRunTest, AFailingEditUnderADryRunEndsWithTheRealRunsStatus) {
   const std::vector<std::string> arguments = {"-p", "0", "nosuchfield", "1"};
   const SkryResult real = run_.run(arguments);

@@ -91,9 +91,8 @@ TEST(FieldChangeTest, NumbersAreSetAndChangedModuloTheirWidth) {
       {"gold", "+10", false, {}, {{204, 4, 13}}},
       {"gold", "-2", false, {}, {{204, 4, 1}}},
       {"gold", "-5", false, {}, {{204, 4, 0xFFFFFFFE}}},  // never stops at 0
-      {"gold", "abc", false, {}, {}},                     // relative, adds 0
-      {"gold", "", false, {}, {}},
-      {"gold", " 7", false, {}, {{204, 4, 10}}},  // a leading space makes it relative
+      {"gold", " 7", false, {}, {{204, 4, 10}}},          // a leading space makes it relative
+      {"gold", " +7", false, {}, {{204, 4, 10}}},
       {"gold", "12abc", false, {}, {{204, 4, 12}}},
       {"gold", "4294967297", false, {}, {{204, 4, 1}}},
       {"gold", "-4294967295", false, {}, {{204, 4, 4}}},
@@ -110,11 +109,11 @@ TEST(FieldChangeTest, NumbersAreSetAndChangedModuloTheirWidth) {
 
 TEST(FieldChangeTest, FlagsSetAndClearTheirBits) {
   std::vector<Case> cases;
-  for (const char* yes : {"yes", "Yes", "y", "1", "Y..."}) {
+  for (const char* yes : {"yes", "Yes", "y", "1", "Y...", "true", "T"}) {
     cases.push_back({"acuteHearing", yes, false, {}, {{635, 1, 0x01}}});
     cases.push_back({"acuteHearing", yes, true, {{635, 1, 0x01}}, {{635, 1, 0x00}}});
   }
-  for (const char* no : {"no", "0", "maybe", "x", ""}) {
+  for (const char* no : {"no", "0", "N", "false", "F"}) {
     cases.push_back({"acuteHearing", no, false, {{635, 1, 0x03}}, {{635, 1, 0x02}}});
     cases.push_back({"acuteHearing", no, true, {}, {{635, 1, 0x01}}});
   }
@@ -145,11 +144,11 @@ TEST(FieldChangeTest, SpellPointKeysSetTheCode) {
   for (const Key& k : keys) {
     const std::uint32_t selected = static_cast<std::uint32_t>(kOtherBits636 | k.code << 2);
     const std::uint32_t halfX = kOtherBits636 | 0x14;
-    for (const char* yes : {"yes", "Y", "1"}) {
+    for (const char* yes : {"yes", "Y", "1", "true"}) {
       cases.push_back({k.key, yes, false, {}, {{636, 1, selected}}});
       cases.push_back({k.key, yes, true, {}, {{636, 1, halfX}}});
     }
-    for (const char* no : {"no", "N", "0"}) {
+    for (const char* no : {"no", "N", "0", "False"}) {
       cases.push_back({k.key, no, false, {}, {{636, 1, halfX}}});
       cases.push_back({k.key, no, true, {}, {{636, 1, selected}}});
     }
@@ -163,12 +162,28 @@ TEST(FieldChangeTest, SpellPointKeysSetTheCode) {
   checkCases(cases);
 }
 
-TEST(FieldChangeTest, ASpellPointAnswerThatIsNeitherYesNorNoIsRefused) {
-  for (const char* value : {"maybe", "", "2", "+1", " yes"}) {
-    Bytes bytes = baseRecord();
-    const Bytes before = bytes;
-    EXPECT_FALSE(setFieldValue(bytes, fieldNamed("1.5xInt"), value, false)) << value;
-    EXPECT_EQ(bytes, before) << value;
+TEST(FieldChangeTest, AValueThatIsNoNumberOrNoAnswerIsRefused) {
+  struct Refused {
+    const char* key;
+    std::vector<const char*> values;
+  };
+  const Refused cases[] = {
+      {"gold", {"abc", "", "+", "-", " ", " +x", "x12"}},
+      {"level", {"abc", ""}},
+      {"1.5xInt", {"maybe", "", "2", "+1", " yes"}},
+      {"acuteHearing", {"maybe", "x", "", " yes", "2"}},
+      {"forbidTower", {"maybe", ""}},
+  };
+  for (const Refused& c : cases) {
+    for (const char* value : c.values) {
+      for (const bool reverse : {false, true}) {
+        Bytes bytes = baseRecord();
+        const Bytes before = bytes;
+        EXPECT_FALSE(setFieldValue(bytes, fieldNamed(c.key), value, reverse))
+            << c.key << " '" << value << "'";
+        EXPECT_EQ(bytes, before) << c.key << " '" << value << "'";
+      }
+    }
   }
 }
 
@@ -189,6 +204,21 @@ TEST(FieldChangeTest, TextsAreCopiedOverTheFieldsStart) {
       {"name", "", false, 71, std::string(1, '\0')},
       {"className", "Spellsword", false, 659, std::string("Spellsword\0", 11)},
       {"name", std::string("A\0B", 3), false, 71, std::string("A\0B\0", 4)},
+      // UTF-8 typed text is stored in code page 437: \xC3\xA9 (e acute) is 0x82, \xE2\x96\x91
+      // (light shade) 0xB0, and U+00A0 0xFF.
+      {"name", "S\xC3\xA9ra", false, 71, std::string("S\x82ra\0", 5)},
+      {"name", "\xE2\x96\x91\xC2\xA0", false, 71, std::string("\xB0\xFF\0", 3)},
+      // The field's size counts code page 437 bytes: 32 two-byte characters fill it exactly.
+      {"name",
+       [] {
+         std::string s;
+         for (int i = 0; i < 33; ++i) s += "\xC3\xA9";
+         return s;
+       }(),
+       false, 71, std::string(32, '\x82')},
+      // Bytes that are no UTF-8 are stored as they are: a lone 0x82 is code page 437 already.
+      {"name", "S\x82ra", false, 71, std::string("S\x82ra\0", 5)},
+      {"name", "\xC3(", false, 71, std::string("\xC3(\0", 3)},
   };
   for (const TextCase& c : cases) {
     Bytes bytes = baseRecord();
@@ -203,6 +233,13 @@ TEST(FieldChangeTest, TextsAreCopiedOverTheFieldsStart) {
   Bytes bytes = baseRecord();
   ASSERT_TRUE(setFieldValue(bytes, fieldNamed("name"), "Bob", false));
   EXPECT_EQ(RecordView(bytes).textAt(71, 32), "Bob");
+  // A character that code page 437 lacks (the euro sign, a CJK character) is refused.
+  for (const char* value : {"\xE2\x82\xAC", "Bob\xE4\xB8\xAD"}) {
+    Bytes refused = baseRecord();
+    const Bytes before = refused;
+    EXPECT_FALSE(setFieldValue(refused, fieldNamed("name"), value, false)) << value;
+    EXPECT_EQ(refused, before);
+  }
 }
 
 TEST(FieldChangeTest, AFieldPastTheEndOfTheRecordIsNotChanged) {
@@ -250,10 +287,12 @@ TEST(FieldChangeTest, ReportLines) {
       {"gold", "100", false, "-- Changed gold to 100.\n", false},
       {"GOLD", "+10", false, "-- Changed GOLD by +10.\n", false},
       {"Gold", "-10", false, "-- Changed Gold by -10.\n", false},
-      {"gold", "abc", false, "-- Changed gold to abc.\n", false},
+      {"gold", "abc", false, "-- Changing gold to abc didn't work.\n", true},
+      {"gold", "+", false, "-- Changing gold to + didn't work.\n", true},
       {"gold", "+10", true, "-- Changed gold by +10.\n", false},
       {"gold", "100", true, "-- Changed gold to 100.\n", false},
-      {"acuteHearing", "maybe", false, "-- Changed acuteHearing to maybe.\n", false},
+      {"acuteHearing", "maybe", false, "-- Changing acuteHearing to maybe didn't work.\n", true},
+      {"acuteHearing", "true", false, "-- Changed acuteHearing to true.\n", false},
       {"1.5xInt", "maybe", false, "-- Changing 1.5xInt to maybe didn't work.\n", true},
       {"nosuchkey", "5", false, "-- nosuchkey is an unknown player field.\n", true},
       {"nosuchkey", std::nullopt, false, "-- nosuchkey is an unknown player field.\n", true},

@@ -156,6 +156,18 @@ TEST(PlayerModificationTest, AFailingPairWritesNothing) {
   }
 }
 
+// text in UTF-16 after its byte-order mark, as Windows tools save it.
+std::string utf16(std::u16string_view text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unit : text) {
+    const char low = static_cast<char>(unit & 0xFF);
+    const char high = static_cast<char>(unit >> 8);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
 TEST(PlayerModificationTest, PairFiles) {
   const Record withGoldAndHearing =
       plainPlayer().set32(204, 1600).set8(635, 0x01).set32(685, 68813);
@@ -220,6 +232,35 @@ TEST(PlayerModificationTest, PairFiles) {
        {"-p", "0", "@changes.txt"},
        "-" + std::string(" ") + std::string(254, 'x') + "\n-- Changed level to 7.\n" + kPlainDagger,
        plainPlayer().set8(200, 7)},
+      // Notepad saves UTF-8 with a byte-order mark; it is no part of the first key.
+      {"a UTF-8 byte-order mark",
+       "\xEF\xBB\xBFgold +100\nacuteHearing yes\n",
+       {"-p", "0", "@changes.txt"},
+       "-- Changed gold by +100.\n"
+       "-- Changed acuteHearing to yes.\n" +
+           hearingDagger,
+       withGoldAndHearing},
+      // Windows PowerShell 5.1's ">" writes UTF-16 little-endian: read as the same text in
+      // UTF-8, whose e acute the name stores as code page 437's 0x82.
+      {"UTF-16 little-endian, with CR LF",
+       utf16(u"-- from PowerShell\r\ngold +100\r\nname S\u00e9ra\r\n", false),
+       {"-p", "0", "@changes.txt"},
+       std::string(
+           "- from PowerShell\n-- Changed gold by +100.\n-- Changed name to S\xC3\xA9ra.\n") +
+           kPlainDagger,
+       plainPlayer().set32(204, 1600).setText(71, "S\x82ra")},
+      {"UTF-16 big-endian, a character beyond the first plane",
+       utf16(u"level 5 name \U0001F600", true),
+       {"-p", "0", "@changes.txt"},
+       "-- Changed level to 5.\n"
+       "-- Changing name to \xF0\x9F\x98\x80 didn't work.\n",  // not in code page 437
+       plainPlayer()},
+      {"UTF-16 with a lone surrogate: U+FFFD, which no field takes",
+       utf16(u"gold +1\n", false) + std::string("n\0a\0m\0e\0 \0\x00\xD8", 12),
+       {"-p", "0", "@changes.txt"},
+       "-- Changed gold by +1.\n"
+       "-- Changing name to \xEF\xBF\xBD didn't work.\n",
+       plainPlayer()},
       // Words of 63 bytes: the name's 70 bytes are a key of 63 and a key of 7.
       {"a word longer than 63 bytes is two words",
        "name " + std::string(63, 'n') + "ABCDEFG\n",
@@ -232,7 +273,8 @@ TEST(PlayerModificationTest, PairFiles) {
     slot.writePairFile("changes.txt", c.file);
     const FileSnapshot before = slot.snapshot();
     const SkryResult result = slot.run(c.arguments);
-    const bool fails = c.lines.find("unknown") != std::string::npos;
+    const bool fails = c.lines.find("unknown") != std::string::npos ||
+                       c.lines.find("didn't work") != std::string::npos;
     EXPECT_EQ(result.out, slot.opening() + c.lines +
                               (fails ? "-- Errors encountered; player not updated.\n"
                                      : "-- Player record updated.\n") +

@@ -190,6 +190,100 @@ TEST(GuildRevocationTest, MembershipOfAMissingFactionIsLeftAlone) {
   EXPECT_EQ(afterRevocation(slot, before, {1}, {kFighters}), slot.snapshot());
 }
 
+// Every lookup of a faction that SAVEVARS.DAT lacks says so, at the membership's place in the
+// walk: two memberships of one missing faction give two lines. Nothing changes, so nothing is
+// written.
+TEST(GuildRevocationTest, EveryMembershipOfAMissingFactionSaysSo) {
+  Slot slot;
+  slot.add(playerRecord("Aldric Vane"))
+      .add(guildRecord(0x2001, 99))  // no such faction
+      .add(itemRecord(0x1000, 0x00012714, "Dagger"))
+      .add(guildRecord(0x2002, 99))
+      .faction(faction(kFighters, "The Fighters Guild", kFightersType));
+  slot.write();
+  const FileSnapshot before = slot.snapshot();
+  const SkryResult result = slot.run({"-gfdkmtu", "0"});
+  EXPECT_EQ(opening(slot) + "-- Missing faction.\n-- Missing faction.\n-- Done.\n", result.out);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(before, slot.snapshot());
+}
+
+// A missing faction named again between present ones: its lines keep their places among the
+// others' lines, newest first.
+TEST(GuildRevocationTest, MissingFactionLinesKeepTheirPlaces) {
+  Slot slot;
+  slot.add(playerRecord("Aldric Vane"))
+      .add(guildRecord(0x2001, 99))  // no such faction
+      .add(guildRecord(0x2002, kFighters))
+      .add(guildRecord(0x2003, 99))
+      .add(guildRecord(0x2004, kTemple))
+      .faction(faction(kFighters, "The Fighters Guild", kFightersType))
+      .faction(faction(kTemple, "Temple of Kynareth", kTempleType));
+  slot.write();
+  const FileSnapshot before = slot.snapshot();
+  const SkryResult result = slot.run({"-gft", "0"});
+  EXPECT_EQ(opening(slot) +
+                "-- Removing affiliation for Temple of Kynareth.\n"
+                "-- Missing faction.\n"
+                "-- Removing affiliation for The Fighters Guild.\n"
+                "-- Missing faction.\n"
+                "-- Done.\n",
+            result.out);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(afterRevocation(slot, before, {2, 4}, {kFighters, kTemple}), slot.snapshot());
+}
+
+// Each letter on one slot of memberships of every kind, missing factions and two memberships
+// of one faction among them: a line for every missing faction whatever the letters, one for
+// every membership of the letters' groups, each at its membership's place, newest first.
+TEST(GuildRevocationTest, EveryLetterWithMissingFactionsBetween) {
+  // The faction of id 100 + i has guild type kTypes[i]; ids 7 and 8 are missing.
+  const std::vector<std::int8_t> kTypes = {0, 3, 4, 9, 10, 11, 1, 12, -1};
+  const std::vector<std::int16_t> memberships = {7,   100, 7,   101, 8,   102, 103, 7,
+                                                 104, 105, 106, 101, 107, 108, 8,   105};
+  // The group letters of the guild types 0 to 11; other types count as 0.
+  const std::string kLetterByType = "t..du....kmf";
+  auto letterOf = [&](std::int8_t type) { return kLetterByType[type < 0 || type > 11 ? 0 : type]; };
+  for (const char* option : {"-gd", "-gf", "-gk", "-gm", "-gt", "-gu", "-gdfkmtu"}) {
+    SCOPED_TRACE(option);
+    const std::string letters = option + 2;
+    Slot slot;
+    slot.add(playerRecord("Aldric Vane"));
+    for (std::size_t i = 0; i < memberships.size(); ++i) {
+      slot.add(guildRecord(0x3000 + static_cast<std::uint32_t>(i), memberships[i]));
+    }
+    for (std::size_t i = 0; i < kTypes.size(); ++i) {
+      const std::int16_t id = static_cast<std::int16_t>(100 + i);
+      slot.faction(faction(id, "Faction of type " + std::to_string(kTypes[i]), kTypes[i]));
+    }
+    slot.write();
+    const FileSnapshot before = slot.snapshot();
+    const SkryResult result = slot.run({option, "0"});
+
+    std::set<std::size_t> cut;
+    std::set<std::int16_t> revoked;
+    std::string lines;
+    for (std::size_t i = memberships.size(); i-- > 0;) {  // newest first
+      const std::int16_t id = memberships[i];
+      if (id < 100) {
+        lines += "-- Missing faction.\n";
+        continue;
+      }
+      const std::int8_t type = kTypes[static_cast<std::size_t>(id - 100)];
+      if (letters.find(letterOf(type)) == std::string::npos) continue;
+      cut.insert(i + 1);
+      revoked.insert(id);
+      lines += "-- Removing affiliation for Faction of type " + std::to_string(type) + ".\n";
+    }
+    EXPECT_EQ(opening(slot) + lines + "-- Done.\n", result.out);
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(afterRevocation(slot, before, cut, revoked), slot.snapshot());
+  }
+}
+
 // An earlier build left a new file of a killed run and a backup of each file: the new file is
 // removed unread (the run says so), and each backup is kept as the first generation.
 TEST(GuildRevocationTest, LeftoversOfAnEarlierBuildAreRemovedAndItsBackupsKept) {

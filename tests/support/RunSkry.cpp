@@ -114,6 +114,8 @@ SkryResult runSkry(const SkryInvocation& invocation) {
         failChild("setuid");
       }
     }
+    // A pending alarm stays set across execve.
+    if (invocation.timeoutSeconds) ::alarm(*invocation.timeoutSeconds);
     ::execve(argv[0], argv.data(), envp.data());
     failChild("execve");
   }

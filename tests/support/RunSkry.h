@@ -47,6 +47,9 @@ struct SkryInvocation {
   /// The user ID (and group ID) that the child runs as, dropped to after fork: a test run by
   /// root sees what an ordinary player sees. POSIX only; Windows runs ignore it.
   std::optional<unsigned> user;
+  /// Seconds after which the child is ended (SIGALRM), so that a run that hangs fails its test
+  /// instead of blocking it: result.signal tells. POSIX only; Windows runs ignore it.
+  std::optional<unsigned> timeoutSeconds;
 };
 
 /// What the run did.
