@@ -240,7 +240,7 @@ bool StagedFile::writeAt(std::uint64_t offset, const void* bytes, std::size_t co
                          const ErrorReporter& errors) {
   if (count == 0) return true;  // a write of nothing changes nothing, past the end neither
   // The walk's write-backs land on bytes read ahead already: straight into the buffer.
-  if (offset >= pendingStart_ && offset + count <= streamed_ && changed()) {
+  if (offset >= pendingStart_ && offset <= streamed_ && count <= streamed_ - offset && changed()) {
     std::memcpy(buffer_.get() + (offset - pendingStart_), bytes, count);
     return true;
   }
