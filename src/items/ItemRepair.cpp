@@ -14,7 +14,8 @@
 namespace {
 
 constexpr std::string_view kUnidentifiedPotion = "Unknown Powers";
-constexpr int kNameWidth = 32;
+constexpr std::size_t kNameWidth = 32;
+constexpr char kBlanks[kNameWidth + 1] = "                                ";
 // Names up to this long go into the line in place; a longer one (a record that says so) is
 // printed piece by piece.
 constexpr std::size_t kLongestPlacedName = 160;
@@ -46,9 +47,9 @@ void printRepair(std::ostream& out, std::uint32_t chunkNumber, std::string_view 
   at = std::to_chars(at, at + 10, chunkNumber).ptr;
   at = placeText(at, " fixed: ");
   if (name.size() < kNameWidth) {
-    const std::size_t fill = kNameWidth - name.size();
-    std::memset(at, ' ', fill);
-    at += fill;
+    // All the blanks of the column, then the name over the end of them.
+    std::memcpy(at, kBlanks, kNameWidth);
+    at += kNameWidth - name.size();
   }
   at = placeText(at, name);
   at = placeText(at, " (");

@@ -236,14 +236,9 @@ bool StagedFile::stage(const ErrorReporter& errors) {
   return false;
 }
 
-bool StagedFile::writeAt(std::uint64_t offset, const void* bytes, std::size_t count,
-                         const ErrorReporter& errors) {
+bool StagedFile::writeElsewhere(std::uint64_t offset, const void* bytes, std::size_t count,
+                                const ErrorReporter& errors) {
   if (count == 0) return true;  // a write of nothing changes nothing, past the end neither
-  // The walk's write-backs land on bytes read ahead already: straight into the buffer.
-  if (offset >= pendingStart_ && offset <= streamed_ && count <= streamed_ - offset && changed()) {
-    std::memcpy(buffer_.get() + (offset - pendingStart_), bytes, count);
-    return true;
-  }
   if (!changed()) {
     if (!openOriginal(errors)) return false;
     // Bytes that are there already change nothing.
@@ -473,6 +468,9 @@ void StagedFile::abandon() {
 
 void StagedFile::committed() {
   temporary_.clear();
+  streamed_ = 0;
+  pendingStart_ = 0;
+  pendingBytes_ = 0;
   (void)original_.close();
 }
 
