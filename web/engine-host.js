@@ -36,6 +36,17 @@ class BlockSink {
   }
 }
 
+/**
+ * The bytes of a file's node, without a copy: the memory file system keeps them in a typed
+ * array that may be longer than the file, and of another type (a slice of the engine's
+ * memory is an Int8Array).
+ */
+function nodeBytes(node) {
+  const contents = node.contents || new Uint8Array(0);
+  if (ArrayBuffer.isView(contents)) return new Uint8Array(contents.buffer, contents.byteOffset, node.usedBytes);
+  return Uint8Array.from(contents.slice(0, node.usedBytes));
+}
+
 class EngineHost {
   /**
    * wasm: the compiled skry.wasm (WebAssembly.Module); name: the game folder's name, which
@@ -142,7 +153,7 @@ class EngineHost {
    * fault: the program itself never aborts on its input).
    */
   async revive() {
-    const files = [...this.nodes()].map(([path, node]) => [path, node.contents.subarray(0, node.usedBytes)]);
+    const files = [...this.nodes()].map(([path, node]) => [path, nodeBytes(node)]);
     await this.start();
     this.addFiles(files);
     this.broken = false;
@@ -208,7 +219,7 @@ class EngineHost {
     const nodes = this.nodes();
     return paths.filter((path) => nodes.has(path)).map((path) => {
       const node = nodes.get(path);
-      return [path, node.contents.slice(0, node.usedBytes)];
+      return [path, nodeBytes(node).slice()];
     });
   }
 
@@ -218,7 +229,7 @@ class EngineHost {
     const files = {};
     for (const path of paths) {
       const node = nodes.get(path);
-      if (node) files[path] = node.contents.subarray(0, node.usedBytes);
+      if (node) files[path] = nodeBytes(node);
     }
     return fflate.zipSync(files, { level: 1 });
   }

@@ -513,6 +513,9 @@ async function prepareEditForm() {
   state.form = { slot, values };
   const fields = new Map(state.tables.fields.map((field) => [field.key, field]));
   const groups = $("field-groups");
+  // The groups the player opened stay open when the form is made again after an edit.
+  const open = new Set([...groups.querySelectorAll("details[open] summary")].map((summary) => summary.textContent));
+  const again = groups.childElementCount > 0;
   groups.textContent = "";
   if (values) {
     const named = new Set(FIELD_GROUPS.flatMap((group) => group.fields));
@@ -522,7 +525,7 @@ async function prepareEditForm() {
       if (index === FIELD_GROUPS.length - 1) keys.push(...rest.filter((key) => key in values));
       if (!keys.length) return;
       const details = element("details", { class: "field-group" });
-      if (index === 0) details.open = true;
+      details.open = again ? open.has(group.title) : index === 0;
       details.append(element("summary", { text: group.title }));
       const grid = element("div", { class: "field-grid" });
       for (const key of keys) grid.append(fieldInput(fields.get(key), values[key]));
@@ -1026,7 +1029,15 @@ function showError(error) {
   console.error(error);
 }
 
-// The browser test opens an Origin Private File System folder through this, as a picked one.
-window.skryPage = { openDirectoryHandle, state };
+// The browser test opens an Origin Private File System folder through this, as a picked one,
+// and reads the files the page holds for the folder.
+window.skryPage = {
+  openDirectoryHandle,
+  state,
+  async pendingFiles() {
+    const read = await engine().read([...state.pending]);
+    return Object.fromEntries(read.map(([path, bytes]) => [path, [...bytes]]));
+  },
+};
 
 wire();
