@@ -53,20 +53,44 @@ function element(tag, attributes = {}, children = []) {
 
 // ---- The busy sign ----
 
-/** Shows or hides the busy sign; progress ({ phase, file, done, total }) says how far a run is. */
+/** The page's own tasks under way: an edit runs the engine several times, under one sign. */
+let tasks = 0;
+let engineBusy = false;
+
+/** Runs work (a function giving a promise) as one task of the page, under the busy sign. */
+function task(work) {
+  tasks++;
+  showBusy(engineBusy, null);
+  const done = () => {
+    tasks--;
+    showBusy(engineBusy, null);
+  };
+  const running = Promise.resolve().then(work);
+  running.then(done, done);
+  return running;
+}
+
+/** A task started by the player: its failure goes to the status line. */
+function act(work) {
+  task(work).catch(showError);
+}
+
+/**
+ * Shows or hides the busy sign, which stays while the engine or a task of the page works;
+ * progress ({ phase, file, done, total }) says how far a run has come.
+ */
 function showBusy(busy, progress) {
+  engineBusy = busy;
   const sign = $("busy");
   const bar = $("busy-progress");
   const text = $("busy-text");
-  if (!busy) {
+  if (!busy && tasks === 0) {
     sign.hidden = true;
     return;
   }
-  if (sign.hidden || !progress) {
-    if (sign.hidden) {
-      text.textContent = "Working…";
-      bar.removeAttribute("value");
-    }
+  if (sign.hidden) {
+    text.textContent = "Working…";
+    bar.removeAttribute("value");
     sign.hidden = false;
   }
   if (progress && progress.total) {
@@ -263,7 +287,7 @@ function showSlots() {
       element("span", { class: "slot-number", text: "SAVE" + slot }),
       element("span", { class: "slot-name", text: "…" }),
       element("span", { class: "slot-level" }));
-    button.addEventListener("click", () => chooseSlot(slot).catch(showError));
+    button.addEventListener("click", () => act(() => chooseSlot(slot)));
     list.append(button);
   }
   $("slots").hidden = state.slots.length === 0;
@@ -359,8 +383,7 @@ async function usageRun() {
   return state.usage;
 }
 
-async function dumpChunks(event) {
-  event.preventDefault();
+async function dumpChunks() {
   const numbers = $("chunk-numbers").value.split(/[\s,]+/).filter(Boolean);
   const args = ["-x", state.slot, ...numbers];
   await loadSlot(state.slot);
@@ -375,7 +398,7 @@ function selectTab(tab, focus) {
     $(other.getAttribute("aria-controls")).hidden = !selected;
   }
   if (focus) tab.focus();
-  if (state.slot !== null) showPanel($(tab.getAttribute("aria-controls"))).catch(showError);
+  if (state.slot !== null) act(() => showPanel($(tab.getAttribute("aria-controls"))));
 }
 
 function tabKeys(event) {
@@ -590,9 +613,9 @@ async function prepareBackups() {
   for (const match of result.text.matchAll(/^-- ([0-9]{2}|ORG) /gm)) {
     const name = match[1];
     const undo = element("button", { type: "button", "data-undo": name, text: "Undo to backup " + name });
-    undo.addEventListener("click", () => runEdit(["--undo", state.slot, name]).catch(showError));
+    undo.addEventListener("click", () => act(() => runEdit(["--undo", state.slot, name])));
     const preview = element("button", { type: "button", class: "preview", "data-preview-undo": name, text: "Preview" });
-    preview.addEventListener("click", () => previewEdit(["--undo", state.slot, name]).catch(showError));
+    preview.addEventListener("click", () => act(() => previewEdit(["--undo", state.slot, name])));
     buttons.append(element("span", { class: "edit-pair" }, [undo, preview]));
   }
 }
@@ -941,14 +964,14 @@ async function saveToFolder() {
 // ---- Wiring ----
 
 function wire() {
-  $("folder").addEventListener("change", (event) => openFiles(event.target.files).catch(showError));
+  $("folder").addEventListener("change", (event) => act(() => openFiles(event.target.files)));
   if ("showDirectoryPicker" in window) {
     const button = $("open-writable");
     button.hidden = false;
     button.addEventListener("click", async () => {
       try {
         const handle = await window.showDirectoryPicker({ mode: "readwrite" });
-        await openDirectoryHandle(handle);
+        await task(() => openDirectoryHandle(handle));
       } catch (error) {
         if (error.name !== "AbortError") showError(error);
       }
@@ -968,18 +991,21 @@ function wire() {
     // Both must be asked for while the event lasts.
     const handlePromise = item.getAsFileSystemHandle ? item.getAsFileSystemHandle() : null;
     const entry = item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
-    (async () => {
+    act(async () => {
       const handle = handlePromise ? await handlePromise : null;
       if (handle && handle.kind === "directory") await openDirectoryHandle(handle);
       else if (entry && entry.isDirectory) await openDroppedEntry(entry);
       else setStatus("Drop the game folder itself.");
-    })().catch(showError);
+    });
   });
 
   for (const tab of document.querySelectorAll('[role="tab"]')) tab.addEventListener("click", () => selectTab(tab, false));
   document.querySelector(".tabs").addEventListener("keydown", tabKeys);
   $("slot-list").addEventListener("keydown", slotKeys);
-  $("chunk-form").addEventListener("submit", (event) => dumpChunks(event).catch(showError));
+  $("chunk-form").addEventListener("submit", (event) => {
+    event.preventDefault();
+    act(dumpChunks);
+  });
   $("field-form").addEventListener("input", updateDaggerPlan);
   $("field-form").addEventListener("change", updateDaggerPlan);
   // Each edit's command line, or null when the form gives none; its Preview runs the same one.
@@ -995,33 +1021,33 @@ function wire() {
   $("field-form").addEventListener("submit", (event) => {
     event.preventDefault();
     const args = fieldEdit();
-    if (args) runEdit(args).catch(showError);
+    if (args) act(() => runEdit(args));
   });
   for (const button of document.querySelectorAll("[data-action]")) {
     button.addEventListener("click", () => {
       const action = button.dataset.action;
-      if (action === "-t") runEdit(["-tsheet.tcl", state.slot], ["sheet.tcl"]).catch(showError);
-      else if (action === "-Q") runEdit(["-Q", state.slot], ["player.qbn"]).catch(showError);
-      else runEdit([action, state.slot]).catch(showError);
+      if (action === "-t") act(() => runEdit(["-tsheet.tcl", state.slot], ["sheet.tcl"]));
+      else if (action === "-Q") act(() => runEdit(["-Q", state.slot], ["player.qbn"]));
+      else act(() => runEdit([action, state.slot]));
     });
   }
   for (const button of document.querySelectorAll("[data-preview]")) {
     button.addEventListener("click", () => {
       const edit = edits[button.dataset.preview];
       const args = edit ? edit() : [button.dataset.preview, state.slot];
-      if (args) previewEdit(args).catch(showError);
+      if (args) act(() => previewEdit(args));
     });
   }
   $("leave-guilds").addEventListener("click", () => {
     const args = guildEdit();
-    if (args) runEdit(args).catch(showError);
+    if (args) act(() => runEdit(args));
   });
   $("quest-form").addEventListener("submit", (event) => {
     event.preventDefault();
-    runEdit(["-q", state.slot, $("quest-item").value + "=" + $("quest-master").value]).catch(showError);
+    act(() => runEdit(["-q", state.slot, $("quest-item").value + "=" + $("quest-master").value]));
   });
-  $("save-to-folder").addEventListener("click", () => saveToFolder().catch(showError));
-  $("download-zip").addEventListener("click", () => downloadChanges().catch(showError));
+  $("save-to-folder").addEventListener("click", () => act(saveToFolder));
+  $("download-zip").addEventListener("click", () => act(downloadChanges));
 }
 
 function showError(error) {
