@@ -21,9 +21,16 @@ target_compile_options(skry_node PRIVATE ${SKRY_WARNINGS})
 set_target_properties(skry_node PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 target_link_options(skry_node PRIVATE
   -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node
-  --pre-js ${PROJECT_SOURCE_DIR}/web/node-environment.js)
+  --pre-js ${PROJECT_SOURCE_DIR}/web/node-environment.js
+  --js-library ${PROJECT_SOURCE_DIR}/web/node-platform.js)
 set_property(TARGET skry_node APPEND PROPERTY LINK_DEPENDS
-             ${PROJECT_SOURCE_DIR}/web/node-environment.js)
+             ${PROJECT_SOURCE_DIR}/web/node-environment.js ${PROJECT_SOURCE_DIR}/web/node-platform.js)
+
+# The lock between processes: on node through node's own calls (web/node-platform.js); the
+# page's engine, one process on a file system in memory, keeps the POSIX body, which holds.
+target_sources(skry PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/DirectoryLock.cpp)
+target_sources(skry_node PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/DirectoryLock.cpp)
+target_compile_definitions(skry_node PRIVATE SKRY_NODE_PLATFORM)
 
 # Link-time optimization across the engine's files (a tenth off "-I" under node), WebAssembly's
 # SIMD for the hexadecimal output's sixteen-bytes-at-a-time path, and bulk memory (memcpy as one

@@ -6,6 +6,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/Files.h"
 #include "platform/OutputBuffer.h"
+#include "platform/Terminal.h"
 
 int main(int argc, char** argv) {
   // Before anything is opened: a slot file must never become standard output or error.
@@ -13,15 +14,24 @@ int main(int argc, char** argv) {
   if (!platform::openClosedStandardDescriptors(closed)) return 4;
   std::ios::sync_with_stdio(false);
   const platform::ProcessEnvironment environment;
-  // Standard output keeps the error of its first failed write, for the report at the end.
-  platform::OutputBuffer outputBuffer(1);
+  // Standard output keeps the error of its first failed write, for the report at the end. A
+  // terminal shows a save's texts as text, and no byte of theirs drives it; a file or a pipe
+  // gets the exact bytes.
+  platform::OutputBuffer outputBuffer(1, platform::displayOf(1));
   std::ostream out(&outputBuffer);
+  // The error stream likewise, written at once as std::cerr is, when it is a display: its
+  // messages echo paths and arguments.
+  const platform::Display errorDisplay = platform::displayOf(2);
+  platform::OutputBuffer errorBuffer(2, errorDisplay);
+  std::ostream shownErrors(&errorBuffer);
+  shownErrors.setf(std::ios::unitbuf);
+  std::ostream& err = errorDisplay == platform::Display::None ? std::cerr : shownErrors;
   if (closed[1]) {
     // Nothing the run would print can arrive: it fails as its first write would, before it
     // opens or changes a file.
-    platform::ErrorReporter(out, std::cerr).reportError("skry", EBADF);
+    platform::ErrorReporter(out, err).reportError("skry", EBADF);
     return 4;
   }
-  Run run(out, std::cerr, environment);
+  Run run(out, err, environment);
   return run.execute(argc, argv);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <string>
 
 #ifdef __EMSCRIPTEN__
 #include "platform/LinuxErrors.h"
@@ -56,8 +57,11 @@ void ErrorReporter::reportError(std::string_view name) const {
   reportError(name, errno);
 }
 
-void ErrorReporter::reportError(std::string_view name, int errorNumber) const {
-  int shownNumber = errorNumber;
+namespace {
+
+/// The number and the message that a report shows for errorNumber.
+const char* shownError(int errorNumber, int& shownNumber) {
+  shownNumber = errorNumber;
   const char* message = errorNumber == 0 ? "Griping for no apparent reason." : nullptr;
 #ifdef __EMSCRIPTEN__
   for (const LinuxError& error : kLinuxErrors) {
@@ -67,7 +71,20 @@ void ErrorReporter::reportError(std::string_view name, int errorNumber) const {
     }
   }
 #endif
-  if (message == nullptr) message = errorMessage(errorNumber);
+  return message != nullptr ? message : errorMessage(errorNumber);
+}
+
+}  // namespace
+
+std::string errorText(std::string_view name, int errorNumber) {
+  int shownNumber = 0;
+  const char* message = shownError(errorNumber, shownNumber);
+  return std::string(name) + '(' + std::to_string(shownNumber) + ") " + message;
+}
+
+void ErrorReporter::reportError(std::string_view name, int errorNumber) const {
+  int shownNumber = 0;
+  const char* message = shownError(errorNumber, shownNumber);
   out_.flush();
   err_ << name << '(';
   putDec(err_, shownNumber);

@@ -1,5 +1,6 @@
 #pragma once
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -26,6 +27,10 @@ class ErrorReporter {
 
 /// The platform's message text for an error number.
 const char* errorMessage(int errorNumber);
+
+/// What reportError writes of name and errorNumber, without the line end: "SAVE0(13)
+/// Permission denied", for a line of one's own.
+std::string errorText(std::string_view name, int errorNumber);
 
 /// The errno that stands for a Win32 error code (GetLastError()), so that failures of Win32
 /// calls are reported like those of the C runtime. Never 0: unknown codes, and 0 itself, give

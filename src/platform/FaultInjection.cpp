@@ -1,10 +1,21 @@
 #include "platform/FaultInjection.h"
 
-#ifdef SKRY_FAULT_INJECTION
+#ifndef SKRY_FAULT_INJECTION
+
+namespace platform {
+
+std::chrono::milliseconds lockWait(std::chrono::milliseconds standard) {
+  return standard;
+}
+
+}  // namespace platform
+
+#else
 
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Paths.h"
@@ -128,6 +139,29 @@ void recordFaultCalls(bool on) {
 
 std::vector<FaultCall> recordedFaultCalls() {
   return calls();
+}
+
+std::chrono::milliseconds lockWait(std::chrono::milliseconds standard) {
+  const char* value = std::getenv("SKRY_LOCK_WAIT");
+  if (value == nullptr) return standard;
+  return std::chrono::milliseconds(std::strtoul(value, nullptr, 10));
+}
+
+namespace {
+
+std::function<void(const std::string&)>& lockHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+}  // namespace
+
+void lockOpened(const std::string& path) {
+  if (lockHook()) lockHook()(path);
+}
+
+void onLockOpened(std::function<void(const std::string& path)> hook) {
+  lockHook() = std::move(hook);
 }
 
 }  // namespace platform

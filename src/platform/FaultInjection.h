@@ -1,10 +1,17 @@
 #pragma once
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace platform {
 
 enum class FaultKind { Open, Write, Flush, Sync, Close, Rename, Link, Unlink };
+
+/// How long a run waits for a lock that another run holds: standard, but in test builds the
+/// milliseconds that the environment variable SKRY_LOCK_WAIT gives where it is set, so that a
+/// test of a busy slot need not wait as long as a player does.
+std::chrono::milliseconds lockWait(std::chrono::milliseconds standard);
 
 #ifdef SKRY_FAULT_INJECTION
 /// Test builds only: true (errno set to ENOSPC) when this open, write, flush, sync, close,
@@ -31,10 +38,17 @@ struct FaultCall {
 /// While on, every call of faultAt is kept, in order, so that a test can fail each in turn.
 void recordFaultCalls(bool on);
 std::vector<FaultCall> recordedFaultCalls();
+
+/// The lock between processes calls lockOpened with the path of what it opened to lock (a
+/// directory, or a lock file), after opening it and before locking it; a test may have it put
+/// something else at that path in between (onLockOpened; an empty function for none).
+void lockOpened(const std::string& path);
+void onLockOpened(std::function<void(const std::string& path)> hook);
 #else
 inline bool faultAt(FaultKind, const std::string&, bool = true) {
   return false;
 }
+inline void lockOpened(const std::string&) {}
 #endif
 
 }  // namespace platform

@@ -2,6 +2,9 @@
 #include <cstddef>
 #include <iosfwd>
 #include <streambuf>
+#include <string>
+
+#include "platform/Terminal.h"
 
 namespace platform {
 
@@ -9,9 +12,12 @@ namespace platform {
 /// error number of its first failed write. Small writes fail only when the buffer is flushed,
 /// often long after the failure began; the run still reports the system's own error then.
 /// Hand-written because the standard streams drop that error number.
+///
+/// On a display (a terminal or a console) the bytes are shown as showOnTerminal renders them;
+/// a file or a pipe gets them exactly as written.
 class OutputBuffer : public std::streambuf {
  public:
-  explicit OutputBuffer(int descriptor);
+  explicit OutputBuffer(int descriptor, Display display = Display::None);
   ~OutputBuffer() override;
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
@@ -25,11 +31,17 @@ class OutputBuffer : public std::streambuf {
   int sync() override;
 
  private:
-  bool drain();
+  /// Writes the buffered bytes. Unless whole (a flush: the text so far is complete), a UTF-8
+  /// sequence cut by the buffer's end stays at the buffer's start for the rest of it.
+  bool drain(bool whole);
+  bool writeShown(std::size_t pending, bool whole);
+  std::streamsize putInPieces(const char* text, std::streamsize count);
 
   static constexpr std::size_t kBytes = 1 << 16;
   int descriptor_;
+  Display display_;
   int error_ = 0;
+  std::string shown_;  // the display's form of a buffer
   char buffer_[kBytes];
 };
 

@@ -190,10 +190,6 @@ std::string resolveCaseInsensitive(const std::string& path) {
 #endif
 }
 
-std::string siblingName(const std::string& path, const char* extension) {
-  return resolveCaseInsensitive(withExtension(path, extension));
-}
-
 std::string withExtension(const std::string& path, const char* extension) {
   std::string name = path;
   const std::size_t length = std::char_traits<char>::length(extension);

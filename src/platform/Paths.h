@@ -41,12 +41,9 @@ std::filesystem::path nativePath(const std::string& path);
 /// The C runtime's error number for a failure of the standard library's file calls.
 int errnoOf(const std::error_code& error);
 
-/// The name beside path with its last three characters replaced by extension ("bak"), each
-/// letter in the letter case of the character it replaces ("savetree.dat" gives "savetree.bak",
-/// "SAVETREE.DAT" gives "SAVETREE.BAK"). An existing entry that matches that name without
-/// regard to case is used instead.
-std::string siblingName(const std::string& path, const char* extension);
-/// siblingName without the look for an existing entry: the name as composed, no directory read.
+/// path with its last three characters replaced by extension ("bak"), each letter in the
+/// letter case of the character it replaces ("savetree.dat" gives "savetree.bak",
+/// "SAVETREE.DAT" gives "SAVETREE.BAK"); extension is appended to a name shorter than it.
 std::string withExtension(const std::string& path, const char* extension);
 
 /// A path made ready for the system's calls beforehand (in UTF-16 on Windows, as win32Path

@@ -1,5 +1,7 @@
 #include "store/SlotSession.h"
 
+#include <cerrno>
+
 #include "store/SlotWrite.h"
 
 namespace store {
@@ -10,29 +12,41 @@ int SlotSession::open(const std::string& directory, const std::vector<std::strin
                       bool editing, const std::string& slotName, const ErrorReporter& errors,
                       std::chrono::milliseconds wait) {
   auto take = [&](SlotLock::Kind kind) {
-    switch (lock_.take(directory, kind, wait)) {
+    const SlotLock::Outcome outcome = lock_.take(directory, kind, wait);
+    const int error = errno;
+    const char* advice = nullptr;
+    switch (outcome) {
       case SlotLock::Outcome::Held:
-      case SlotLock::Outcome::Unavailable:  // a read-only folder: no run can edit it either
+      case SlotLock::Outcome::Unwritable:  // a read-only folder: no run can edit it either
         return 0;
       case SlotLock::Outcome::Busy:
         errors.writeLine(slotName + ": another skry is editing this slot; nothing was changed.");
         return 4;
+      case SlotLock::Outcome::Unreadable:
+        if (kind == SlotLock::Kind::Shared) return 0;  // a reader of a folder it may not list
+        advice = "Let skry read the folder, then run it again.";
+        break;
+      case SlotLock::Outcome::LeftBehind:
+        advice = "It is left from a skry run that has ended: remove it, then run skry again.";
+        break;
       case SlotLock::Outcome::Failed:
+        advice = "Mend the error, then run skry again.";
         break;
     }
-    errors.reportError(lock_.path());
+    errors.writeLine(slotName + ": cannot lock this slot: " + errorText(lock_.path(), error) +
+                     "; nothing was changed. " + advice);
     return 4;
   };
   if (const int status = take(editing ? SlotLock::Kind::Exclusive : SlotLock::Kind::Shared)) {
     return status;
   }
-  if (!recoveryNeeded(directory, slotFiles)) return 0;
+  if (!lock_.held() || !recoveryNeeded(directory, slotFiles)) return 0;
   // Only a run that holds the slot alone may put it right; a reader keeps it so to the end.
-  if (!editing && lock_.held()) {
+  if (!editing) {
     lock_.release();
     if (const int status = take(SlotLock::Kind::Exclusive)) return status;
+    if (!lock_.held()) return 0;
   }
-  if (!lock_.held()) return 0;
   return recoverSlot(directory, slotFiles, errors) == Recovery::Failed ? 4 : 0;
 }
 

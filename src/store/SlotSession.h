@@ -1,12 +1,13 @@
 #pragma once
 // The start of every run on a slot, before anything of it is read: the slot's lock (held alone
 // by an editing run, shared by read-only ones), and then the recovery of what an interrupted
-// run left.
+// run left, with the lock held alone.
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "platform/ErrorReport.h"
+#include "platform/FaultInjection.h"
 #include "store/SlotLock.h"
 
 namespace store {
@@ -20,10 +21,12 @@ class SlotSession {
  public:
   /// Takes the slot's lock and recovers the slot. 0 when the run may go on; otherwise the
   /// status to end the run with (4), having said why in one line: another skry is editing the
-  /// slot (named by slotName), or the lock or the recovery failed.
+  /// slot (named by slotName), the lock cannot be taken, or the recovery failed. An editing
+  /// run never goes on without the lock; a read-only one goes on without it where the slot's
+  /// directory cannot be locked at all, and then recovers nothing.
   int open(const std::string& directory, const std::vector<std::string>& slotFiles, bool editing,
            const std::string& slotName, const ErrorReporter& errors,
-           std::chrono::milliseconds wait = kSlotLockWait);
+           std::chrono::milliseconds wait = platform::lockWait(kSlotLockWait));
   /// Lets go of the slot.
   void close() { lock_.release(); }
 

@@ -23,32 +23,12 @@ constexpr std::size_t kCompareBytes = 4096;
 constexpr std::size_t kStreamBufferBytes = std::size_t(1) << 20;
 // Unchanged runs at least this long are copied by the system, not through the buffer.
 constexpr std::uint64_t kDirectCopyBytes = std::uint64_t(4) << 20;
-constexpr const char* kJournalHeader = "skry journal 1\n";
-// A journal names two renames of two paths each: anything longer is none of ours.
+constexpr const char* kJournalHeader = "skry journal 2\n";
+// The journal of the earlier build: the new file's path, then the path it is renamed to.
+constexpr const char* kEarlierJournalHeader = "skry journal 1\n";
+// A journal names two files of a slot and their new files (the earlier build by their paths):
+// anything longer is none of ours.
 constexpr std::size_t kLongestJournal = 1 << 16;
-
-bool isHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-// True when entry is a temporary name that the protocol makes for fileName: its last three
-// characters replaced by "T" and two hexadecimal digits ("SAVETREE.T3F" for "SAVETREE.DAT").
-bool isTemporaryOf(const std::string& entry, const std::string& fileName) {
-  const std::size_t kept = fileName.size() >= 3 ? fileName.size() - 3 : fileName.size();
-  if (entry.size() != kept + 3) return false;
-  if (!sameIgnoringAsciiCase(std::string_view(entry).substr(0, kept),
-                             std::string_view(fileName).substr(0, kept))) {
-    return false;
-  }
-  return (entry[kept] == 'T' || entry[kept] == 't') && isHexDigit(entry[kept + 1]) &&
-         isHexDigit(entry[kept + 2]);
-}
-
-// The names that earlier skry builds wrote through, left by a run that was killed.
-std::vector<std::string> earlierTemporaries(const std::string& slotFile) {
-  return {withExtension(slotFile, "new"), slotFile + ".tmp",
-          withExtension(slotFile, "bak") + ".tmp"};
-}
 
 std::uint64_t checksumOf(const std::string& text) {
   std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
@@ -69,126 +49,237 @@ std::string hexOf(std::uint64_t value) {
   return text;
 }
 
+// One rename of a commit, by names alone: the new file called temporary, beside the file that
+// the slot file called slotFile names, takes that file's place.
 struct JournalEntry {
+  std::string slotFile;
   std::string temporary;
-  std::string target;
+  // The earlier build's journals name the folder too: it must be the one the slot's file is in.
+  std::string directory;
 };
 
 std::string journalText(const std::vector<JournalEntry>& entries) {
   std::string text = kJournalHeader;
   for (const JournalEntry& entry : entries) {
-    for (const std::string* path : {&entry.temporary, &entry.target}) {
-      text += std::to_string(path->size()) + ' ' + *path + '\n';
+    for (const std::string* name : {&entry.slotFile, &entry.temporary}) {
+      text += std::to_string(name->size()) + ' ' + *name + '\n';
     }
   }
   text += "end " + hexOf(checksumOf(text)) + '\n';
   return text;
 }
 
-// The renames of a journal; false when it is incomplete or not one that skry wrote.
-bool parseJournal(const std::string& text, std::vector<JournalEntry>& entries) {
-  const std::size_t endLine = text.rfind("end ");
-  if (text.compare(0, std::strlen(kJournalHeader), kJournalHeader) != 0 ||
-      endLine == std::string::npos || text.size() != endLine + 4 + 16 + 1 || text.back() != '\n' ||
-      text.compare(endLine + 4, 16, hexOf(checksumOf(text.substr(0, endLine)))) != 0) {
-    return false;
-  }
+enum class JournalText {
+  Whole,    // its checksum holds: the names in it are read
+  Cut,      // the start of a journal, cut before its end line: its commit renamed nothing
+  Foreign,  // not a journal of this build's commits
+};
+
+// Reads the names of a journal's text. A text is Cut when it is the beginning of the header,
+// or the header and lines with no end line after them.
+JournalText parseJournalNames(const std::string& text, const char* header,
+                              std::vector<std::string>& names);
+
+// The earlier build's journal named the renames by paths: they are this slot's only when both
+// lie in the folder of the file they replace (the same folder, whatever the spelling), and then
+// their names are checked as every journal's are. A folder copied or moved since holds a
+// journal of another folder, which is set aside.
+JournalText parseEarlierJournal(const std::string& text, std::vector<JournalEntry>& entries) {
   std::vector<std::string> paths;
-  for (std::size_t at = std::strlen(kJournalHeader); at < endLine;) {
-    const std::size_t space = text.find(' ', at);
-    if (space == std::string::npos || space >= endLine) return false;
+  const JournalText read = parseJournalNames(text, kEarlierJournalHeader, paths);
+  if (read != JournalText::Whole) return read;
+  for (std::size_t i = 0; i < paths.size(); i += 2) {
+    const std::string temporary = fileNameOf(paths[i]);
+    const std::string target = fileNameOf(paths[i + 1]);
+    const std::string directory = directoryOf(paths[i + 1]);
+    if (!isPlainFileName(temporary) || !isPlainFileName(target) || directory.empty() ||
+        directoryOf(paths[i]) != directory) {
+      return JournalText::Foreign;
+    }
+    entries.push_back(JournalEntry{target, temporary, directory});
+  }
+  return JournalText::Whole;
+}
+
+JournalText parseJournal(const std::string& text, std::vector<JournalEntry>& entries) {
+  if (text.compare(0, std::strlen(kEarlierJournalHeader), kEarlierJournalHeader) == 0) {
+    return parseEarlierJournal(text, entries);
+  }
+  std::vector<std::string> names;
+  const JournalText read = parseJournalNames(text, kJournalHeader, names);
+  if (read != JournalText::Whole) return read;
+  for (std::size_t i = 0; i < names.size(); i += 2) {
+    if (!isPlainFileName(names[i]) || !isPlainFileName(names[i + 1])) {
+      return JournalText::Foreign;
+    }
+    entries.push_back(JournalEntry{names[i], names[i + 1], ""});
+  }
+  return JournalText::Whole;
+}
+
+// The names of a journal's text after header, in pairs, when its checksum holds.
+JournalText parseJournalNames(const std::string& text, const char* header,
+                              std::vector<std::string>& names) {
+  const std::size_t headerSize = std::strlen(header);
+  if (text.compare(0, headerSize, header) != 0) {
+    const bool cut =
+        text.size() < headerSize && text.compare(0, text.size(), header, text.size()) == 0;
+    return cut ? JournalText::Cut : JournalText::Foreign;
+  }
+  const std::size_t endLine = text.rfind("\nend ");
+  if (endLine == std::string::npos || endLine + 1 < headerSize) return JournalText::Cut;
+  const std::size_t body = endLine + 1;
+  if (text.size() != body + 4 + 16 + 1 || text.back() != '\n' ||
+      text.compare(body + 4, 16, hexOf(checksumOf(text.substr(0, body)))) != 0) {
+    return JournalText::Foreign;
+  }
+  for (std::size_t at = headerSize; at < body;) {
+    // "12 SAVETREE.DAT\n": a name and its length before it.
+    const std::size_t space = text.find_first_not_of("0123456789", at);
+    if (space == at || space >= body || text[space] != ' ' || space - at > 4) {
+      return JournalText::Foreign;
+    }
     const std::size_t length = std::strtoul(text.c_str() + at, nullptr, 10);
-    if (space + 1 + length + 1 > endLine || text[space + 1 + length] != '\n') return false;
-    paths.push_back(text.substr(space + 1, length));
+    if (space + 1 + length + 1 > body || text[space + 1 + length] != '\n') {
+      return JournalText::Foreign;
+    }
+    names.push_back(text.substr(space + 1, length));
     at = space + 1 + length + 1;
   }
-  if (paths.empty() || paths.size() % 2 != 0) return false;
-  for (std::size_t i = 0; i < paths.size(); i += 2) {
-    const JournalEntry entry{paths[i], paths[i + 1]};
-    // Only a rename of one of the protocol's new files over the file beside it.
-    if (directoryOf(entry.temporary) != directoryOf(entry.target) ||
-        !isTemporaryOf(fileNameOf(entry.temporary), fileNameOf(entry.target))) {
+  if (names.empty() || names.size() % 2 != 0) return JournalText::Foreign;
+  return JournalText::Whole;
+}
+
+bool sameFileName(const std::string& a, const std::string& b) {
+  return a == b || (fileNamesIgnoreCase() && sameIgnoringAsciiCase(a, b));
+}
+
+// A rename of a journal's commit, in paths of this slot.
+struct Rename {
+  std::string slotFile;
+  std::string temporary;
+  std::string target;
+  bool pending;   // the new file is still there: the rename is still to be made
+  bool original;  // target is a .ORG, which is made and never replaced
+};
+
+// The renames of a whole journal, when it can be one that a commit of this slot wrote: each of
+// its names is one of the slot's files, named once, and a new file made for it beside the file
+// it names, which is a regular file with content; the renames are made in order up to where
+// the commit was cut. A commit that is a slot's first also names the .ORG of a file that it
+// leaves alone, which its new file becomes while there is none. False for any other journal:
+// nothing that it names is to be touched.
+bool renamesOf(const std::vector<JournalEntry>& entries, const std::vector<std::string>& slotFiles,
+               std::vector<Rename>& renames) {
+  std::set<std::size_t> named;
+  for (const JournalEntry& entry : entries) {
+    std::size_t index = 0;
+    while (index < 2 * slotFiles.size() &&
+           !sameFileName(entry.slotFile,
+                         fileNameOf(index < slotFiles.size()
+                                        ? slotFiles[index]
+                                        : originalPath(slotFiles[index - slotFiles.size()])))) {
+      ++index;
+    }
+    if (index == 2 * slotFiles.size() || !named.insert(index).second) return false;
+    const bool original = index >= slotFiles.size();
+    Rename rename{original ? originalPath(slotFiles[index - slotFiles.size()]) : slotFiles[index],
+                  "", "", false, original};
+    FileStatus status;
+    if (original) {
+      if (!entry.directory.empty()) return false;
+      rename.target = rename.slotFile;
+    } else if (!resolvedPath(rename.slotFile, rename.target) || !statusOf(rename.target, status) ||
+               !status.regular) {
       return false;
     }
-    entries.push_back(entry);
+    if (!isTemporaryOf(entry.temporary, fileNameOf(rename.target))) return false;
+    FileStatus named;
+    FileStatus actual;
+    if (!entry.directory.empty() &&
+        (!statusOf(entry.directory, named) || !statusOf(directoryOf(rename.target), actual) ||
+         !sameFile(named, actual))) {
+      return false;
+    }
+    rename.temporary = joinPath(directoryOf(rename.target), entry.temporary);
+    errno = 0;
+    if (statusOf(rename.temporary, status)) {
+      // A slot file is never replaced by an empty one; the oldest state of one may be empty.
+      if (!status.regular || (status.size == 0 && !original)) return false;
+      rename.pending = true;
+    } else if (errno != ENOENT) {
+      return false;
+    }
+    // The commit renames in the journal's order: a new file that is gone while an earlier one
+    // is still there was never renamed by it.
+    if (rename.pending || renames.empty() || !renames.back().pending) {
+      renames.push_back(rename);
+      continue;
+    }
+    return false;
   }
   return true;
 }
 
-// The directories where an interrupted run may have left new files, with the names of the
-// slot files there.
-struct Place {
-  std::string directory;
-  std::string fileName;
-};
-
-std::vector<Place> placesOf(const std::string& directory, const std::vector<std::string>& files) {
-  std::vector<Place> places;
-  for (const std::string& file : files) {
-    places.push_back(Place{directory, fileNameOf(file)});
-    std::string target;
-    if (resolvedPath(file, target)) {
-      places.push_back(Place{directoryOf(target), fileNameOf(target)});
-    }
-  }
-  return places;
+// True when path names a file or a link (removed as itself): what a run may have left under
+// one of the protocol's names. A directory or a special file there was made by someone else, and
+// stays.
+bool isLeftFile(const std::string& path) {
+  FileStatus status;
+  return statusOf(path, status) && (status.regular || status.symlink);
 }
 
 // The new files an interrupted run left in the slot's directories.
-std::vector<std::string> staleFiles(const std::string& directory,
-                                    const std::vector<std::string>& slotFiles) {
+std::vector<std::string> staleFiles(const std::vector<std::string>& slotFiles) {
   std::vector<std::string> stale;
-  const std::vector<Place> places = placesOf(directory, slotFiles);
   std::set<std::string> seen;
-  for (const Place& place : places) {
+  for (const NamePlace& place : namePlaces(slotFiles)) {
     for (const std::string& entry : directoryEntries(place.directory)) {
       const std::string path = joinPath(place.directory, entry);
-      if (isTemporaryOf(entry, place.fileName) && seen.insert(path).second) stale.push_back(path);
+      if (isTemporaryOf(entry, place.fileName) && isLeftFile(path) && seen.insert(path).second) {
+        stale.push_back(path);
+      }
     }
   }
   for (const std::string& file : slotFiles) {
     for (const std::string& path : earlierTemporaries(file)) {
-      FileStatus status;
-      if (statusOf(path, status) && seen.insert(path).second) stale.push_back(path);
+      if (isLeftFile(path) && seen.insert(path).second) stale.push_back(path);
     }
   }
   return stale;
 }
 
-// After an edit that was interrupted before its commit: its backups of the slot file (still the
-// same file, which no commit has replaced) are no generation of the slot, and it made the oldest
-// state only when it was the first edit.
+// After an edit that was interrupted before its commit, or in its rollback: every backup that is
+// still a second name of its slot file (which no commit has replaced) was made by that edit and
+// is no state of the slot. SAVETREE.BAK goes back to the newest generation before the edit
+// first, then the rest go. Each step is complete in itself and the edit's new files are removed
+// only after the last, so that a run killed on the way comes back here.
 void dropBackupsOfLiveFiles(const std::vector<std::string>& slotFiles) {
   for (const std::string& slotFile : slotFiles) {
     std::string target;
     FileStatus live;
     if (!resolvedPath(slotFile, target) || !statusOf(target, live)) continue;
-    FileStatus original;
-    if (statusOf(originalPath(slotFile), original) && sameFile(original, live)) {
-      (void)removeName(originalPath(slotFile));
+    auto isLive = [&live](const std::string& path) {
+      FileStatus status;
+      return statusOf(path, status) && sameFile(status, live);
+    };
+    std::vector<std::string> made;
+    std::string previous;  // the newest generation from before the edit
+    for (const unsigned number : generationNumbers(slotFile)) {
+      const std::string path = generationPath(slotFile, number);
+      if (isLive(path)) {
+        made.push_back(path);
+      } else if (previous.empty()) {
+        previous = path;
+      }
     }
-    const std::vector<unsigned> numbers = generationNumbers(slotFile);
-    FileStatus newest;
-    if (numbers.empty() || !statusOf(generationPath(slotFile, numbers.front()), newest) ||
-        !sameFile(newest, live)) {
-      continue;
-    }
-    (void)removeName(generationPath(slotFile, numbers.front()));
     const std::string latest = latestBackupPath(slotFile);
-    FileStatus latestStatus;
-    if (!statusOf(latest, latestStatus) || !sameFile(latestStatus, live)) continue;
-    if (numbers.size() > 1) {
-      (void)replaceWithLinkOrCopy(generationPath(slotFile, numbers[1]), latest);
-    } else {
-      (void)removeName(latest);
+    if (isLive(latest)) {
+      (void)(previous.empty() ? removeName(latest) : replaceWithLinkOrCopy(previous, latest));
     }
+    if (isLive(originalPath(slotFile))) (void)removeName(originalPath(slotFile));
+    for (const std::string& path : made) (void)removeName(path);
   }
-}
-
-// A fresh temporary name beside the file that is replaced: a rename cannot leave its file
-// system.
-std::string temporaryBeside(const std::string& target) {
-  return withExtension(target, temporaryExtension().c_str());
 }
 
 }  // namespace
@@ -464,12 +555,18 @@ void SlotEdit::abandon() {
   for (auto& file : files_) file->release();
 }
 
-bool SlotEdit::writeJournal(const std::vector<std::size_t>& changed, const ErrorReporter& errors) {
+bool SlotEdit::writeJournal(const std::vector<std::size_t>& changed,
+                            const std::vector<GenerationKeeper::Original>& originals,
+                            const ErrorReporter& errors) {
   std::vector<JournalEntry> entries;
-  for (const std::size_t i : changed)
-    entries.push_back({files_[i]->temporary(), files_[i]->target()});
+  for (const std::size_t i : changed) {
+    entries.push_back({fileNameOf(files_[i]->slotFile()), fileNameOf(files_[i]->temporary()), ""});
+  }
+  for (const GenerationKeeper::Original& original : originals) {
+    entries.push_back({fileNameOf(original.original), fileNameOf(original.temporary), ""});
+  }
   const std::string text = journalText(entries);
-  const std::string path = joinPath(directory_, kJournalFileName);
+  const std::string path = journalPath(directory_);
   SystemFile journal;
   errno = 0;
   if (journal.create(path)) {
@@ -508,26 +605,32 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
 
   std::vector<std::string> targets(files_.size());
   for (const std::size_t i : changed) targets[i] = files_[i]->target();
-  GenerationKeeper generations(slotFiles_);
+  GenerationKeeper generations(directory_, slotFiles_);
   if (!generations.keep(changed, targets, errors)) {
     abandon();
     return Outcome::Failed;
   }
-  const bool journaled = changed.size() > 1;
+  // The new .ORG files of the files the edit leaves alone are renamed with the edit's own.
+  const std::vector<GenerationKeeper::Original> originals = generations.originals();
+  const bool journaled = changed.size() + originals.size() > 1;
   // Made before the journal: from there on the commit allocates nothing that it needs (the
   // names ready for the system's calls, which on Windows would convert them as they go).
-  const PreparedPath journal(joinPath(directory_, kJournalFileName));
+  const PreparedPath journal(journalPath(directory_));
   std::set<std::string> directories{directory_};
   std::vector<PreparedPath> temporaries;
   std::vector<PreparedPath> renamedTo;
-  temporaries.reserve(changed.size());
-  renamedTo.reserve(changed.size());
+  temporaries.reserve(changed.size() + originals.size());
+  renamedTo.reserve(changed.size() + originals.size());
   for (const std::size_t i : changed) {
     directories.insert(directoryOf(targets[i]));
     temporaries.emplace_back(files_[i]->temporary());
     renamedTo.emplace_back(targets[i]);
   }
-  if (journaled && !writeJournal(changed, errors)) {
+  for (const GenerationKeeper::Original& original : originals) {
+    temporaries.emplace_back(original.temporary);
+    renamedTo.emplace_back(original.original);
+  }
+  if (journaled && !writeJournal(changed, originals, errors)) {
     generations.takeBack();
     abandon();
     return Outcome::Failed;
@@ -535,31 +638,33 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
   if (journaled) {
     for (const std::size_t i : changed) files_[i]->journaled();
   }
-  for (std::size_t k = 0; k < changed.size(); ++k) {
-    StagedFile& file = *files_[changed[k]];
+  for (std::size_t k = 0; k < temporaries.size(); ++k) {
+    StagedFile* file = k < changed.size() ? files_[changed[k]].get() : nullptr;
     errno = 0;
     if (renameReplacing(temporaries[k], renamedTo[k])) {
-      file.committed();
+      if (file != nullptr) file->committed();
       generations.committed();
       continue;
     }
     // Everything is put right first and reported after: the report allocates, and an
     // allocation that fails there must find the slot as it was.
     const int error = errno;
+    const std::string& failed = file != nullptr ? file->slotFile() : renamedTo[k].path();
     if (k == 0) {
-      // Nothing is renamed: the journal goes first, then what it names.
+      // Nothing is renamed: the journal goes first, then the backups, and the new files last,
+      // so that a run killed on the way leaves them for the next run to see.
       if (journaled) (void)removeName(journal);
-      for (const PreparedPath& temporary : temporaries) (void)removeName(temporary);
       generations.takeBack();
+      for (const PreparedPath& temporary : temporaries) (void)removeName(temporary);
       abandon();
       errno = error;
-      errors.reportError(file.slotFile());
+      errors.reportError(failed);
       return Outcome::Failed;
     }
     // The journal finishes the commit at the next run; its new files must stay.
     for (std::size_t rest = k; rest < changed.size(); ++rest) files_[changed[rest]]->committed();
     errno = error;
-    errors.reportError(file.slotFile());
+    errors.reportError(failed);
     errors.writeLine(directory_ + ": the next run of skry on this slot finishes this edit.");
     return Outcome::Unfinished;
   }
@@ -583,50 +688,116 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
 
 bool recoveryNeeded(const std::string& directory, const std::vector<std::string>& slotFiles) {
   FileStatus status;
-  return statusOf(joinPath(directory, kJournalFileName), status) ||
-         !staleFiles(directory, slotFiles).empty();
+  return statusOf(journalPath(directory), status) || !staleFiles(slotFiles).empty();
 }
 
-Recovery recoverSlot(const std::string& directory, const std::vector<std::string>& slotFiles,
-                     const ErrorReporter& errors) {
-  const std::string journal = joinPath(directory, kJournalFileName);
+namespace {
+
+// A renumbering or a pruning left in the slot's journal, its steps made and the journal
+// removed. A renumbering comes before its edit's commit, which never came (RolledBack); a
+// pruning after it (pruned).
+Recovery finishGenerations(const std::string& directory, const std::vector<std::string>& slotFiles,
+                           const std::string& text, bool& pruned, const ErrorReporter& errors) {
+  bool renumbering = false;
+  if (!finishGenerationRecord(text, directory, slotFiles, renumbering, errors)) {
+    return Recovery::Failed;
+  }
+  errno = 0;
+  if (!removeName(journalPath(directory))) {
+    errors.reportError(journalPath(directory));
+    return Recovery::Failed;
+  }
+  pruned = !renumbering;
+  return renumbering ? Recovery::RolledBack : Recovery::Nothing;
+}
+
+// What the journal in the slot's directory asks for: Finished when it was a whole journal of
+// this slot and its renames are made; RolledBack when it was cut before its commit (removed);
+// SetAside when it is none of this slot's commits. Nothing when there is none, and when it was
+// the pruning after a commit (pruned).
+Recovery finishJournal(const std::string& directory, const std::vector<std::string>& slotFiles,
+                       bool& pruned, const ErrorReporter& errors) {
+  const std::string journal = journalPath(directory);
   FileStatus status;
-  Recovery recovery = Recovery::Nothing;
-  if (statusOf(journal, status)) {
-    std::string text;
-    std::vector<JournalEntry> entries;
-    // A journal is only ever read; one that is not a whole journal was never synced, so no
-    // rename of its commit has happened.
-    if (status.regular && readWholeFile(journal, text, kLongestJournal) &&
-        parseJournal(text, entries)) {
-      std::set<std::string> directories{directory};
-      for (const JournalEntry& entry : entries) {
-        FileStatus staged;
-        errno = 0;
-        if (statusOf(entry.temporary, staged) && !renameReplacing(entry.temporary, entry.target)) {
-          errors.reportError(entry.target);
-          return Recovery::Failed;
-        }
-        directories.insert(directoryOf(entry.target));
-      }
-      for (const std::string& place : directories) {
-        errno = 0;
-        if (!syncDirectory(place)) {
-          errors.reportError(place);
-          return Recovery::Failed;
-        }
-      }
-      recovery = Recovery::Finished;
-    } else {
-      recovery = Recovery::RolledBack;
-    }
+  if (!statusOf(journal, status)) return Recovery::Nothing;
+  std::string text;
+  std::vector<JournalEntry> entries;
+  std::vector<Rename> renames;
+  JournalText read = JournalText::Foreign;
+  if (status.regular && status.size <= kLongestJournal) {
+    // Read only, never through a link nor from a special file.
+    BinaryFile file;
+    char block[kLongestJournal + 1];
     errno = 0;
-    if (!removeName(journal)) {
+    if (!file.open(journal, BinaryFile::Mode::Read)) {
       errors.reportError(journal);
       return Recovery::Failed;
     }
+    text.assign(block, file.read(block, sizeof block));
+    if (file.failed()) {
+      errors.reportError(journal);
+      return Recovery::Failed;
+    }
+    read = parseJournal(text, entries);
   }
-  const std::vector<std::string> stale = staleFiles(directory, slotFiles);
+  // Closed first: Windows removes no file that is open.
+  if (isGenerationRecord(text)) {
+    return finishGenerations(directory, slotFiles, text, pruned, errors);
+  }
+  if (read == JournalText::Whole && !renamesOf(entries, slotFiles, renames)) {
+    read = JournalText::Foreign;
+  }
+  if (read == JournalText::Foreign) {
+    errno = 0;
+    if (!renameReplacing(journal, setAsideJournalPath(directory))) {
+      errors.reportError(journal);
+      return Recovery::SetAside;
+    }
+    (void)syncDirectory(directory);
+    errors.writeLine(directory + ": set aside " + kJournalFileName + " as " +
+                     kSetAsideJournalFileName +
+                     ": it is no journal of this slot, and nothing it names was touched.");
+    return Recovery::SetAside;
+  }
+  // A journal that was cut was never synced, so no rename of its commit has happened.
+  if (read == JournalText::Whole) {
+    std::set<std::string> directories{directory};
+    for (const Rename& rename : renames) {
+      FileStatus there;
+      // A .ORG that is there stays; the new file beside it is removed with the others.
+      if (rename.original && statusOf(rename.target, there)) continue;
+      errno = 0;
+      if (rename.pending && !renameReplacing(rename.temporary, rename.target)) {
+        errors.reportError(rename.slotFile);
+        return Recovery::Failed;
+      }
+      directories.insert(directoryOf(rename.target));
+    }
+    for (const std::string& place : directories) {
+      errno = 0;
+      if (!syncDirectory(place)) {
+        errors.reportError(place);
+        return Recovery::Failed;
+      }
+    }
+  }
+  errno = 0;
+  if (!removeName(journal)) {
+    errors.reportError(journal);
+    return Recovery::Failed;
+  }
+  return read == JournalText::Whole ? Recovery::Finished : Recovery::RolledBack;
+}
+
+}  // namespace
+
+Recovery recoverSlot(const std::string& directory, const std::vector<std::string>& slotFiles,
+                     const ErrorReporter& errors) {
+  bool pruned = false;
+  Recovery recovery = finishJournal(directory, slotFiles, pruned, errors);
+  // A journal set aside leaves everything else as it is for this run.
+  if (recovery == Recovery::Failed || recovery == Recovery::SetAside) return recovery;
+  const std::vector<std::string> stale = staleFiles(slotFiles);
   if (!stale.empty() && recovery == Recovery::Nothing) recovery = Recovery::RolledBack;
   if (recovery == Recovery::RolledBack) dropBackupsOfLiveFiles(slotFiles);
   for (const std::string& path : stale) {
@@ -636,6 +807,9 @@ Recovery recoverSlot(const std::string& directory, const std::vector<std::string
       return Recovery::Failed;
     }
   }
+  // A run interrupted in the pruning after its commit had made its edit, unless it left new
+  // files: then it pruned before its commit, as it renumbered.
+  if (pruned && recovery == Recovery::Nothing) recovery = Recovery::Finished;
   if (recovery == Recovery::Finished) {
     errors.writeLine(directory + ": finished the edit of a skry run that was interrupted.");
   } else if (recovery == Recovery::RolledBack) {

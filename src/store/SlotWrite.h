@@ -4,10 +4,20 @@
 // a link), made under a fresh name that no entry has (never through an existing name), written,
 // synced, given the old file's mode and owner, and committed by a rename over the old file.
 // Before the rename the old file becomes the newest backup generation (Generations.h). A commit
-// that replaces two files first writes and syncs a journal, SKRY.JNL in the slot's directory,
-// that names both renames, and removes it after the last: a run killed between them is
-// finished by the next run on the slot (recoverSlot), so that the two files are always both as
-// they were or both as the edit left them. The directories are synced after the renames.
+// that renames two files (both slot files, or a slot's first edit of one, which also gives the
+// other its .ORG) first writes and syncs a journal, SKRY.JNL in the slot's directory, that
+// names the renames, and removes it after the last: a run killed between them is finished by
+// the next run on the slot (recoverSlot), so that the two files are always both as they were
+// or both as the edit left them. The directories are synced after the renames. The journal
+// also holds the steps of a renumbering or a pruning of the generations while they are made.
+//
+// The journal names each file by its name in its directory, never by a path: the slot file
+// ("SAVETREE.DAT", in the slot's directory) and its new file ("SAVETREE.T3F", beside the file
+// that the slot file names: itself, or a symlink's target, which recovery resolves again). A
+// copied or moved game folder is finished in its own directory. Recovery trusts a journal only
+// when its checksum holds and each of its names is one that this slot's commit makes; any other
+// was never written by a commit of this slot: nothing it names is touched, and it is set aside
+// as SKRY.BAD.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +27,8 @@
 #include "platform/ErrorReport.h"
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
+#include "store/Generations.h"
+#include "store/SlotNames.h"
 
 namespace store {
 
@@ -24,9 +36,6 @@ using platform::BinaryFile;
 using platform::ErrorReporter;
 using platform::FileStatus;
 using platform::SystemFile;
-
-/// The name of the journal in a slot's directory.
-constexpr const char* kJournalFileName = "SKRY.JNL";
 
 /// The new contents of one slot file. Nothing is made until a write changes a byte: a run whose
 /// result is the file as it is writes nothing.
@@ -141,7 +150,9 @@ class SlotEdit {
   void abandon();
 
  private:
-  bool writeJournal(const std::vector<std::size_t>& changed, const ErrorReporter& errors);
+  bool writeJournal(const std::vector<std::size_t>& changed,
+                    const std::vector<GenerationKeeper::Original>& originals,
+                    const ErrorReporter& errors);
 
   std::string directory_;
   std::vector<std::string> slotFiles_;
@@ -153,6 +164,8 @@ enum class Recovery {
   Nothing,     // no sign of an interrupted run
   Finished,    // an interrupted commit was finished
   RolledBack,  // an edit that was interrupted before its commit left new files; removed
+  SetAside,    // reported: a journal that no commit of this slot wrote, renamed SKRY.BAD with
+               // nothing else touched; the run goes on
   Failed,      // reported: what an interrupted run left could not be put right
 };
 
@@ -160,9 +173,10 @@ enum class Recovery {
 bool recoveryNeeded(const std::string& directory, const std::vector<std::string>& slotFiles);
 
 /// Finishes an interrupted commit from its journal, and removes what an interrupted run left
-/// (new files, an incomplete journal), never opening any of it for writing. Runs with the
-/// slot's lock held alone, before anything of the slot is read; says what it did in one line
-/// on the error stream.
+/// (new files, an incomplete journal), never opening any of it for writing. A journal that is
+/// not one of this slot's commits is set aside, and nothing else is done. Runs with the slot's
+/// lock held alone, before anything of the slot is read; says what it did in one line on the
+/// error stream.
 Recovery recoverSlot(const std::string& directory, const std::vector<std::string>& slotFiles,
                      const ErrorReporter& errors);
 

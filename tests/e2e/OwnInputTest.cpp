@@ -96,6 +96,52 @@ TEST_F(OwnInputTest, TheLockIsNoOutput) {
   EXPECT_EQ(before, snapshotFiles(temp.path()));
 }
 
+// The names that the store makes or keeps in the slot's directory, before any file has them:
+// a file written there would be taken for one of the store's own (a journal, a new file, a
+// generation) by the next run.
+TEST_F(OwnInputTest, TheStoresNamesAreNoOutputBeforeTheyExist) {
+  const FileSnapshot before = snapshotFiles(temp.path());
+  for (const char* name :
+       {"SKRY.JNL", "skry.jnl", "SKRY.BAD", "SKRY.HIS", "SKRY.LCK", "SAVETREE.T3F", "savevars.t00",
+        "SAVETREE.NEW", "SAVEVARS.DAT.tmp", "SAVETREE.BAK.tmp", "SAVEVARS.B07"}) {
+    const std::string output = shownPath(game, game.slotDirectory(0) / name);
+    SCOPED_TRACE(output);
+    const SkryResult result = run({"-t" + output, "0"});
+    EXPECT_EQ(5, result.status);
+    EXPECT_EQ(slotLine(), result.out);
+    EXPECT_EQ(refusal(output, output), result.err);
+    EXPECT_EQ(before, snapshotFiles(temp.path()));
+  }
+}
+
+#ifndef _WIN32
+// Where the file system heeds letter case, a name that differs from an input's only in case, in
+// the input's directory, would be a second SAVETREE.DAT beside it.
+TEST_F(OwnInputTest, AnInputsNameInAnotherLetterCaseIsThatInput) {
+  const std::filesystem::path slot = game.slotDirectory(0);
+  struct Case {
+    std::string output;
+    std::string input;
+  };
+  const std::vector<Case> cases = {
+      {(slot / "savetree.dat").string(), shownSaveTreePath(game, 0)},
+      {(slot / "SaveVars.Dat").string(), shownSaveVarsPath(game, 0)},
+      {(slot / "savetree.b01").string(), (slot / "SAVETREE.B01").string()},
+      {(slot / ".." / slot.filename() / "SAVETREE.dat").string(), shownSaveTreePath(game, 0)},
+      {(game.root() / "ARENA2" / "spells.std").string(), shownSpellsPath(game)},
+  };
+  const FileSnapshot before = snapshotFiles(temp.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const SkryResult result = run({"-t" + c.output, "0"});
+    EXPECT_EQ(5, result.status);
+    EXPECT_EQ(slotLine(), result.out);
+    EXPECT_EQ(refusal(c.output, c.input), result.err);
+    EXPECT_EQ(before, snapshotFiles(temp.path()));
+  }
+}
+#endif
+
 TEST_F(OwnInputTest, ThroughALink) {
   const std::filesystem::path saveTree = game.saveTreePath(0);
   const std::filesystem::path saveVars = game.saveVarsPath(0);

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "store/SlotLock.h"
 #include "robustness/RobustSlot.h"
+#include "store/SlotLock.h"
 
 namespace {
 
@@ -177,35 +177,185 @@ TEST_F(WriteProtocolTest, RunsThatChangeNothingLeaveTheBackupsAlone) {
   EXPECT_EQ(before, slot_.snapshot());
 }
 
+// The build with the test hook, which waits a tenth of a second in place of three for a slot
+// that another run holds.
+fixture::SkryInvocation brieflyWaiting() {
+  fixture::SkryInvocation invocation;
+  invocation.program = SKRY_FAULTS_PATH;
+  invocation.environment["SKRY_LOCK_WAIT"] = "100";
+  return invocation;
+}
+
 // One editor at a time: while another run holds the slot, an edit waits, then fails with one
 // line naming the slot and changes nothing.
 TEST_F(WriteProtocolTest, ASecondEditorWaitsThenGivesUp) {
-  // node, which runs the WebAssembly build in place of the native one, has no lock between
-  // processes: its flock succeeds always.
-  if (std::getenv("SKRY_TEST_PROGRAM") != nullptr) GTEST_SKIP() << "no file locks under node";
   store::SlotLock other;
   ASSERT_EQ(store::SlotLock::Outcome::Held,
             other.take(slot_.game().slotDirectory(0).string(), store::SlotLock::Kind::Exclusive,
                        std::chrono::milliseconds(0)));
   const FileSnapshot before = slot_.snapshot();
-  const SkryResult result = slot_.run({"-p", "0", "gold", "+1"});
+  const SkryResult result = slot_.run({"-p", "0", "gold", "+1"}, brieflyWaiting());
   EXPECT_EQ(4, result.status);
   EXPECT_EQ(slotName() + ": another skry is editing this slot; nothing was changed.\n", result.err);
   EXPECT_EQ(before, slot_.snapshot());
 }
 
-// Two shells each running many edits of the gold at once: every run that says it succeeded
-// changed the gold once, and every other said another skry was editing the slot.
+// A run of what slot_.run runs (the node build in .ci/web, whose flock succeeded always) while
+// another run holds the slot with kind, which lets go of it after half a second: the files that
+// the run changed meanwhile, and its result.
+struct HeldRun {
+  std::vector<std::string> changedMeanwhile;
+  SkryResult result;
+};
+HeldRun runWhileHeld(const RobustSlot& slot, store::SlotLock::Kind kind,
+                     const std::vector<std::string>& arguments) {
+  store::SlotLock other;
+  EXPECT_EQ(store::SlotLock::Outcome::Held,
+            other.take(slot.game().slotDirectory(0).string(), kind, std::chrono::milliseconds(0)));
+  const FileSnapshot before = slot.snapshot();
+  HeldRun held;
+  std::thread run([&] { held.result = slot.run(arguments); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  held.changedMeanwhile = fixture::changedFiles(before, slot.snapshot());
+  other.release();
+  run.join();
+  return held;
+}
+
+// An edit waits for the run that holds the slot, an editor or a reader, and is made once it
+// lets go.
+TEST_F(WriteProtocolTest, AnEditWaitsForTheRunThatHoldsTheSlot) {
+  for (const store::SlotLock::Kind kind :
+       {store::SlotLock::Kind::Exclusive, store::SlotLock::Kind::Shared}) {
+    SCOPED_TRACE(kind == store::SlotLock::Kind::Shared ? "shared" : "exclusive");
+    const std::string tree = text(slotFile("SAVETREE.DAT"));
+    const HeldRun held = runWhileHeld(slot_, kind, {"-p", "0", "gold", "+1"});
+    EXPECT_EQ(std::vector<std::string>{}, held.changedMeanwhile);
+    EXPECT_EQ(0, held.result.status) << held.result.err;
+    EXPECT_TRUE(tree != text(slotFile("SAVETREE.DAT"))) << "no edit";
+  }
+}
+
+// A read-only run that finds an interrupted commit finishes it holding the slot alone: not
+// while another run shares the slot, but once it lets go.
+TEST_F(WriteProtocolTest, ARecoveringReaderWaitsForTheRunsThatShareTheSlot) {
+  fixture::SkryInvocation cut;
+  cut.program = SKRY_FAULTS_PATH;
+  cut.environment["SKRY_FAULT"] = "rename:SAVEVARS.T??:2";
+  ASSERT_EQ(4, slot_.run({"-gdfkmtu", "0"}, cut).status);
+  ASSERT_TRUE(fs::exists(slotFile("SKRY.JNL")));
+  const HeldRun held = runWhileHeld(slot_, store::SlotLock::Kind::Shared, {"-l", "0"});
+  EXPECT_EQ(std::vector<std::string>{}, held.changedMeanwhile);
+  EXPECT_EQ(0, held.result.status);
+  EXPECT_EQ(slotName() + ": finished the edit of a skry run that was interrupted.\n",
+            held.result.err);
+  EXPECT_FALSE(fs::exists(slotFile("SKRY.JNL")));
+}
+
+// The node build's lock is the link SKRY.LCK naming its process: an edit is kept out while that
+// process runs, and removes the link of one that has ended.
+TEST_F(WriteProtocolTest, TheLockLinkOfAnotherProcessKeepsEditsOutWhileItRuns) {
+  const pid_t ended = ::fork();
+  ASSERT_LE(0, ended);
+  if (ended == 0) ::_exit(0);
+  ASSERT_EQ(ended, ::waitpid(ended, nullptr, 0));
+  const fs::path lock = slotFile("SKRY.LCK");
+  fs::create_symlink(std::to_string(::getpid()), lock);
+  const FileSnapshot before = slot_.snapshot();
+  SkryResult result = slot_.run({"-p", "0", "gold", "+1"}, brieflyWaiting());
+  EXPECT_EQ(4, result.status);
+  EXPECT_EQ(slotName() + ": another skry is editing this slot; nothing was changed.\n", result.err);
+  EXPECT_EQ(std::vector<std::string>{}, fixture::changedFiles(before, slot_.snapshot()));
+
+  fs::remove(lock);
+  fs::create_symlink(std::to_string(ended), lock);
+  result = slot_.run({"-p", "0", "gold", "+1"}, brieflyWaiting());
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+  EXPECT_TRUE(before.at(key("SAVETREE.DAT")) != text(slotFile("SAVETREE.DAT"))) << "no edit";
+}
+
+// The build with the test hook run as an ordinary user who owns the game (root, which may open
+// any file, drops to nobody: the program is copied into the game's directory, which that user
+// can enter when the build's cannot).
+fixture::SkryInvocation asOrdinaryUser(const RobustSlot& slot) {
+  fixture::SkryInvocation invocation = brieflyWaiting();
+  if (::geteuid() != 0) return invocation;
+  constexpr unsigned kNobody = 65534;
+  invocation.user = kNobody;
+  invocation.program = slot.root() / "skry_faults";
+  fs::copy_file(SKRY_FAULTS_PATH, invocation.program);
+  for (const auto& entry : fs::recursive_directory_iterator(slot.root())) {
+    EXPECT_EQ(0, ::lchown(entry.path().c_str(), kNobody, kNobody)) << entry.path();
+  }
+  EXPECT_EQ(0, ::chown(slot.root().c_str(), kNobody, kNobody));
+  fs::permissions(invocation.program,
+                  fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  return invocation;
+}
+
+// SKRY.LCK as an earlier build left it when a run of root was killed: root's, and the editor
+// may not open it. It is the lock no more: while another run holds the slot the edit is kept
+// out, and after it the file is removed and the edit made. (The earlier build went on without
+// the lock: two editors both said "-- Done.", and one edit was lost.)
+TEST_F(WriteProtocolTest, ALockFileThatCannotBeOpenedNeitherLetsInNorKeepsOut) {
+  const fixture::SkryInvocation editor = asOrdinaryUser(slot_);
+  const fs::path lock = slotFile("SKRY.LCK");
+  auto leaveLockFile = [&] {
+    fixture::writeFile(lock, {});
+    fs::permissions(lock, fs::perms::none);
+  };
+  leaveLockFile();
+  store::SlotLock other;
+  ASSERT_EQ(store::SlotLock::Outcome::Held,
+            other.take(slot_.game().slotDirectory(0).string(), store::SlotLock::Kind::Exclusive,
+                       std::chrono::milliseconds(0)));
+  const FileSnapshot before = slot_.snapshot();
+  SkryResult result = slot_.run({"-p", "0", "gold", "+1"}, editor);
+  EXPECT_EQ(4, result.status);
+  EXPECT_EQ(slotName() + ": another skry is editing this slot; nothing was changed.\n", result.err);
+  EXPECT_EQ(std::vector<std::string>{}, fixture::changedFiles(before, slot_.snapshot()));
+  other.release();
+
+  leaveLockFile();
+  result = slot_.run({"-p", "0", "gold", "+1"}, editor);
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+  EXPECT_TRUE(before.at(key("SAVETREE.DAT")) != text(slotFile("SAVETREE.DAT"))) << "no edit";
+}
+
+// A lock file of another user that the editor may not remove (the folder has the sticky bit,
+// as /tmp has): the edit ends with status 4 and a line that says what to do, changing nothing.
+TEST_F(WriteProtocolTest, ALockFileThatCannotBeRemovedEndsTheEditWithAWordOnWhatToDo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's file needs root";
+  const fixture::SkryInvocation editor = asOrdinaryUser(slot_);
+  const fs::path lock = slotFile("SKRY.LCK");
+  fixture::writeFile(lock, {});
+  fs::permissions(lock, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path directory = slot_.game().slotDirectory(0);
+  ASSERT_EQ(0, ::chown(directory.c_str(), 0, 0));
+  ASSERT_EQ(0, ::chmod(directory.c_str(), 01777));
+  const FileSnapshot before = slot_.snapshot();
+  const SkryResult result = slot_.run({"-p", "0", "gold", "+1"}, editor);
+  EXPECT_EQ(4, result.status);
+  EXPECT_EQ(slotName() + ": cannot lock this slot: " + lock.string() +
+                "(1) Operation not permitted; nothing was changed. It is left from a skry run "
+                "that has ended: remove it, then run skry again.\n",
+            result.err);
+  EXPECT_EQ(std::vector<std::string>{}, fixture::changedFiles(before, slot_.snapshot()));
+}
+
+// Two shells each running many edits of the gold at once, one of them the native build and the
+// other what slot_.run runs (the node build in .ci/web, which removed the native run's new
+// files, and whose backup a native rollback removed): every run that says it succeeded changed
+// the gold once, and every other said another skry was editing the slot.
 TEST_F(WriteProtocolTest, TwoEditorsAtOnceLoseNoEdit) {
-  // node, which runs the WebAssembly build in place of the native one, has no lock between
-  // processes: its flock succeeds always.
-  if (std::getenv("SKRY_TEST_PROGRAM") != nullptr) GTEST_SKIP() << "no file locks under node";
   constexpr int kRunsEach = 15;
   std::atomic<int> succeeded{0};
   std::atomic<int> refused{0};
-  auto shell = [&] {
+  auto shell = [&](const fixture::SkryInvocation& invocation) {
     for (int i = 0; i < kRunsEach; ++i) {
-      const SkryResult result = slot_.run({"-p", "0", "gold", "+1"});
+      const SkryResult result = slot_.run({"-p", "0", "gold", "+1"}, invocation);
       if (result.status == 0) {
         ++succeeded;
       } else if (result.status == 4 &&
@@ -214,8 +364,10 @@ TEST_F(WriteProtocolTest, TwoEditorsAtOnceLoseNoEdit) {
       }
     }
   };
-  std::thread first(shell);
-  std::thread second(shell);
+  fixture::SkryInvocation native;
+  native.program = SKRY_PATH;
+  std::thread first(shell, native);
+  std::thread second(shell, fixture::SkryInvocation{});
   first.join();
   second.join();
   EXPECT_EQ(2 * kRunsEach, succeeded + refused);

@@ -110,11 +110,10 @@ class SlotWriteTest : public ::testing::Test {
 
 TEST_F(SlotWriteTest, AnEditReplacesTheFileAndKeepsTheOldOneAsEveryBackup) {
   EXPECT_EQ(SlotEdit::Outcome::Committed, write("tree-1"));
-  const std::map<std::string, std::string> expected{{"SAVETREE.DAT", "tree-1"},
-                                                    {"SAVETREE.BAK", "tree-0"},
-                                                    {"SAVETREE.B01", "tree-0"},
-                                                    {"SAVETREE.ORG", "tree-0"},
-                                                    {"SAVEVARS.DAT", "vars-0"}};
+  // The oldest state is the whole slot's, the file that the edit left alone too.
+  const std::map<std::string, std::string> expected{
+      {"SAVETREE.DAT", "tree-1"}, {"SAVETREE.BAK", "tree-0"}, {"SAVETREE.B01", "tree-0"},
+      {"SAVETREE.ORG", "tree-0"}, {"SAVEVARS.DAT", "vars-0"}, {"SAVEVARS.ORG", "vars-0"}};
   EXPECT_EQ(expected, listing(slot_));
   EXPECT_EQ("", err_.str());
 }
@@ -139,7 +138,8 @@ TEST_F(SlotWriteTest, GenerationsKeepTheLastNineAndTheOldestState) {
   std::map<std::string, std::string> expected{{"SAVETREE.DAT", "tree-12"},
                                               {"SAVETREE.BAK", "tree-11"},
                                               {"SAVETREE.ORG", "tree-0"},
-                                              {"SAVEVARS.DAT", "vars-0"}};
+                                              {"SAVEVARS.DAT", "vars-0"},
+                                              {"SAVEVARS.ORG", "vars-0"}};
   for (int number = 4; number <= 12; ++number) {
     expected["SAVETREE.B" + std::string(number < 10 ? "0" : "") + std::to_string(number)] =
         "tree-" + std::to_string(number - 1);
@@ -172,7 +172,7 @@ TEST_F(SlotWriteTest, NumbersThatRunOutStartAgainInTheirOrder) {
   const std::map<std::string, std::string> expected{
       {"SAVETREE.DAT", "tree-1"}, {"SAVETREE.B01", "tree-a"}, {"SAVEVARS.B02", "vars-b"},
       {"SAVETREE.B03", "tree-0"}, {"SAVETREE.B04", "tree-0"}, {"SAVETREE.BAK", "tree-0"},
-      {"SAVETREE.ORG", "tree-0"}, {"SAVEVARS.DAT", "vars-0"}};
+      {"SAVETREE.ORG", "tree-0"}, {"SAVEVARS.DAT", "vars-0"}, {"SAVEVARS.ORG", "vars-0"}};
   EXPECT_EQ(expected, listing(slot_));
 }
 
@@ -195,11 +195,9 @@ TEST_F(SlotWriteTest, BackupsInAnotherLetterCaseAreTheSlotFilesOwn) {
   put(slot / "savevars.dat", "vars-0");
   put(slot / "SAVETREE.BAK", "tree-old-9");  // the state before the latest edit, as B09
   put(slot / "SAVETREE.ORG", "tree-oldest");
-  std::map<std::string, std::string> expected{{"savetree.dat", "tree-1"},
-                                              {"savevars.dat", "vars-0"},
-                                              {"SAVETREE.BAK", "tree-0"},
-                                              {"SAVETREE.ORG", "tree-oldest"},
-                                              {"savetree.b10", "tree-0"}};
+  std::map<std::string, std::string> expected{
+      {"savetree.dat", "tree-1"}, {"savevars.dat", "vars-0"},      {"savevars.org", "vars-0"},
+      {"SAVETREE.BAK", "tree-0"}, {"SAVETREE.ORG", "tree-oldest"}, {"savetree.b10", "tree-0"}};
   for (int number = 1; number <= 9; ++number) {
     const std::string name = "SAVETREE.B0" + std::to_string(number);
     put(slot / name, "tree-old-" + std::to_string(number));
@@ -235,6 +233,33 @@ TEST_F(SlotWriteTest, ASymlinkedSlotFileStaysALinkAndItsTargetIsEdited) {
   EXPECT_EQ(1u, listing(temp_.path() / "elsewhere").size());
 }
 
+// The journal names a symlinked slot file and its new file, which is beside the link's target;
+// recovery follows the link again to find it.
+TEST_F(SlotWriteTest, ACutCommitOfASymlinkedSlotFileIsFinishedInItsTarget) {
+  const fs::path elsewhere = temp_.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  put(elsewhere / "vars.bin", "vars-0");
+  fs::remove(vars());
+  fs::create_symlink("../elsewhere/vars.bin", vars());
+  platform::armFault(platform::FaultKind::Rename, "vars.t??", 1);
+  EXPECT_EQ(SlotEdit::Outcome::Unfinished, write("tree-1", "vars-1"));
+  platform::disarmFaults();
+  EXPECT_EQ("vars-0", contentOf(elsewhere / "vars.bin"));
+  const std::string journal = contentOf(slot_ / store::kJournalFileName);
+  EXPECT_NE(std::string::npos, journal.find("\n12 SAVEVARS.DAT\n8 vars.t")) << journal;
+
+  std::ostringstream out, err;
+  const platform::ErrorReporter errors(out, err);
+  EXPECT_EQ(store::Recovery::Finished, store::recoverSlot(slot_.string(), files(), errors));
+  EXPECT_EQ("tree-1", contentOf(tree()));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(vars())));
+  EXPECT_EQ("vars-1", contentOf(elsewhere / "vars.bin"));
+  EXPECT_EQ(1u, listing(elsewhere).size());
+  EXPECT_EQ("vars-0", contentOf(slot_ / "SAVEVARS.BAK"));
+}
+#endif
+
+#ifndef _WIN32
 // Every temporary name that the protocol could choose is a trap: a symlink to a file of the
 // player's, a hard link of the save. None is written through; the edit fails and says why.
 TEST_F(SlotWriteTest, NoNameThatExistsIsWrittenThrough) {
@@ -323,7 +348,10 @@ TEST_F(SlotWriteTest, ACommitCutBetweenItsRenamesIsFinishedByTheNextRun) {
   platform::disarmFaults();
   EXPECT_EQ("tree-1", contentOf(tree()));
   EXPECT_EQ("vars-0", contentOf(vars()));
-  EXPECT_TRUE(fs::exists(slot_ / store::kJournalFileName));
+  // The journal names the files by their names in the slot's directory, never by a path.
+  const std::string journal = contentOf(slot_ / store::kJournalFileName);
+  EXPECT_EQ(0u, journal.rfind("skry journal 2\n12 SAVETREE.DAT\n12 SAVETREE.T", 0)) << journal;
+  EXPECT_EQ(std::string::npos, journal.find_first_of("/\\:")) << journal;
   EXPECT_TRUE(store::recoveryNeeded(slot_.string(), files()));
 
   std::ostringstream out, err;
@@ -346,7 +374,7 @@ TEST_F(SlotWriteTest, AnEditCutBeforeItsCommitIsRolledBack) {
   const auto before = listing(slot_);
   put(slot_ / "SAVETREE.T4A", "tree-2");
   put(slot_ / "SAVEVARS.T4B", "vars-2");
-  put(slot_ / store::kJournalFileName, "skry journal 1\n12 /x/SAVETREE.T4A\n");
+  put(slot_ / store::kJournalFileName, "skry journal 2\n12 SAVETREE.DAT\n12 SAVETREE.T4A\n");
   fs::create_hard_link(tree(), slot_ / "SAVETREE.B02");
   fs::remove(slot_ / "SAVETREE.BAK");
   fs::create_hard_link(tree(), slot_ / "SAVETREE.BAK");
@@ -365,26 +393,66 @@ TEST_F(SlotWriteTest, AnEditCutBeforeItsCommitIsRolledBack) {
 TEST_F(SlotWriteTest, OneEditorAtATimeAndReadersTogether) {
   using store::SlotLock;
   const std::chrono::milliseconds wait(100);
+  const fs::path lockFile = slot_ / store::kLockFileName;
+  auto lockFileExists = [&] { return fs::exists(fs::symlink_status(lockFile)); };
   SlotLock editor;
   ASSERT_EQ(SlotLock::Outcome::Held, editor.take(slot_.string(), SlotLock::Kind::Exclusive, wait));
+#ifndef _WIN32
+  // The directory is locked; the link beside the slot files names the editing process for the
+  // node build, which has no flock.
+  EXPECT_EQ(std::to_string(::getpid()), fs::read_symlink(lockFile).string());
+#endif
   SlotLock second;
   EXPECT_EQ(SlotLock::Outcome::Busy, second.take(slot_.string(), SlotLock::Kind::Exclusive, wait));
   EXPECT_EQ(SlotLock::Outcome::Busy, second.take(slot_.string(), SlotLock::Kind::Shared, wait));
   editor.release();
-  EXPECT_FALSE(fs::exists(slot_ / store::kLockFileName));
+  EXPECT_FALSE(lockFileExists());
 
   SlotLock reader;
   ASSERT_EQ(SlotLock::Outcome::Held, reader.take(slot_.string(), SlotLock::Kind::Shared, wait));
   EXPECT_EQ(SlotLock::Outcome::Held, second.take(slot_.string(), SlotLock::Kind::Shared, wait));
   EXPECT_EQ(SlotLock::Outcome::Busy, editor.take(slot_.string(), SlotLock::Kind::Exclusive, wait));
   reader.release();
-  EXPECT_TRUE(fs::exists(slot_ / store::kLockFileName));  // the other reader holds it
+#ifdef _WIN32
+  EXPECT_TRUE(lockFileExists());  // the other reader holds it
+#else
+  EXPECT_FALSE(lockFileExists());  // readers make nothing
+#endif
   second.release();
-  EXPECT_FALSE(fs::exists(slot_ / store::kLockFileName));
+  EXPECT_FALSE(lockFileExists());
+}
+
+// What was locked is checked, once locked, to be still what the path names: a directory (a
+// lock file on Windows) put in the place of the one opened, between the open and the lock, is
+// locked in its turn, so that the lock keeps out the runs that come after.
+TEST_F(SlotWriteTest, TheLockIsOfWhatThePathNamesOnceLocked) {
+  using store::SlotLock;
+  const fs::path moved = temp_.path() / "moved";
+  int opened = 0;
+  platform::onLockOpened([&](const std::string&) {
+    if (++opened != 1) return;
+#ifdef _WIN32
+    fs::rename(slot_ / store::kLockFileName, moved);
+    put(slot_ / store::kLockFileName, "");
+#else
+    fs::rename(slot_, moved);
+    fs::create_directory(slot_);
+#endif
+  });
+  SlotLock first;
+  const SlotLock::Outcome taken =
+      first.take(slot_.string(), SlotLock::Kind::Exclusive, std::chrono::milliseconds(1000));
+  platform::onLockOpened({});
+  EXPECT_EQ(SlotLock::Outcome::Held, taken);
+  EXPECT_EQ(2, opened);
+  SlotLock second;
+  EXPECT_EQ(SlotLock::Outcome::Busy,
+            second.take(slot_.string(), SlotLock::Kind::Exclusive, std::chrono::milliseconds(0)));
 }
 
 // A second editor waits, then gives up with one line that names the slot; a reader that
-// finds an interrupted commit finishes it before it reads anything.
+// finds an interrupted commit finishes it before it reads anything, holding the slot alone:
+// not while another reader holds it.
 TEST_F(SlotWriteTest, ASessionWaitsForTheEditorAndRecoversTheSlot) {
   const std::chrono::milliseconds wait(100);
   store::SlotSession editor;
@@ -401,12 +469,22 @@ TEST_F(SlotWriteTest, ASessionWaitsForTheEditorAndRecoversTheSlot) {
   platform::armFault(platform::FaultKind::Rename, "SAVEVARS.T??", 2);
   ASSERT_EQ(SlotEdit::Outcome::Unfinished, write("tree-1", "vars-1"));
   platform::disarmFaults();
+  err_.str("");
+  store::SlotLock otherReader;
+  ASSERT_EQ(store::SlotLock::Outcome::Held,
+            otherReader.take(slot_.string(), store::SlotLock::Kind::Shared, wait));
   store::SlotSession reader;
+  EXPECT_EQ(4, reader.open(slot_.string(), files(), false, "save0", errors_, wait));
+  EXPECT_EQ("save0: another skry is editing this slot; nothing was changed.\n", err_.str());
+  EXPECT_EQ("vars-0", contentOf(vars()));
+  EXPECT_TRUE(fs::exists(slot_ / store::kJournalFileName));
+  otherReader.release();
+
   EXPECT_EQ(0, reader.open(slot_.string(), files(), false, "save0", errors_, wait));
   EXPECT_EQ("vars-1", contentOf(vars()));
   EXPECT_FALSE(fs::exists(slot_ / store::kJournalFileName));
   reader.close();
-  EXPECT_FALSE(fs::exists(slot_ / store::kLockFileName));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(slot_ / store::kLockFileName)));
 }
 
 }  // namespace

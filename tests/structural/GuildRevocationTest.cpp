@@ -2,6 +2,7 @@
 // fields set to 0 in SAVEVARS.DAT, both files committed together, the old ones kept as backups.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -448,6 +449,78 @@ TEST(GuildRevocationTest, ACommitCutBetweenItsRenamesIsFinishedByTheNextRun) {
   EXPECT_EQ(0, next.status);
   EXPECT_EQ(slotName + ": finished the edit of a skry run that was interrupted.\n", next.err);
   EXPECT_EQ(afterRevocation(slot, before, {kFightersChunk}, {kFighters}), slot.snapshot());
+}
+
+// A commit of "-gf" cut between its renames, as above; the slot's directory as skry names it.
+std::string cutBetweenTheRenames(const Slot& slot) {
+  SkryInvocation invocation;
+  invocation.program = SKRY_FAULTS_PATH;
+  invocation.environment["SKRY_FAULT"] = "rename:SAVEVARS.T??:2";
+  EXPECT_EQ(4, slot.run({"-gf", "0"}, invocation).status);
+  const std::string directory = shown(slot, "");
+  return directory.substr(0, directory.size() - 1);
+}
+
+// The journal names the slot's files by their names alone: a copy of the game folder made
+// while the commit was cut is finished in the copy, and the original stays as it was cut; a
+// moved folder is finished where it is now.
+TEST(GuildRevocationTest, ACutCommitIsFinishedInACopiedOrMovedFolder) {
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved" : "copied");
+    Slot slot;
+    fightersAndTemple(slot);
+    const FileSnapshot before = slot.snapshot();
+    const std::string slotName = cutBetweenTheRenames(slot);
+    const FileSnapshot cut = slot.snapshot();
+    const std::filesystem::path game = slot.game().root();
+    const std::filesystem::path copy = slot.root() / "copy";
+    if (moved) {
+      std::filesystem::rename(game, copy);
+    } else {
+      std::filesystem::copy(game, copy, std::filesystem::copy_options::recursive);
+    }
+
+    SkryInvocation invocation;
+    invocation.arguments = {"-l", "0"};
+    invocation.skry = copy.string();
+    invocation.workingDirectory = slot.root();
+    const SkryResult next = runSkry(invocation);
+    EXPECT_EQ(0, next.status);
+    const std::string copyName = copy.string() + slotName.substr(game.string().size());
+    EXPECT_EQ(copyName + ": finished the edit of a skry run that was interrupted.\n", next.err);
+    FileSnapshot expected = moved ? FileSnapshot() : cut;
+    const std::string gamePrefix = snapshotKey("game/");
+    for (const auto& [name, bytes] : afterRevocation(slot, before, {kFightersChunk}, {kFighters})) {
+      expected[snapshotKey("copy/") + name.substr(gamePrefix.size())] = bytes;
+    }
+    EXPECT_EQ(expected, slot.snapshot());
+  }
+}
+
+// A journal is trusted only when its checksum holds: with one byte of it changed, nothing it
+// names is renamed, and it is kept aside as SKRY.BAD.
+TEST(GuildRevocationTest, AJournalWithAByteChangedIsSetAside) {
+  Slot slot;
+  fightersAndTemple(slot);
+  const std::string slotName = cutBetweenTheRenames(slot);
+  Bytes journal = readFile(slot.path("SKRY.JNL"));
+  ASSERT_GT(journal.size(), 2u);
+  // The last digit of the checksum, before the line's end.
+  std::uint8_t& digit = journal[journal.size() - 2];
+  digit = digit == '0' ? '1' : '0';
+  std::filesystem::remove(slot.path("SKRY.JNL"));
+  writeFile(slot.path("SKRY.JNL"), journal);
+  FileSnapshot expected = slot.snapshot();
+  expected.erase(slot.key("SKRY.JNL"));
+  expected[slot.key("SKRY.BAD")] = asText(journal);
+
+  const SkryResult next = slot.run({"-l", "0"});
+  EXPECT_EQ(0, next.status);
+  EXPECT_EQ(slotName +
+                ": set aside SKRY.JNL as SKRY.BAD: it is no journal of this slot, and nothing it "
+                "names was touched.\n",
+            next.err);
+  EXPECT_EQ(expected, slot.snapshot());
 }
 
 // The new SAVEVARS.DAT cannot be written at the commit: the new files are dropped, and neither

@@ -74,6 +74,8 @@ std::string shownSaveTreePath(const GameDirectory& game, int slot) {
 
 std::string shownSaveVarsPath(const GameDirectory& game, int slot) {
   if (onDisk(game.saveVarsPath(slot))) return game.saveVarsPath(slot).string();
+  // Missing, it is named in the directory where SAVETREE.DAT was found.
+  if (onDisk(game.saveTreePath(slot))) return (game.slotDirectory(slot) / "savevars.dat").string();
   return composed(game, "save" + std::to_string(slot) + "/savevars.dat");
 }
 

@@ -29,7 +29,8 @@ std::string fromPlatformText(std::string_view bytes);
 // The paths that skry composes for the files of a game directory and names in its messages
 // (the slot line, error lines): the files' own spelling where skry resolves letter case
 // (POSIX) and the file exists; otherwise the lower-case names joined by the platform's
-// separator ("\\" on Windows, where the file system ignores case).
+// separator ("\\" on Windows, where the file system ignores case). A missing SAVEVARS.DAT is
+// named in the directory in which SAVETREE.DAT is found.
 std::string shownSaveTreePath(const GameDirectory& game, int slot);
 std::string shownSaveVarsPath(const GameDirectory& game, int slot);
 std::string shownSpellsPath(const GameDirectory& game);

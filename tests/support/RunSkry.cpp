@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +51,21 @@ void readInto(int fd, std::string& into, bool& open) {
   }
 }
 
+// A pseudo-terminal that passes bytes as they are (no CR before each line feed): ends[0] is
+// its master, ends[1] the terminal itself, both closed on exec.
+void openTerminal(int (&ends)[2]) {
+  termios mode{};
+  if (::openpty(&ends[0], &ends[1], nullptr, nullptr, nullptr) != 0 ||
+      ::tcgetattr(ends[1], &mode) != 0) {
+    throw std::system_error(errno, std::generic_category(), "openpty");
+  }
+  ::cfmakeraw(&mode);
+  if (::tcsetattr(ends[1], TCSANOW, &mode) != 0) {
+    throw std::system_error(errno, std::generic_category(), "tcsetattr");
+  }
+  for (const int end : ends) ::fcntl(end, F_SETFD, FD_CLOEXEC);
+}
+
 }  // namespace
 
 SkryResult runSkry(const SkryInvocation& invocation) {
@@ -79,8 +95,12 @@ SkryResult runSkry(const SkryInvocation& invocation) {
   const std::string directory = invocation.workingDirectory.string();
   const std::string outputFile = invocation.outputFile ? invocation.outputFile->string() : "";
 
+  // [0] is the end this process reads, [1] the child's.
   int outPipe[2], errPipe[2];
-  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
+  if (invocation.terminal) {
+    openTerminal(outPipe);
+    openTerminal(errPipe);
+  } else if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
     throw std::system_error(errno, std::generic_category(), "pipe");
   }
   const pid_t child = ::fork();

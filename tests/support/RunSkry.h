@@ -35,6 +35,10 @@ struct SkryInvocation {
   bool outputReadOnly = false;
   /// Standard output and the error stream go to one pipe; all of it lands in out.
   bool combineStreams = false;
+  /// Standard output and the error stream are each a pseudo-terminal of their own (one with
+  /// combineStreams), in raw mode, so that out and err hold the bytes the terminal was given.
+  /// POSIX only: Windows runs get pipes.
+  bool terminal = false;
   /// The binary to run; SKRY_PATH when empty (SKRY_FAULTS_PATH is the build with the fault
   /// hook, armed through the SKRY_FAULT variable).
   std::filesystem::path program;
