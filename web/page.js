@@ -441,13 +441,20 @@ function sheetSection(text, heading) {
   return section;
 }
 
-/** The player record's fields as --json reads them, from the record -x dumps. */
+/**
+ * The player record's fields as --json reads them, from the record -x dumps (the whole
+ * document lists every item as well: tens of megabytes for a large slot). A record that -x
+ * cannot name, beyond its 16-bit chunk numbers, is read from the document after all.
+ */
 async function playerValues(slot, sheet) {
   const chunk = /^-- SaveTree player record is (\d+) at /m.exec(sheet.text);
   if (!chunk) return null;
-  const dump = await run(["-x", slot, chunk[1]]);
-  const hex = dump.text.split("\n").find((line) => /^([0-9a-f]{2})+$/.test(line));
-  if (dump.status !== 0 || !hex) return null;
+  const dump = Number(chunk[1]) < 32768 ? await run(["-x", slot, chunk[1]]) : null;
+  const hex = dump && dump.status === 0 && dump.text.split("\n").find((line) => /^([0-9a-f]{2})+$/.test(line));
+  if (!hex) {
+    const json = await run(["--json", slot]);
+    return json.status === 0 ? JSON.parse(new TextDecoder().decode(json.stdout)).player : null;
+  }
   const bytes = new Uint8Array(hex.length / 2);
   for (let i = 0; i < bytes.length; i++) bytes[i] = parseInt(hex.substr(2 * i, 2), 16);
   return engine().playerFields(bytes);
