@@ -234,6 +234,12 @@ class EngineHost {
     return fflate.zipSync(files, { level: 1 });
   }
 
+  /** Lets go of files of the folder, by their paths inside it. */
+  remove(paths) {
+    const nodes = this.nodes();
+    for (const path of paths) if (nodes.has(path)) this.module.FS.unlink(this.folder + "/" + path);
+  }
+
   /** The paths of the folder's files. */
   list() {
     return [...this.nodes().keys()];

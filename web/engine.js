@@ -56,6 +56,10 @@ class Engine {
     return this.call("zip", [paths]);
   }
 
+  remove(paths) {
+    return this.call("remove", [paths]);
+  }
+
   list() {
     return this.call("list", []);
   }

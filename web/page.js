@@ -15,6 +15,12 @@ const GAME_FILE =
 const LOCK_FILE = /^skry\.lck$/i;
 const JOURNAL_FILE = /^skry\.jnl$/i;
 const HISTORY_FILE = /^skry\.his$/i;
+const GENERATION_FILE = /^(save[0-5])\/(?:savetree|savevars)\.b([0-9]{2})$/i;
+/**
+ * How many backup generations of a slot the page keeps in memory, each a whole copy of the
+ * slot's file (its file system has no links): fewer than the engine's nine, for a large slot.
+ */
+const KEPT_GENERATIONS = 5;
 
 const state = {
   engine: null,
@@ -31,6 +37,7 @@ const state = {
   form: null, // { slot, values } the edit form was made from
   pending: new Set(), // files written by edits and not saved yet
   removed: new Set(), // backups that edits removed (the oldest generations) and not saved yet
+  letGo: new Map(), // slot -> the generations the page let go of, beyond KEPT_GENERATIONS
 };
 
 const $ = (id) => document.getElementById(id);
@@ -197,6 +204,7 @@ async function openGame(found, handle) {
   state.form = null;
   state.pending = new Set();
   state.removed = new Set();
+  state.letGo = new Map();
   state.slots = [];
   for (const path of found.files.keys()) {
     const match = /^save([0-5])\/savetree\.dat$/i.exec(path);
@@ -615,6 +623,11 @@ async function prepareBackups() {
   const args = ["--backups", state.slot];
   const result = await run(args);
   renderRun($("backup-output"), args, result);
+  const letGo = state.letGo.get(state.slot) || [];
+  $("backups-let-go").textContent = letGo.length
+    ? "The page keeps the newest " + KEPT_GENERATIONS + " generations in memory, each a whole copy of the slot: it let go of " +
+      letGo.join(", ") + ". Those its edits made will not be saved; those of the game folder stay there."
+    : "";
   const buttons = $("backup-buttons");
   buttons.textContent = "";
   for (const match of result.text.matchAll(/^-- ([0-9]{2}|ORG) /gm)) {
@@ -805,6 +818,7 @@ async function runEdit(args, outputs = []) {
   } else {
     showSummary("unchanged", command + " changed nothing: the slot's files are as they were.");
   }
+  if (written.length) await letGoOfOldGenerations(slot);
   showPending();
   if (written.length || result.removed.length) {
     // Every view shows the edited slot: the sheet names it in the chooser again, the panel in
@@ -828,6 +842,27 @@ async function previewEdit(args) {
   } else {
     showSummary("preview", "Preview of " + commandLine(args) + ": nothing was written; below are the lines it would print.");
   }
+}
+
+/**
+ * Keeps the newest KEPT_GENERATIONS backup generations of the slot in memory and lets go of
+ * the older ones: those an edit in the page made are not saved, those of the game folder stay
+ * there. The backups list says which went.
+ */
+async function letGoOfOldGenerations(slot) {
+  const generations = new Map();
+  for (const path of await engine().list()) {
+    const match = GENERATION_FILE.exec(path);
+    if (!match || match[1].toLowerCase() !== "save" + slot) continue;
+    if (!generations.has(match[2])) generations.set(match[2], []);
+    generations.get(match[2]).push(path);
+  }
+  const oldest = [...generations.keys()].sort().slice(0, Math.max(0, generations.size - KEPT_GENERATIONS));
+  if (!oldest.length) return;
+  const paths = oldest.flatMap((number) => generations.get(number));
+  await engine().remove(paths);
+  for (const path of paths) state.pending.delete(path);
+  state.letGo.set(slot, [...new Set([...(state.letGo.get(slot) || []), ...oldest])].sort());
 }
 
 /** The slot folders ("SAVE0") that changed files lie in. */

@@ -582,6 +582,23 @@ test("the page shows the native output and edits byte for byte", async (t) => {
     for (const [name, bytes] of Object.entries(changed)) assert.ok(Buffer.from(pending[name]).equals(bytes), name);
   });
 
+  await t.test("the page keeps five generations in memory and says which it let go of", async () => {
+    await openFolder(page, demo);
+    await openEditTab(page);
+    for (let edit = 1; edit <= 6; edit++) {
+      await setField(page, "gold", String(3000 + edit));
+      assert.equal((await clickForResult(page, "#apply-fields")).kind, "applied", "edit " + edit);
+    }
+    // The engine keeps nine; the page the newest five of them.
+    const held = await page.evaluate(() => window.skryPage.state.engine.list());
+    const generations = held.filter((name) => /\.B[0-9]{2}$/.test(name)).sort();
+    assert.deepEqual(generations, ["02", "03", "04", "05", "06"].map((number) => "SAVE0/SAVETREE.B" + number));
+    assert.match(await page.$eval("#backups-let-go", (node) => node.textContent), /newest 5 generations in memory.*let go of 01\./);
+    assert.equal(await page.evaluate(() => window.skryPage.state.pending.has("SAVE0/SAVETREE.B01")), false);
+    assert.equal(await page.$('#backup-buttons [data-undo="01"]'), null);
+    assert.ok(await page.$('#backup-buttons [data-undo="02"]'));
+  });
+
   await t.test("the sheet view's screenshot", async () => {
     await openFolder(page, demo);
     await page.setViewport({ width: 1366, height: 768 });
