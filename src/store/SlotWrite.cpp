@@ -301,7 +301,8 @@ bool StagedFile::openOriginal(const ErrorReporter& errors) {
   errno = 0;
   // The file that a link names, itself no link: a FIFO or a device there is refused, not waited
   // for (an undo opens it before anything else has read it).
-  if (!resolvedPath(slotFile_, target_) || !original_.openRegular(target_) ||
+  if (!resolvedPath(slotFile_, target_) ||
+      !original_.open(target_, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink) ||
       !original_.status(originalStatus_)) {
     errors.reportError(slotFile_);
     return false;
@@ -319,7 +320,7 @@ bool StagedFile::stage(const ErrorReporter& errors) {
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     temporary_ = temporaryBeside(target_);
     errno = 0;
-    if (staged_.create(temporary_)) return true;
+    if (staged_.open(temporary_, BinaryFile::Mode::CreateNew)) return true;
     if (errno != EEXIST) break;
   }
   temporary_.clear();
@@ -327,10 +328,28 @@ bool StagedFile::stage(const ErrorReporter& errors) {
   return false;
 }
 
-bool StagedFile::writeAt(std::uint64_t offset, const void* bytes, std::size_t count,
-                         const ErrorReporter& errors) {
+bool StagedFile::begin(const ErrorReporter& errors) {
+  std::uint64_t size = 0;
+  return writable_ && originalSize(size, errors);
+}
+
+void StagedFile::abandonTransaction() {
+  if (transaction_ != nullptr) {
+    transaction_->abandon();
+  } else {
+    release();
+  }
+}
+
+bool StagedFile::writeElsewhere(std::uint64_t offset, const void* bytes, std::size_t count,
+                                const ErrorReporter& errors) {
+  if (!writable_) return false;
+  if (count == 0) return true;  // a write of nothing changes nothing, past the end neither
   if (!changed()) {
-    if (!openOriginal(errors)) return false;
+    if (!openOriginal(errors)) {
+      abandonTransaction();
+      return false;
+    }
     // Bytes that are there already change nothing.
     bool same = offset + count <= originalStatus_.size;
     const auto* wanted = static_cast<const char*>(bytes);
@@ -341,21 +360,26 @@ bool StagedFile::writeAt(std::uint64_t offset, const void* bytes, std::size_t co
       errno = 0;
       if (!original_.readAt(offset + done, held, piece, got)) {
         errors.reportError(slotFile_);
+        abandonTransaction();
         return false;
       }
       same = got == piece && std::memcmp(held, wanted + done, piece) == 0;
       done += piece;
     }
     if (same) return true;
-    if (!stage(errors)) return false;
-    streamed_ = 0;
-    pendingStart_ = 0;
-    pending_.clear();
+    // Not value-initialized: only the bytes that a read or a write put there are used.
+    if (!buffer_) buffer_.reset(new char[kStreamBufferBytes]);
+    if (!stage(errors)) {
+      abandonTransaction();
+      return false;
+    }
   }
   errno = 0;
   if (!(offset >= pendingStart_ ? streamTo(offset, bytes, count)
                                 : writeBehind(offset, bytes, count))) {
-    return failed(slotFile_, errors);
+    failed(slotFile_, errors);
+    abandonTransaction();
+    return false;
   }
   return true;
 }
@@ -371,28 +395,30 @@ bool StagedFile::copyOriginal(std::uint64_t end) {
       if (!staged_.copyFrom(original_, streamed_, stop, streamed_, failedRead)) return false;
       streamed_ = stop;
       pendingStart_ = stop;
-      return true;
+      break;
     }
-    if (pending_.size() >= kStreamBufferBytes && !flushPending()) return false;
+    if (pendingBytes_ == kStreamBufferBytes && !flushPending()) return false;
     // The buffer is filled whole, past end: the write-backs that follow land on bytes read
     // already, so the old file is read in a few large pieces, not once between two of them.
-    const std::size_t room = kStreamBufferBytes - pending_.size();
-    const std::size_t piece =
-        static_cast<std::size_t>(std::min<std::uint64_t>(originalStatus_.size - streamed_, room));
-    const std::size_t held = pending_.size();
-    pending_.resize(held + piece);
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(
+        originalStatus_.size - streamed_, kStreamBufferBytes - pendingBytes_));
     std::size_t got = 0;
-    if (!original_.readAt(streamed_, pending_.data() + held, piece, got)) return false;
+    if (!original_.readAt(streamed_, buffer_.get() + pendingBytes_, piece, got)) return false;
     if (got != piece) {
       errno = EIO;  // the file ended early: it changed under the run
       return false;
     }
+    pendingBytes_ += piece;
     streamed_ += piece;
   }
   // Bytes past the old end that a write leaves between: zeros, as a write past the end makes.
-  if (streamed_ < end) {
-    pending_.resize(pending_.size() + static_cast<std::size_t>(end - streamed_), '\0');
-    streamed_ = end;
+  while (streamed_ < end) {
+    if (pendingBytes_ == kStreamBufferBytes && !flushPending()) return false;
+    const std::size_t piece = static_cast<std::size_t>(
+        std::min<std::uint64_t>(end - streamed_, kStreamBufferBytes - pendingBytes_));
+    std::memset(buffer_.get() + pendingBytes_, 0, piece);
+    pendingBytes_ += piece;
+    streamed_ += piece;
   }
   return true;
 }
@@ -403,9 +429,25 @@ bool StagedFile::streamTo(std::uint64_t offset, const void* bytes, std::size_t c
   // The part of the write on bytes read ahead goes over them in the buffer.
   const std::size_t over =
       static_cast<std::size_t>(std::min<std::uint64_t>(count, streamed_ - offset));
-  if (over != 0) std::memcpy(pending_.data() + (offset - pendingStart_), from, over);
-  pending_.insert(pending_.end(), from + over, from + count);
-  streamed_ += count - over;
+  if (over != 0) std::memcpy(buffer_.get() + (offset - pendingStart_), from, over);
+  // The rest follows what is streamed.
+  for (std::size_t done = over; done < count;) {
+    if (pendingBytes_ == kStreamBufferBytes && !flushPending()) return false;
+    const std::size_t left = count - done;
+    if (pendingBytes_ == 0 && left >= kStreamBufferBytes) {
+      // As large as the buffer: into the new file itself.
+      if (!staged_.writeAt(streamed_, from + done, left)) return false;
+      staged_.startWriteBack(streamed_, left);
+      streamed_ += left;
+      pendingStart_ = streamed_;
+      break;
+    }
+    const std::size_t piece = std::min(left, kStreamBufferBytes - pendingBytes_);
+    std::memcpy(buffer_.get() + pendingBytes_, from + done, piece);
+    pendingBytes_ += piece;
+    streamed_ += piece;
+    done += piece;
+  }
   return true;
 }
 
@@ -420,11 +462,11 @@ bool StagedFile::writeBehind(std::uint64_t offset, const void* bytes, std::size_
 }
 
 bool StagedFile::flushPending() {
-  if (pending_.empty()) return true;
-  if (!staged_.writeAt(pendingStart_, pending_.data(), pending_.size())) return false;
-  staged_.startWriteBack(pendingStart_, pending_.size());
-  pendingStart_ += pending_.size();
-  pending_.clear();
+  if (pendingBytes_ == 0) return true;
+  if (!staged_.writeAt(pendingStart_, buffer_.get(), pendingBytes_)) return false;
+  staged_.startWriteBack(pendingStart_, pendingBytes_);
+  pendingStart_ += pendingBytes_;
+  pendingBytes_ = 0;
   return true;
 }
 
@@ -454,10 +496,11 @@ bool StagedFile::copyOf(const std::string& source, const ErrorReporter& errors) 
   if (sameContents(source, target_)) return true;
   // A backup is opened as the slot's files are: no link followed, no special file waited for.
   // An empty one holds no slot file's state.
-  SystemFile from;
+  BinaryFile from;
   FileStatus status;
   errno = 0;
-  if (!from.openRegular(source) || !from.status(status)) {
+  if (!from.open(source, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink) ||
+      !from.status(status)) {
     errors.reportError(source);
     return false;
   }
@@ -492,6 +535,41 @@ bool StagedFile::createReplacement(BinaryFile& fresh, const ErrorReporter& error
   return false;
 }
 
+bool StagedFile::writeReplacement(const Fill& fill, const ErrorReporter& errors) {
+  if (!writable_) return false;
+  BinaryFile fresh;
+  if (!createReplacement(fresh, errors)) return false;
+  std::string failedName;
+  errno = 0;
+  bool written = fill(fresh, failedName);
+  if (written) {
+    failedName.clear();
+    written = fresh.flush();  // synced with its mode and owner when the slot commits
+  }
+  const int error = errno;
+  if (!fresh.close() && written) {
+    written = false;
+  } else {
+    errno = error;
+  }
+  if (!written) {
+    const int failure = errno;
+    abandon();
+    errors.reportError(failedName.empty() ? slotFile_ : failedName, failure);
+    return false;
+  }
+  settleReplacement();
+  return true;
+}
+
+bool StagedFile::closeReading(BinaryFile& reading, const ErrorReporter& errors) {
+  errno = 0;
+  if (reading.close()) return true;
+  errors.reportError(slotFile_);
+  if (writable_) abandonTransaction();
+  return false;
+}
+
 void StagedFile::settleReplacement() {
   if (!replacement_ || !changed()) return;
   FileStatus written;
@@ -504,7 +582,10 @@ void StagedFile::settleReplacement() {
 bool StagedFile::finish(const ErrorReporter& errors) {
   if (!changed() || finished_) return true;
   errno = 0;
-  if (replacement_ && !staged_.openForWriting(temporary_)) return failed(slotFile_, errors);
+  if (replacement_ &&
+      !staged_.open(temporary_, BinaryFile::Mode::ReadWrite, BinaryFile::Kinds::RegularNoLink)) {
+    return failed(slotFile_, errors);
+  }
   // The rest of a file written in place: the old bytes after the last write.
   if (!rebuilt_ && !replacement_ && (!copyOriginal(originalStatus_.size) || !flushPending())) {
     return failed(slotFile_, errors);
@@ -533,12 +614,17 @@ void StagedFile::abandon() {
   temporary_.clear();
   replacement_ = false;
   rebuilt_ = false;
-  pending_.clear();
+  streamed_ = 0;
+  pendingStart_ = 0;
+  pendingBytes_ = 0;
   finished_ = false;
 }
 
 void StagedFile::committed() {
   temporary_.clear();
+  streamed_ = 0;
+  pendingStart_ = 0;
+  pendingBytes_ = 0;
   (void)original_.close();
 }
 
@@ -546,32 +632,110 @@ bool StagedFile::changed() const {
   return !temporary_.empty();
 }
 
-SlotEdit::SlotEdit(std::string directory, std::vector<std::string> slotFiles)
+SlotEdit::SlotEdit(std::string directory, std::vector<std::string> slotFiles, bool writable)
     : directory_(std::move(directory)), slotFiles_(std::move(slotFiles)) {
-  for (const std::string& file : slotFiles_) files_.push_back(std::make_unique<StagedFile>(file));
+  for (const std::string& file : slotFiles_) {
+    files_.push_back(std::make_unique<StagedFile>(file, this, writable));
+  }
 }
 
 void SlotEdit::abandon() {
   for (auto& file : files_) file->release();
 }
 
-bool SlotEdit::writeJournal(const std::vector<std::size_t>& changed,
-                            const std::vector<GenerationKeeper::Original>& originals,
-                            const ErrorReporter& errors) {
+// What one commit renames: the changed files' new files and the new .ORG files of the files it
+// leaves alone, in that order, their names made ready before the journal. From there on the
+// commit allocates nothing that it needs (the names ready for the system's calls, which on
+// Windows would convert them as they go).
+struct SlotEdit::Plan {
+  Plan(const std::string& directory, const std::vector<std::string>& slotFiles)
+      : generations(directory, slotFiles), journal(journalPath(directory)) {}
+
+  std::vector<std::size_t> changed;
+  std::vector<std::string> targets;
+  GenerationKeeper generations;
+  std::vector<GenerationKeeper::Original> originals;
+  bool journaled = false;
+  PreparedPath journal;
+  std::set<std::string> directories;
+  std::vector<PreparedPath> temporaries;
+  std::vector<PreparedPath> renamedTo;
+};
+
+SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
+  Plan plan(directory_, slotFiles_);
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    if (files_[i]->changed()) plan.changed.push_back(i);
+  }
+  if (plan.changed.empty()) {
+    abandon();
+    return Outcome::Unchanged;
+  }
+  for (const std::size_t i : plan.changed) {
+    if (!files_[i]->finish(errors)) {
+      abandon();
+      return Outcome::Failed;
+    }
+  }
+  if (dryRun) {
+    abandon();
+    return Outcome::DryRun;
+  }
+  if (!prepare(plan, errors)) {
+    abandon();
+    return Outcome::Failed;
+  }
+  if (plan.journaled && !writeJournal(plan, errors)) {
+    plan.generations.takeBack();
+    abandon();
+    return Outcome::Failed;
+  }
+  const Outcome renamed = rename(plan, errors);
+  if (renamed != Outcome::Committed) return renamed;
+  return makeDurable(plan, errors);
+}
+
+// The backups of the files as they are, and the names of the renames made ready.
+bool SlotEdit::prepare(Plan& plan, const ErrorReporter& errors) {
+  plan.targets.assign(files_.size(), std::string());
+  for (const std::size_t i : plan.changed) plan.targets[i] = files_[i]->target();
+  if (!plan.generations.keep(plan.changed, plan.targets, errors)) return false;
+  // The new .ORG files of the files the edit leaves alone are renamed with the edit's own.
+  plan.originals = plan.generations.originals();
+  const std::size_t renames = plan.changed.size() + plan.originals.size();
+  plan.journaled = renames > 1;
+  plan.directories.insert(directory_);
+  plan.temporaries.reserve(renames);
+  plan.renamedTo.reserve(renames);
+  for (const std::size_t i : plan.changed) {
+    plan.directories.insert(directoryOf(plan.targets[i]));
+    plan.temporaries.emplace_back(files_[i]->temporary());
+    plan.renamedTo.emplace_back(plan.targets[i]);
+  }
+  for (const GenerationKeeper::Original& original : plan.originals) {
+    plan.temporaries.emplace_back(original.temporary);
+    plan.renamedTo.emplace_back(original.original);
+  }
+  return true;
+}
+
+bool SlotEdit::writeJournal(const Plan& plan, const ErrorReporter& errors) {
   std::vector<JournalEntry> entries;
-  for (const std::size_t i : changed) {
+  entries.reserve(plan.changed.size() + plan.originals.size());
+  for (const std::size_t i : plan.changed) {
     entries.push_back({fileNameOf(files_[i]->slotFile()), fileNameOf(files_[i]->temporary()), ""});
   }
-  for (const GenerationKeeper::Original& original : originals) {
+  for (const GenerationKeeper::Original& original : plan.originals) {
     entries.push_back({fileNameOf(original.original), fileNameOf(original.temporary), ""});
   }
   const std::string text = journalText(entries);
-  const std::string path = journalPath(directory_);
-  SystemFile journal;
+  const std::string& path = plan.journal.path();
+  BinaryFile journal;
   errno = 0;
-  if (journal.create(path)) {
+  if (journal.open(path, BinaryFile::Mode::CreateNew)) {
     if (journal.writeAt(0, text.data(), text.size()) && journal.sync() && journal.close() &&
         syncDirectory(directory_)) {
+      for (const std::size_t i : plan.changed) files_[i]->journaled();
       return true;
     }
     const int error = errno;
@@ -583,103 +747,58 @@ bool SlotEdit::writeJournal(const std::vector<std::size_t>& changed,
   return false;
 }
 
-SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
-  std::vector<std::size_t> changed;
-  for (std::size_t i = 0; i < files_.size(); ++i) {
-    if (files_[i]->changed()) changed.push_back(i);
-  }
-  if (changed.empty()) {
-    abandon();
-    return Outcome::Unchanged;
-  }
-  for (const std::size_t i : changed) {
-    if (!files_[i]->finish(errors)) {
-      abandon();
-      return Outcome::Failed;
-    }
-  }
-  if (dryRun) {
-    abandon();
-    return Outcome::DryRun;
-  }
-
-  std::vector<std::string> targets(files_.size());
-  for (const std::size_t i : changed) targets[i] = files_[i]->target();
-  GenerationKeeper generations(directory_, slotFiles_);
-  if (!generations.keep(changed, targets, errors)) {
-    abandon();
-    return Outcome::Failed;
-  }
-  // The new .ORG files of the files the edit leaves alone are renamed with the edit's own.
-  const std::vector<GenerationKeeper::Original> originals = generations.originals();
-  const bool journaled = changed.size() + originals.size() > 1;
-  // Made before the journal: from there on the commit allocates nothing that it needs (the
-  // names ready for the system's calls, which on Windows would convert them as they go).
-  const PreparedPath journal(journalPath(directory_));
-  std::set<std::string> directories{directory_};
-  std::vector<PreparedPath> temporaries;
-  std::vector<PreparedPath> renamedTo;
-  temporaries.reserve(changed.size() + originals.size());
-  renamedTo.reserve(changed.size() + originals.size());
-  for (const std::size_t i : changed) {
-    directories.insert(directoryOf(targets[i]));
-    temporaries.emplace_back(files_[i]->temporary());
-    renamedTo.emplace_back(targets[i]);
-  }
-  for (const GenerationKeeper::Original& original : originals) {
-    temporaries.emplace_back(original.temporary);
-    renamedTo.emplace_back(original.original);
-  }
-  if (journaled && !writeJournal(changed, originals, errors)) {
-    generations.takeBack();
-    abandon();
-    return Outcome::Failed;
-  }
-  if (journaled) {
-    for (const std::size_t i : changed) files_[i]->journaled();
-  }
-  for (std::size_t k = 0; k < temporaries.size(); ++k) {
-    StagedFile* file = k < changed.size() ? files_[changed[k]].get() : nullptr;
+// The renames in the plan's order. A failure at the first leaves the slot as it was (Failed);
+// one after it leaves the journal to finish the commit at the next run (Unfinished).
+SlotEdit::Outcome SlotEdit::rename(Plan& plan, const ErrorReporter& errors) {
+  for (std::size_t k = 0; k < plan.temporaries.size(); ++k) {
+    StagedFile* file = k < plan.changed.size() ? files_[plan.changed[k]].get() : nullptr;
     errno = 0;
-    if (renameReplacing(temporaries[k], renamedTo[k])) {
+    if (renameReplacing(plan.temporaries[k], plan.renamedTo[k])) {
       if (file != nullptr) file->committed();
-      generations.committed();
+      plan.generations.committed();
       continue;
     }
     // Everything is put right first and reported after: the report allocates, and an
     // allocation that fails there must find the slot as it was.
     const int error = errno;
-    const std::string& failed = file != nullptr ? file->slotFile() : renamedTo[k].path();
+    const std::string& failed = file != nullptr ? file->slotFile() : plan.renamedTo[k].path();
     if (k == 0) {
       // Nothing is renamed: the journal goes first, then the backups, and the new files last,
       // so that a run killed on the way leaves them for the next run to see.
-      if (journaled) (void)removeName(journal);
-      generations.takeBack();
-      for (const PreparedPath& temporary : temporaries) (void)removeName(temporary);
+      if (plan.journaled) (void)removeName(plan.journal);
+      plan.generations.takeBack();
+      for (const PreparedPath& temporary : plan.temporaries) (void)removeName(temporary);
       abandon();
       errno = error;
       errors.reportError(failed);
       return Outcome::Failed;
     }
     // The journal finishes the commit at the next run; its new files must stay.
-    for (std::size_t rest = k; rest < changed.size(); ++rest) files_[changed[rest]]->committed();
+    for (std::size_t rest = k; rest < plan.changed.size(); ++rest) {
+      files_[plan.changed[rest]]->committed();
+    }
     errno = error;
     errors.reportError(failed);
     errors.writeLine(directory_ + ": the next run of skry on this slot finishes this edit.");
     return Outcome::Unfinished;
   }
+  return Outcome::Committed;
+}
 
+// The renames made lasting: their directories synced, then the journal removed; then the
+// generations beyond the kept ones go.
+SlotEdit::Outcome SlotEdit::makeDurable(Plan& plan, const ErrorReporter& errors) {
   bool synced = true;
-  for (const std::string& directory : directories) {
+  for (const std::string& directory : plan.directories) {
     errno = 0;
     if (!syncDirectory(directory)) {
       errors.reportError(directory);
       synced = false;
     }
   }
-  if (journaled && removeName(journal)) (void)syncDirectory(directory_);
+  if (plan.journaled && removeName(plan.journal)) (void)syncDirectory(directory_);
   try {
-    generations.prune();
+    plan.generations.prune();
   } catch (const std::bad_alloc&) {
     // The edit is made: an old generation too many is removed by the next edit.
   }
