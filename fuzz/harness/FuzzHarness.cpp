@@ -322,7 +322,7 @@ std::string checkDryRun(const Plan& plan, int status, const std::string& out,
   Plan inner = plan;
   inner.arguments.erase(inner.arguments.begin());
   const bool edits = endsWith(out, last);
-  if (longOptionOf(inner.arguments) == LongOption::DryRun) {
+  if (longOptionOf(inner.arguments) == "--dry-run") {
     // A second "--dry-run" is no option: the usage text.
     if (status != 1 || edits) return "--dry-run --dry-run did not end with the usage text";
     return checkChanges(plan, status, after);
@@ -332,7 +332,7 @@ std::string checkDryRun(const Plan& plan, int status, const std::string& out,
   const bool writesOutput =
       first.size() >= 2 && first[0] == '-' && (first[1] == 't' || first[1] == 'Q');
   if (edits && editOf(inner.arguments).edit == Edit::None && !writesOutput &&
-      longOptionOf(inner.arguments) != LongOption::Undo) {
+      longOptionOf(inner.arguments) != "--undo") {
     return "--dry-run of a command line that does not edit printed its line";
   }
   std::string finding =
@@ -342,11 +342,11 @@ std::string checkDryRun(const Plan& plan, int status, const std::string& out,
 }
 
 std::string check(const Plan& plan, int status, const std::string& out, const SlotState& after) {
-  const LongOption longOption = longOptionOf(plan.arguments);
-  if (longOption == LongOption::DryRun) return checkDryRun(plan, status, out, after);
-  if (longOption == LongOption::Json) {
+  const std::string_view longOption = longOptionOf(plan.arguments);
+  if (longOption == "--dry-run") return checkDryRun(plan, status, out, after);
+  if (longOption == "--json") {
     if (const std::string finding = checkJson(plan, status, out); !finding.empty()) return finding;
-  } else if (longOption == LongOption::Help || longOption == LongOption::Version) {
+  } else if (longOption == "--help" || longOption == "--version") {
     if (status != 0) return "--help or --version did not end with status 0";
   } else if (!doneMatchesStatus(plan, status, out)) {
     // --backups and --undo end with "-- Done." as the option letters do. The sandbox holds no

@@ -4,14 +4,14 @@
 #include <sstream>
 
 #include "cli/CommandLine.h"
-#include "cli/SlotContext.h"
+#include "cli/Run.h"
+#include "cli/SlotReader.h"
 #include "platform/Environment.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "player/FactionSet.h"
 #include "sheet/SheetValues.h"
-#include "store/ProtocolEdit.h"
 #include "store/SlotBackups.h"
 #include "store/SlotSession.h"
 #include "store/SlotWrite.h"
@@ -35,13 +35,12 @@ struct SavedCharacter {
 /// Walks saveTree as the sheet's run walks a slot, quietly, and takes the player record's name,
 /// level and gold.
 SavedCharacter readCharacter(const std::string& saveTree) {
-  const RunConfig config;
-  SaveSlot slot;
-  slot.saveTreePath = saveTree;
   std::ostream quiet(nullptr);
   std::ostringstream errors;
-  SlotContext context(config, slot, quiet, errors, {});
-  const platform::Outcome walked = context.walkWith({&SlotContext::collect});
+  const platform::ErrorReporter reporter(quiet, errors);
+  ReadOnlyFile file(saveTree, reporter);
+  SlotReader reader(file, platform::BinaryFile::Mode::Read, quiet, reporter, {}, nullptr);
+  const platform::Outcome walked = reader.walk([](Chunk&) { return WalkStep::next(); });
   SavedCharacter character;
   if (walked.ended()) {
     // The reader said why on the error stream; its last line is the reason.
@@ -52,11 +51,11 @@ SavedCharacter readCharacter(const std::string& saveTree) {
     if (character.why.empty()) character.why = platform::fileNameOf(saveTree);
     return character;
   }
-  if (!context.player) {
+  if (reader.player() == nullptr) {
     character.why = "no player record";
     return character;
   }
-  const RecordView record = context.player->view();
+  const RecordView record = reader.player()->view();
   character.read = true;
   character.name = std::string(characterName(record));
   character.level = characterLevel(record);
@@ -72,15 +71,13 @@ std::string slotDirectoryOf(const SaveSlot& slot) {
   return platform::directoryOf(slot.saveTreePath);
 }
 
-/// The slot that argument names, its SAVETREE.DAT there: as the option letters' run, the
+/// The slot that the invocation names, its SAVETREE.DAT there: as the option letters' run, the
 /// usage text (status 1) or the two lines of a file that cannot be accessed (status 2).
-int findSlot(const std::string& argument, const platform::Environment& env,
+int findSlot(const commandline::Invocation& invocation, const platform::Environment& env,
              const platform::ErrorReporter& errors, SaveSlot& slot) {
-  if (!slotOf(argument, env, slot)) return printUsage(errors.out());
-  if (platform::pathExists(slot.saveTreePath)) return 0;
-  errors.reportError("skry");
-  errors.out() << "skry: cannot access " << slot.saveTreePath << ".\n";
-  return 2;
+  if (!invocation.slot) return printUsage(errors.out());
+  composePaths(env, *invocation.slot, slot);
+  return checkSaveTree(slot, errors);
 }
 
 void printBackupLine(const store::SlotBackup& backup, std::ostream& out) {
@@ -118,8 +115,7 @@ void printBackupLine(const store::SlotBackup& backup, std::ostream& out) {
 std::string unreadableFactions(const std::string& saveVars) {
   std::ostringstream lines;
   const platform::ErrorReporter quiet(lines, lines);
-  store::SlotEdit edit(platform::directoryOf(saveVars), {saveVars});
-  store::ProtocolEdit file(edit, 0, quiet);
+  ReadOnlyFile file(saveVars, quiet);
   FactionSet factions(file, lines, quiet);
   if (factions.load(FactionSet::Mode::ReadOnly)) return {};
   // The reader said why; its last line is the reason.
@@ -144,13 +140,63 @@ std::string unreadable(const store::SlotBackup& backup) {
   return backup.files[1].empty() ? std::string() : unreadableFactions(backup.files[1]);
 }
 
+/// The backup that "--undo" puts back: the newest, or the one the invocation names, when it is
+/// there and can be read; null after the line that refuses it.
+const store::SlotBackup* chooseBackup(const std::vector<store::SlotBackup>& backups,
+                                      const commandline::Invocation& invocation, int slot,
+                                      std::ostream& out) {
+  const store::SlotBackup* backup = nullptr;
+  if (invocation.operands.empty()) {
+    if (backups.empty()) {
+      out << "skry: slot " << slot << " has no backups; nothing was changed.\n";
+      return nullptr;
+    }
+    backup = &backups.front();
+  } else {
+    const std::string& name = invocation.operands[0];
+    backup = store::findBackup(backups, name);
+    if (backup == nullptr) {
+      out << "skry: slot " << slot << " has no backup `" << name << "'; nothing was changed.\n";
+      return nullptr;
+    }
+  }
+  const std::string why = unreadable(*backup);
+  if (!why.empty()) {
+    out << "skry: backup " << backup->name << " of slot " << slot << " cannot be read (" << why
+        << "); nothing was changed.\n";
+    return nullptr;
+  }
+  return backup;
+}
+
+/// The backup's files in place of the slot's, as one edit of the slot; 0, or 4 after a failure.
+int restore(const store::SlotBackup& backup, const std::string& directory,
+            const std::vector<std::string>& slotFiles, bool dryRun,
+            const platform::ErrorReporter& errors) {
+  store::SlotEdit edit(directory, slotFiles);
+  for (std::size_t i = 0; i < slotFiles.size(); ++i) {
+    if (backup.files[i].empty()) continue;
+    if (!edit.file(i).copyOf(backup.files[i], errors)) return 4;
+  }
+  switch (edit.commit(errors, dryRun)) {
+    case store::SlotEdit::Outcome::Unchanged:
+    case store::SlotEdit::Outcome::DryRun:
+    case store::SlotEdit::Outcome::Committed:
+      return 0;
+    case store::SlotEdit::Outcome::Failed:
+    case store::SlotEdit::Outcome::Unfinished:
+      break;
+  }
+  return 4;
+}
+
 }  // namespace
 
-int runBackups(const std::string& slotArgument, std::ostream& out, std::ostream& err,
-               const platform::Environment& env) {
-  const platform::ErrorReporter errors(out, err);
+int runBackups(Run& run, commandline::Invocation& invocation, RunMode&) {
+  std::ostream& out = run.out();
+  const platform::ErrorReporter errors(out, run.err());
   SaveSlot slot;
-  if (const int status = findSlot(slotArgument, env, errors, slot)) return status;
+  if (const int status = findSlot(invocation, run.env(), errors, slot)) return status;
   const std::string directory = slotDirectoryOf(slot);
   store::SlotSession session;
   if (const int status = session.open(directory, slotFilesOf(slot), false, directory, errors)) {
@@ -167,12 +213,12 @@ int runBackups(const std::string& slotArgument, std::ostream& out, std::ostream&
   return 0;
 }
 
-int runUndo(const std::vector<std::string>& arguments, bool dryRun, std::ostream& out,
-            std::ostream& err, const platform::Environment& env, bool& editing) {
-  const platform::ErrorReporter errors(out, err);
+int runUndo(Run& run, commandline::Invocation& invocation, RunMode& mode) {
+  std::ostream& out = run.out();
+  const platform::ErrorReporter errors(out, run.err());
   SaveSlot slot;
-  const int found = findSlot(arguments[0], env, errors, slot);
-  editing = found != 1;
+  const int found = findSlot(invocation, run.env(), errors, slot);
+  mode.writes = found != 1;
   if (found != 0) return found;
   const std::string directory = slotDirectoryOf(slot);
   const std::vector<std::string> slotFiles = slotFilesOf(slot);
@@ -180,43 +226,11 @@ int runUndo(const std::vector<std::string>& arguments, bool dryRun, std::ostream
   if (const int status = session.open(directory, slotFiles, true, directory, errors)) {
     return status;
   }
-
   const std::vector<store::SlotBackup> backups = store::slotBackups(slotFiles);
-  const store::SlotBackup* backup = nullptr;
-  if (arguments.size() < 2) {
-    if (backups.empty()) {
-      out << "skry: slot " << slot.slot << " has no backups; nothing was changed.\n";
-      return 1;
-    }
-    backup = &backups.front();
-  } else {
-    backup = store::findBackup(backups, arguments[1]);
-    if (backup == nullptr) {
-      out << "skry: slot " << slot.slot << " has no backup `" << arguments[1]
-          << "'; nothing was changed.\n";
-      return 1;
-    }
-  }
-  const std::string why = unreadable(*backup);
-  if (!why.empty()) {
-    out << "skry: backup " << backup->name << " of slot " << slot.slot << " cannot be read (" << why
-        << "); nothing was changed.\n";
-    return 1;
-  }
-
-  store::SlotEdit edit(directory, slotFiles);
-  for (std::size_t i = 0; i < slotFiles.size(); ++i) {
-    if (backup->files[i].empty()) continue;
-    if (!edit.file(i).copyOf(backup->files[i], errors)) return 4;
-  }
-  switch (edit.commit(errors, dryRun)) {
-    case store::SlotEdit::Outcome::Unchanged:
-    case store::SlotEdit::Outcome::DryRun:
-    case store::SlotEdit::Outcome::Committed:
-      break;
-    case store::SlotEdit::Outcome::Failed:
-    case store::SlotEdit::Outcome::Unfinished:
-      return 4;
+  const store::SlotBackup* backup = chooseBackup(backups, invocation, slot.slot, out);
+  if (backup == nullptr) return 1;
+  if (const int status = restore(*backup, directory, slotFiles, mode.dryRun, errors)) {
+    return status;
   }
   for (std::size_t i = 0; i < slotFiles.size(); ++i) {
     if (backup->files[i].empty()) continue;

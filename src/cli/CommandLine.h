@@ -1,40 +1,36 @@
 #pragma once
 #include <iosfwd>
 #include <string>
-#include <vector>
 
-#include "cli/RunConfig.h"
 #include "platform/Environment.h"
 #include "platform/ErrorReport.h"
-#include "platform/Files.h"
-#include "platform/Outcome.h"
 #include "store/SlotSession.h"
 
-class ColumnPrinter;
-
-/// What the command line gave: the configuration, the slot's paths and the arguments after
-/// the slot number.
-struct CommandLine {
-  RunConfig config;
-  SaveSlot slot;
-  std::vector<std::string> remainingArguments;
+/// The paths of one save slot's files.
+struct SaveSlot {
+  int slot = 0;
+  std::string slotDigit;
+  std::string prefix;
+  std::string spellsPath;
+  std::string slotDirectory;
+  std::string saveVarsPath;
+  std::string saveTreePath;
 };
 
-/// Reads the arguments (without the program's name) into line, prints the slot line and
-/// checks that SAVETREE.DAT exists. The run ends with 1 after the usage text, 2 when
-/// SAVETREE.DAT cannot be accessed, 4 when "player.qbn" cannot be opened for "-Q", 5 when
-/// "player.qbn" is one of the slot's files (writesOverInput).
-platform::Outcome parseCommandLine(std::vector<std::string> arguments,
-                                   const platform::Environment& env,
-                                   const platform::ErrorReporter& errors,
-                                   platform::BinaryFile& qbnOutput, CommandLine& line);
-
-/// The paths of the slot that argument names, as the option letters read it (a number from 0
-/// to 5); false for any other argument.
-bool slotOf(const std::string& argument, const platform::Environment& env, SaveSlot& slot);
+/// The paths of slot slotNumber's files, each part that does not exist as spelled matched in
+/// another letter case.
+void composePaths(const platform::Environment& env, int slotNumber, SaveSlot& slot);
 
 /// Prints the usage text; returns 1.
 int printUsage(std::ostream& out);
+
+/// "-- Using slot N `SAVETREE.DAT' for input.", with "  Updating it in place" for a command
+/// that opens SAVETREE.DAT for update.
+void printSlotLine(const SaveSlot& slot, bool updating, std::ostream& out);
+
+/// 0 when the slot's SAVETREE.DAT exists; else the two lines of a file that cannot be accessed
+/// are printed (the error on errors' error stream, the line on its output) and 2 returned.
+int checkSaveTree(const SaveSlot& slot, const platform::ErrorReporter& errors);
 
 /// The start of every run on the slot, before anything of it is read: its lock (held alone by
 /// an edit) and the recovery of what an interrupted run left. 0 to go on; else the run's status,

@@ -1,8 +1,11 @@
 #include "cli/JsonRun.h"
 
+#include <deque>
 #include <ostream>
+#include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/Run.h"
 #include "cli/SlotContext.h"
 #include "export/JsonExport.h"
 #include "savetree/RecordHeader.h"
@@ -10,77 +13,174 @@
 
 namespace {
 
-/// Walks the slot's chunks once more, with a collector of its own, so that the walk state
-/// and the player record seen so far are at each chunk what the item listing sees there.
-/// visit gets every chunk that still holds its bytes after the collector.
-template <class Visit>
-platform::Outcome walkAgain(const CommandLine& line, std::ostream& quiet, std::ostream& err,
-                            Visit visit) {
-  SlotContext pass(line.config, line.slot, quiet, err, {});
-  return walk(pass.reader, [&](Chunk& chunk) {
-    const WalkStep step = pass.collect(chunk);
-    if (!step.walkGoesOn()) return step;
-    if (chunk.hasData()) visit(pass, chunk);
+/// Where the walk met the records of one list of the document, and what the walk's state was
+/// at each that its entry shows: the chunk number and the containers. The document is written
+/// after the walk (its head needs all of it), each record read again from its offset; the
+/// index keeps each entry as the difference from the one before, a few bytes a record, so that
+/// no list is ever held whole.
+class EntryIndex {
+ public:
+  struct Entry {
+    std::uint64_t offset = 0;
+    std::uint32_t size = 0;
+    WalkState walk;  // chunkNumber, currentContainer and cartContainer
+    bool playerSeen = false;
+  };
+
+  void add(const Entry& entry) {
+    const bool container = entry.walk.currentContainer != last_.walk.currentContainer;
+    const bool cart = entry.walk.cartContainer != last_.walk.cartContainer;
+    bytes_.push_back(static_cast<std::uint8_t>((entry.playerSeen ? kPlayerSeen : 0) |
+                                               (container ? kContainer : 0) | (cart ? kCart : 0)));
+    put(entry.offset - (last_.offset + last_.size));  // each record lies after the one before
+    put(entry.size);
+    put(entry.walk.chunkNumber - last_.walk.chunkNumber);
+    if (container) put(entry.walk.currentContainer);
+    if (cart) put(entry.walk.cartContainer);
+    last_ = entry;
+  }
+
+  /// Hands each entry to visit, in file order, until visit returns false.
+  template <class Visit>
+  void each(Visit visit) const {
+    Entry entry;
+    for (auto at = bytes_.begin(); at != bytes_.end();) {
+      const std::uint8_t flags = *at++;
+      entry.playerSeen = (flags & kPlayerSeen) != 0;
+      entry.offset += entry.size + take(at);
+      entry.size = static_cast<std::uint32_t>(take(at));
+      entry.walk.chunkNumber += static_cast<std::uint32_t>(take(at));
+      if ((flags & kContainer) != 0)
+        entry.walk.currentContainer = static_cast<std::uint32_t>(take(at));
+      if ((flags & kCart) != 0) entry.walk.cartContainer = static_cast<std::uint32_t>(take(at));
+      if (!visit(static_cast<const Entry&>(entry))) return;
+    }
+  }
+
+ private:
+  static constexpr std::uint8_t kPlayerSeen = 1, kContainer = 2, kCart = 4;
+  using Bytes = std::deque<std::uint8_t>;  // grows without copying what it holds
+
+  /// Seven bits a byte, the lowest first; the high bit tells that another byte follows.
+  void put(std::uint64_t value) {
+    for (; value >= 0x80; value >>= 7) bytes_.push_back(static_cast<std::uint8_t>(value | 0x80));
+    bytes_.push_back(static_cast<std::uint8_t>(value));
+  }
+  static std::uint64_t take(Bytes::const_iterator& at) {
+    std::uint64_t value = 0;
+    for (int shift = 0;; shift += 7) {
+      const std::uint8_t byte = *at++;
+      value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+      if ((byte & 0x80) == 0) return value;
+    }
+  }
+
+  Bytes bytes_;
+  Entry last_;
+};
+
+/// The items and potions, and the spells, as the walk meets them.
+struct DocumentLists {
+  EntryIndex items;
+  EntryIndex spells;
+
+  WalkStep note(const Chunk& chunk, const SlotReader& reader) {
+    if (!chunk.hasData()) return WalkStep::next();  // a record the collector kept
+    const std::uint8_t type = chunk.type();
+    EntryIndex* list = type == RecordType::Item || type == RecordType::Potion ? &items
+                       : type == RecordType::Spell                            ? &spells
+                                                                              : nullptr;
+    if (list != nullptr) {
+      list->add({chunk.offset, chunk.size, reader.state(), reader.player() != nullptr});
+    }
     return WalkStep::next();
+  }
+};
+
+/// The faction records of the memberships, looked up before the document starts, as the
+/// sheet's affiliations look them up: 0, or the status when SAVEVARS.DAT cannot be read.
+int lookUpFactions(SlotContext& context, FactionLookups& factions) {
+  const SlotReader& reader = context.reader();
+  if (reader.player() == nullptr) return 0;
+  FactionSet& set = context.factions();
+  bool ended = false;
+  reader.records().guildMemberships().newestFirst([&](const KeptRecord& membership) {
+    const std::int16_t id = membership.view.s16At(kMembershipFactionOffset);
+    if (factions.count(id) != 0) return true;
+    factions.emplace(id, set.find(id));
+    ended = set.outcome().ended();
+    return !ended;
   });
+  return ended ? set.outcome().status() : 0;
+}
+
+/// Reads each record of list again from file and hands it to write with its entry; the list
+/// ends, as a walk does, at a record that cannot be read whole.
+template <class Write>
+void readAgain(const EntryIndex& list, platform::BinaryFile& file, Write write) {
+  std::vector<std::uint8_t> bytes;
+  list.each([&](const EntryIndex::Entry& entry) {
+    bytes.resize(entry.size);
+    if (!file.seek(entry.offset) || file.read(bytes.data(), bytes.size()) != bytes.size()) {
+      return false;
+    }
+    write(RecordView(bytes), entry);
+    return true;
+  });
+}
+
+int writeDocument(std::ostream& out, SlotContext& context, const DocumentLists& lists,
+                  const FactionLookups& factions) {
+  const SaveSlot& slot = context.slot();
+  const SlotReader& reader = context.reader();
+  const PlayerRecord* player = reader.player();
+  JsonExport document(out);
+  document.begin({slot.slot, slot.saveTreePath, slot.saveVarsPath, slot.spellsPath});
+  document.player(player, reader.state().originalClassSeen);
+  document.beginItems();
+  platform::BinaryFile file;
+  if (!file.open(slot.saveTreePath, platform::BinaryFile::Mode::Read)) {
+    context.errors().reportError(slot.saveTreePath);
+    return 3;
+  }
+  // The player record as the item lines read it: null where the walk had not met it yet.
+  const RecordView playerView = player != nullptr ? player->view() : RecordView();
+  readAgain(lists.items, file, [&](const RecordView& record, const EntryIndex::Entry& entry) {
+    document.item(record, entry.walk, entry.playerSeen ? &playerView : nullptr, context.spells());
+  });
+  document.beginSpells();
+  readAgain(lists.spells, file, [&](const RecordView& record, const EntryIndex::Entry& entry) {
+    document.spell(record, entry.walk);
+  });
+  const Collector& records = reader.records();
+  document.end(records.qbnImages(), records.guildMemberships(), factions,
+               records.bankAccounts() ? &*records.bankAccounts() : nullptr, player);
+  return 0;
 }
 
 }  // namespace
 
-int runJson(const std::string& slotArgument, std::ostream& out, std::ostream& err,
-            const platform::Environment& env) {
+int runJson(Run& run, commandline::Invocation& invocation, RunMode&) {
+  std::ostream& err = run.err();
   const platform::ErrorReporter errors(err, err);
-  platform::BinaryFile qbnOutput;
-  CommandLine line;
-  const platform::Outcome parsed = parseCommandLine({slotArgument}, env, errors, qbnOutput, line);
-  if (parsed.ended()) return parsed.status();
+  if (!invocation.slot) return printUsage(err);
+  SaveSlot slot;
+  composePaths(run.env(), *invocation.slot, slot);
+  printSlotLine(slot, false, err);
+  if (const int status = checkSaveTree(slot, errors)) return status;
   store::SlotSession session;
-  if (const int status = openSlotSession(session, line.slot, false, errors)) return status;
+  if (const int status = openSlotSession(session, slot, false, errors)) return status;
 
-  SlotContext context(line.config, line.slot, err, err, {});
-  context.spellTable = SpellTable::load(line.slot.spellsPath);
-  const platform::Outcome walked = context.walkWith({&SlotContext::collect});
+  Outputs outputs;
+  SlotContext context(slot, invocation, Writes::Nothing, WalkSettings(), err, err, outputs);
+  context.loadSpells();
+  DocumentLists lists;
+  SlotReader& reader = context.reader();
+  const platform::Outcome walked =
+      reader.walk([&](const Chunk& chunk) { return lists.note(chunk, reader); });
   if (walked.ended()) return walked.status();
-  if (!context.saveTreeEdit.commit(context.reader.stream())) return 4;
-  // The faction records are looked up before the document starts, as the sheet's
-  // affiliations look them up: a SAVEVARS.DAT that cannot be read leaves out empty.
+  if (!context.closeSaveTree()) return 4;
   FactionLookups factions;
-  if (context.player) {
-    bool ended = false;
-    context.guildMemberships.newestFirst([&](const KeptRecord& membership) {
-      const std::int16_t id = membership.view.s16At(kMembershipFactionOffset);
-      if (factions.count(id) != 0) return true;
-      factions.emplace(id, context.factions.find(id));
-      ended = context.factions.outcome().ended();
-      return !ended;
-    });
-    if (ended) return context.factions.outcome().status();
-  }
-
-  JsonExport document(out);
-  document.begin(
-      {line.slot.slot, line.slot.saveTreePath, line.slot.saveVarsPath, line.slot.spellsPath});
-  document.player(context.player.get(), context.walk.originalClassSeen);
-
-  // Items, then spells: two more walks, so that neither list is ever held whole.
-  std::ostream quiet(nullptr);
-  document.beginItems();
-  const platform::Outcome items =
-      walkAgain(line, quiet, err, [&](const SlotContext& pass, const Chunk& chunk) {
-        const std::uint8_t type = chunk.type();
-        if (type != RecordType::Item && type != RecordType::Potion) return;
-        // The player record as the item lines read it: null before the walk met it.
-        const RecordView player = pass.player ? pass.player->view() : RecordView();
-        document.item(chunk.view(), pass.walk, pass.player ? &player : nullptr, context.spellTable);
-      });
-  if (items.ended()) return items.status();
-  document.beginSpells();
-  const platform::Outcome spells =
-      walkAgain(line, quiet, err, [&](const SlotContext& pass, const Chunk& chunk) {
-        if (chunk.type() == RecordType::Spell) document.spell(chunk.view(), pass.walk);
-      });
-  if (spells.ended()) return spells.status();
-  document.end(context.qbnImages, context.guildMemberships, factions,
-               context.bankAccounts ? &*context.bankAccounts : nullptr, context.player.get());
-  return 0;
+  if (const int status = lookUpFactions(context, factions)) return status;
+  return writeDocument(run.out(), context, lists, factions);
 }

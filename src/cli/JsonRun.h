@@ -1,13 +1,11 @@
 #pragma once
-#include <iosfwd>
-#include <string>
+#include "cli/Command.h"
+#include "commandline/Parser.h"
 
-namespace platform {
-class Environment;
-}
+class Run;
 
 /// "--json SLOT": the slot as one JSON document on out. The lines the sheet's run prints
 /// around the sheet (the slot line, the errors) go to err instead, so that out holds the
-/// document alone; a slot that cannot be read ends the run with the sheet's status.
-int runJson(const std::string& slotArgument, std::ostream& out, std::ostream& err,
-            const platform::Environment& env);
+/// document alone; a slot that cannot be read ends the run with the sheet's status. One walk
+/// of SAVETREE.DAT; the document follows it.
+int runJson(Run& run, commandline::Invocation& invocation, RunMode& mode);

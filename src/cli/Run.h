@@ -3,19 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "cli/Command.h"
+#include "commandline/Parser.h"
 #include "platform/Environment.h"
-#include "platform/ErrorReport.h"
-#include "platform/Files.h"
-#include "platform/Outcome.h"
-
-class SlotContext;
-struct RunConfig;
 
 /// The exit status of a run that ran out of memory.
 constexpr int kOutOfMemoryStatus = 1;
 
-/// One run of skry: the command line, the walk of SAVETREE.DAT and at most one action. All
-/// run-wide state belongs to the run, so runs can be made in-process, one after another.
+/// One run of skry: the command line read into its command, which then runs. All run-wide state
+/// belongs to the run, so runs can be made in-process, one after another. Run is the one place
+/// that puts the layers together: the parser, the commands, the slot's reader and its edit.
 class Run {
  public:
   Run(std::ostream& out, std::ostream& err, const platform::Environment& env)
@@ -25,30 +22,20 @@ class Run {
   int execute(std::vector<std::string> arguments);
   int execute(int argc, char** argv);
 
- private:
-  /// The command line after "--dry-run", if it begins so; the dry run's last line after an
-  /// editing one.
-  int runSlot(std::vector<std::string> arguments);
-  /// One command line; editing is set once it is known to be an editing one.
-  int runCommand(std::vector<std::string> arguments, bool dryRun, bool& editing);
-  /// The walk and what follows it, up to the "-- Done." line.
-  int walkAndAct(SlotContext& context, std::ofstream& tclFile, platform::BinaryFile& qbnOutput,
-                 const platform::ErrorReporter& errors);
-  /// "-R", after the walk.
-  platform::Outcome resetDaedra(SlotContext& context, const platform::ErrorReporter& errors);
-  /// The option's action: the sheet or the TCL file after the title line, or the edit after
-  /// the walk, which the file edit then commits.
-  platform::Outcome runAction(SlotContext& context, std::ostream& tclFile,
-                              const platform::ErrorReporter& errors);
-  /// The slot's files as the run's writes left them, committed together through the write
-  /// protocol; nothing when no byte changed.
-  platform::Outcome commitSlot(SlotContext& context, const platform::ErrorReporter& errors);
-  /// The TCL file and "player.qbn", closed and checked.
-  platform::Outcome closeOutputs(const RunConfig& config, std::ofstream& tclFile,
-                                 platform::BinaryFile& qbnOutput,
-                                 const platform::ErrorReporter& errors);
+  /// Runs the command that invocation names, or prints the usage text when it names none.
+  int run(commandline::Invocation& invocation, RunMode& mode);
 
+  std::ostream& out() const { return out_; }
+  std::ostream& err() const { return err_; }
+  const platform::Environment& env() const { return env_; }
+
+ private:
   std::ostream& out_;
   std::ostream& err_;
   const platform::Environment& env_;
 };
+
+/// The run of a command of the walk (Command::run): the slot line, the slot's lock, one walk of
+/// SAVETREE.DAT with the command's handler, its action after the walk, the commit of its edit,
+/// and the "-- Done." line.
+int runOnSlot(Run& run, commandline::Invocation& invocation, RunMode& mode);

@@ -1,45 +1,48 @@
 #include "cli/SlotContext.h"
 
-#include "items/ItemHandlers.h"
 #include "platform/FileSystem.h"
-#include "player/PlayerActions.h"
-#include "sheet/CharacterSheet.h"
 
 namespace {
 
-platform::BinaryFile::Mode saveTreeMode(const RunConfig& config) {
-  return config.updateMode != UpdateMode::ReadOnly ? platform::BinaryFile::Mode::ReadWrite
-                                                   : platform::BinaryFile::Mode::Read;
+platform::BinaryFile::Mode saveTreeMode(Writes writes) {
+  return updatesSaveTree(writes) ? platform::BinaryFile::Mode::ReadWrite
+                                 : platform::BinaryFile::Mode::Read;
 }
 
 }  // namespace
 
-SlotContext::SlotContext(const RunConfig& runConfig, const SaveSlot& saveSlot, std::ostream& output,
-                         std::ostream& errorStream, std::vector<std::string> remaining)
-    : config(runConfig),
-      slot(saveSlot),
-      out(output),
-      errors(output, errorStream),
-      remainingArguments(std::move(remaining)),
-      slotEdit(platform::directoryOf(saveSlot.saveTreePath),
-               {saveSlot.saveTreePath, saveSlot.saveVarsPath}),
-      saveTreeEdit(slotEdit, 0, errors),
-      saveVarsEdit(slotEdit, 1, errors),
-      reader(saveTreeEdit, saveTreeMode(runConfig), errors),
-      collector(walk, output, errors,
-                {runConfig.diagnose, runConfig.keepChunkData, runConfig.extractQuests}, nullptr),
-      guildMemberships(collector.guildMemberships()),
-      bankAccounts(collector.bankAccounts()),
-      qbnImages(collector.qbnImages()),
-      controlPanel(collector.controlPanel()),
-      items{output, walk, spellTable, nullptr, runConfig.allItems},
-      dump{remainingArguments, 0, std::nullopt},
-      mutation{runConfig.mutateItem, runConfig.masterItem, mutationState},
-      columns(output),
-      factions(saveVarsEdit, output, errors) {}
+SlotContext::Edit::Edit(const SaveSlot& slot, const platform::ErrorReporter& errors)
+    : slot(platform::directoryOf(slot.saveTreePath), {slot.saveTreePath, slot.saveVarsPath}),
+      saveTree(this->slot, 0, errors),
+      saveVars(this->slot, 1, errors) {}
 
-void SlotContext::sendQbnImagesTo(platform::BinaryFile* qbnOutput) {
-  collector.sendQbnImagesTo(qbnOutput);
+SlotContext::SlotContext(const SaveSlot& slot, const commandline::Invocation& invocation,
+                         Writes writes, const WalkSettings& settings, std::ostream& out,
+                         std::ostream& err, Outputs& outputs)
+    : invocation_(invocation),
+      slot_(slot),
+      out_(out),
+      errors_(out, err),
+      outputs_(outputs),
+      edit_(writesSlot(writes) ? std::make_unique<Edit>(slot, errors_) : nullptr),
+      readSaveTree_(edit_ ? nullptr : std::make_unique<ReadOnlyFile>(slot.saveTreePath, errors_)),
+      readSaveVars_(edit_ ? nullptr : std::make_unique<ReadOnlyFile>(slot.saveVarsPath, errors_)),
+      reader_(saveTreeEdit(), saveTreeMode(writes), out, errors_, settings.collector, &outputs.qbn),
+      items_{out, reader_.state(), spells_, nullptr, settings.allItems},
+      dump_{invocation.operands, 0, std::nullopt},
+      mutation_{invocation.pair ? invocation.pair->first : std::int16_t{0},
+                invocation.pair ? invocation.pair->second : std::int16_t{0}, mutationState_},
+      columns_(out),
+      factions_(saveVarsEdit(), out, errors_) {}
+
+store::FileEdit& SlotContext::saveTreeEdit() {
+  if (edit_) return edit_->saveTree;
+  return *readSaveTree_;
+}
+
+store::FileEdit& SlotContext::saveVarsEdit() {
+  if (edit_) return edit_->saveVars;
+  return *readSaveVars_;
 }
 
 // WebAssembly engines put a function's optimized code in place only between its calls: the walk
@@ -51,76 +54,51 @@ void SlotContext::sendQbnImagesTo(platform::BinaryFile* qbnOutput) {
 #define SKRY_OWN_FUNCTION
 #endif
 
-SKRY_OWN_FUNCTION platform::Outcome SlotContext::walkWith(
-    const std::vector<SlotHandler>& handlers) {
-  return ::walk(reader, [this, &handlers](Chunk& chunk) { return handleChunk(handlers, chunk); });
+SKRY_OWN_FUNCTION platform::Outcome SlotContext::walk(ChunkHandler handler) {
+  return reader_.walk([this, handler](Chunk& chunk) { return handleChunk(handler, chunk); });
 }
 
-SKRY_OWN_FUNCTION WalkStep SlotContext::handleChunk(const std::vector<SlotHandler>& handlers,
-                                                    Chunk& chunk) {
-  for (const SlotHandler handler : handlers) {
-    const WalkStep step = (this->*handler)(chunk);
-    if (!step.walkGoesOn()) return step;
+SKRY_OWN_FUNCTION WalkStep SlotContext::handleChunk(ChunkHandler handler, Chunk& chunk) {
+  items_.player = reader_.playerView();
+  return handler != nullptr ? handler(*this, chunk) : WalkStep::next();
+}
+
+bool SlotContext::closeSaveTree() {
+  return saveTreeEdit().commit(reader_.chunks().stream());
+}
+
+platform::Outcome SlotContext::editAfterWalk(platform::Outcome (*edit)(SlotContext& context)) {
+  platform::BinaryFile& saveTree = reader_.chunks().stream();
+  saveTree.clearError();
+  if (!saveTree.seek(0)) {  // nothing is written yet
+    errors_.reportError(slot_.saveTreePath);
+    return platform::Outcome::end(4);
   }
-  return WalkStep::next();
+  const platform::Outcome edited = edit(*this);
+  if (edited.ended()) return edited;
+  if (!saveTreeEdit().commit(saveTree)) return platform::Outcome::end(4);
+  return edited;
 }
 
-WalkStep SlotContext::collect(Chunk& chunk) {
-  const std::uint8_t type = chunk.type();  // before the collector takes the bytes
-  const WalkStep step = collector.collect(chunk);
-  if (!changesPlayerRecord(type)) return step;
-  followPlayerRecord(player, collector.takePlayer(), walk);
-  if (player) playerView_ = player->view();
-  items.player = player ? &playerView_ : nullptr;
-  return step;
+platform::Outcome SlotContext::commit(bool dryRun) {
+  if (!edit_) return platform::Outcome::goOn();
+  switch (edit_->slot.commit(errors_, dryRun)) {
+    case store::SlotEdit::Outcome::Unchanged:
+    case store::SlotEdit::Outcome::DryRun:
+    case store::SlotEdit::Outcome::Committed:
+      return platform::Outcome::goOn();
+    case store::SlotEdit::Outcome::Failed:
+    case store::SlotEdit::Outcome::Unfinished:
+      break;
+  }
+  return platform::Outcome::end(4);
 }
 
-WalkStep SlotContext::ItemListing(Chunk& chunk) {
-  return listItems(items, chunk, config.diagnose ? Diagnose::On : Diagnose::Off);
-}
-
-WalkStep SlotContext::ItemRepair(Chunk& chunk) {
-  return repairItem(items, chunk, reader);
-}
-
-WalkStep SlotContext::ChunkDump(Chunk& chunk) {
-  return dumpChunk(dump, walk.chunkNumber, chunk, out);
-}
-
-WalkStep SlotContext::ControlPanelUpdate(Chunk&) {
-  return updateControlPanel(controlPanel, reader, out);
-}
-
-WalkStep SlotContext::QuestItemListing(Chunk& chunk) {
-  return listQuestItem(items, chunk);
-}
-
-WalkStep SlotContext::QuestItemCapture(Chunk& chunk) {
-  return captureQuestItem(mutation, walk.chunkNumber, chunk);
-}
-
-platform::Outcome SlotContext::printCharacterSheet(std::ostream& sheet) {
-  if (!player) return platform::Outcome::goOn();
-  return ::printCharacterSheet(*player, {guildMemberships, qbnImages, bankAccounts, factions},
-                               {columns, difficultySum}, sheet);
-}
-
-platform::Outcome SlotContext::TclExport(std::ostream& file) {
-  return exportTcl(file, errors, config.tclPath);
-}
-
-platform::Outcome SlotContext::PlayerModification(std::ostream&) {
-  if (!player) return platform::Outcome::goOn();
-  const PairChanges changes{remainingArguments, config.reverseChanges, config.changeDagger};
-  return modifyPlayer(*player, changes, difficultySum, reader, out, errors);
-}
-
-platform::Outcome SlotContext::GuildRevocation(std::ostream&) {
-  if (!player) return platform::Outcome::goOn();
-  return revokeGuilds(*player, guildMemberships, config.guildGroups,
-                      {reader, saveTreeEdit, saveVarsEdit, factions}, out, errors);
-}
-
-platform::Outcome SlotContext::QuestItemMutation(std::ostream&) {
-  return mutateQuestItem(mutation, qbnImages, reader, out);
+void SlotContext::abandon() {
+  // An open file cannot be replaced everywhere: the reader lets go of SAVETREE.DAT first.
+  static_cast<void>(reader_.chunks().stream().close());
+  if (!edit_) return;
+  edit_->saveTree.dropReplacement();
+  edit_->saveTree.abandon();
+  edit_->saveVars.abandon();
 }

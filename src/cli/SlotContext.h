@@ -1,98 +1,98 @@
 #pragma once
 #include <cstdint>
-#include <deque>
+#include <iosfwd>
 #include <memory>
 #include <optional>
-#include <ostream>
-#include <string>
-#include <vector>
 
-#include "cli/RunConfig.h"
+#include "cli/Command.h"
+#include "cli/CommandLine.h"
+#include "cli/SlotReader.h"
+#include "commandline/Parser.h"
 #include "items/ItemHandlers.h"
 #include "items/SpellTable.h"
 #include "platform/ErrorReport.h"
-#include "store/FileEdit.h"
-#include "platform/Files.h"
 #include "platform/Outcome.h"
-#include "store/ProtocolEdit.h"
-#include "store/SlotWrite.h"
 #include "player/Dagger.h"
 #include "player/FactionSet.h"
-#include "player/PlayerRecord.h"
-#include "savetree/ChunkReader.h"
-#include "savetree/CollectedRecords.h"
-#include "savetree/Collector.h"
-#include "savetree/Walk.h"
+#include "store/FileEdit.h"
+#include "store/ProtocolEdit.h"
+#include "store/SlotWrite.h"
 #include "text/ColumnPrinter.h"
 
-/// The run's state for one slot: the walk's state and the records it kept, the difficulty sum,
-/// the column printer, and the edits of the slot files. Its handlers and
-/// actions hand each option to the function of its feature.
+/// The run's context for one slot, built once per run: the reader (the walk, the collector and
+/// the player record) and, for a command that writes, the store's edit of the slot's files,
+/// with what the commands keep beside them.
 class SlotContext {
  public:
-  SlotContext(const RunConfig& config, const SaveSlot& slot, std::ostream& out, std::ostream& err,
-              std::vector<std::string> remainingArguments);
+  SlotContext(const SaveSlot& slot, const commandline::Invocation& invocation, Writes writes,
+              const WalkSettings& settings, std::ostream& out, std::ostream& err, Outputs& outputs);
   SlotContext(const SlotContext&) = delete;
   SlotContext& operator=(const SlotContext&) = delete;
 
-  /// "-Q": the collector copies each Qbn image to qbnOutput.
-  void sendQbnImagesTo(platform::BinaryFile* qbnOutput);
-  /// Walks SAVETREE.DAT with the handlers in list order.
-  platform::Outcome walkWith(const std::vector<SlotHandler>& handlers);
-  /// What handlers make of one chunk, in turn until one ends the walk.
-  WalkStep handleChunk(const std::vector<SlotHandler>& handlers, Chunk& chunk);
+  /// Walks SAVETREE.DAT: each chunk goes to the collector, then to handler (if any).
+  platform::Outcome walk(ChunkHandler handler);
+  /// Ends the reading of SAVETREE.DAT by closing it; false (reported) when that fails.
+  bool closeSaveTree();
+  /// The edit after the walk: SAVETREE.DAT read again from its start, edit made, and the file
+  /// closed, which ends its edit (the slot's commit follows).
+  platform::Outcome editAfterWalk(platform::Outcome (*edit)(SlotContext& context));
+  /// Commits the edit of the slot's files together through the write protocol (nothing when no
+  /// byte changed); with dryRun, everything but the commit. Nothing for a command that reads.
+  platform::Outcome commit(bool dryRun);
+  /// After a failed allocation: the slot's files as they were.
+  void abandon();
 
-  // Per-chunk handlers. The collector heads every handler list.
-  WalkStep collect(Chunk& chunk);
-  WalkStep ItemListing(Chunk& chunk);
-  WalkStep ItemRepair(Chunk& chunk);
-  WalkStep ChunkDump(Chunk& chunk);
-  WalkStep ControlPanelUpdate(Chunk& chunk);
-  WalkStep QuestItemListing(Chunk& chunk);
-  WalkStep QuestItemCapture(Chunk& chunk);
+  const commandline::Invocation& invocation() const { return invocation_; }
+  const SaveSlot& slot() const { return slot_; }
+  std::ostream& out() const { return out_; }
+  const platform::ErrorReporter& errors() const { return errors_; }
+  Outputs& outputs() { return outputs_; }
+  SlotReader& reader() { return reader_; }
+  const SlotReader& reader() const { return reader_; }
+  /// The slot's files as the command writes them: through the store's edit for a command that
+  /// writes, refused for one that reads.
+  store::FileEdit& saveTreeEdit();
+  store::FileEdit& saveVarsEdit();
 
-  // Actions, run after the walk.
-  platform::Outcome printCharacterSheet(std::ostream& out);
-  platform::Outcome TclExport(std::ostream& out);
-  platform::Outcome PlayerModification(std::ostream& out);
-  platform::Outcome GuildRevocation(std::ostream& out);
-  platform::Outcome QuestItemMutation(std::ostream& out);
-
-  const RunConfig& config;
-  const SaveSlot& slot;
-  std::ostream& out;
-  platform::ErrorReporter errors;
-  std::vector<std::string> remainingArguments;
-
-  /// The edit of the slot's two files, committed together by the run (Run::runSlot).
-  store::SlotEdit slotEdit;
-  store::ProtocolEdit saveTreeEdit;
-  store::ProtocolEdit saveVarsEdit;
-  ChunkReader reader;
-  SpellTable spellTable;
-
-  WalkState walk;
-  /// The collector owns the records it kept; the references name them.
-  Collector collector;
-  const RecordStore& guildMemberships;  // newest first, as all kept records
-  const std::optional<BankAccounts>& bankAccounts;
-  const RecordStore& qbnImages;
-  std::optional<ControlPanel>& controlPanel;
-  /// The player record, once the walk has met it, in the variant the walk so far chooses.
-  std::unique_ptr<PlayerRecord> player;
-
+  // What the commands keep for the run.
+  void loadSpells() { spells_ = SpellTable::load(slot_.spellsPath); }
+  const SpellTable& spells() const { return spells_; }
   /// What the item handlers see; its player view follows the player record.
-  ItemScope items;
-  ChunkDumpCursor dump;
-  QuestMutationState mutationState;
-  QuestMutation mutation;
-
+  ItemScope& items() { return items_; }
+  ChunkDumpCursor& dump() { return dump_; }
+  QuestMutation& questMutation() { return mutation_; }
   /// The run's difficulty sum, 16.16 fixed point.
-  std::int32_t difficultySum = kDifficultySumStart;
-  ColumnPrinter columns;
-  FactionSet factions;
+  std::int32_t& difficultySum() { return difficultySum_; }
+  ColumnPrinter& columns() { return columns_; }
+  FactionSet& factions() { return factions_; }
 
  private:
-  /// The view of the player record for the item lines.
-  RecordView playerView_;
+  /// The store's edit of the slot's two files, for a command that writes.
+  struct Edit {
+    Edit(const SaveSlot& slot, const platform::ErrorReporter& errors);
+    store::SlotEdit slot;
+    store::ProtocolEdit saveTree;
+    store::ProtocolEdit saveVars;
+  };
+
+  WalkStep handleChunk(ChunkHandler handler, Chunk& chunk);
+
+  const commandline::Invocation& invocation_;
+  const SaveSlot& slot_;
+  std::ostream& out_;
+  platform::ErrorReporter errors_;
+  Outputs& outputs_;
+  /// Either the edit, or the two files as read only.
+  std::unique_ptr<Edit> edit_;
+  std::unique_ptr<ReadOnlyFile> readSaveTree_;
+  std::unique_ptr<ReadOnlyFile> readSaveVars_;
+  SlotReader reader_;
+  SpellTable spells_;
+  ItemScope items_;
+  ChunkDumpCursor dump_;
+  QuestMutationState mutationState_;
+  QuestMutation mutation_;
+  std::int32_t difficultySum_ = kDifficultySumStart;
+  ColumnPrinter columns_;
+  FactionSet factions_;
 };

@@ -1,10 +1,10 @@
-// What the collector keeps of a walk, looked at in the run's own SlotContext.
+// What the collector keeps of a walk, looked at in the run's own reader of the slot.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <sstream>
 
-#include "cli/SlotContext.h"
+#include "cli/SlotReader.h"
 #include "savetree/Walk.h"
 #include "support/SlotBuilder.h"
 
@@ -33,47 +33,49 @@ std::vector<Kept> newestFirst(const RecordStore& store) {
 // Walks a chunk file with the collector alone, as the run does.
 class CollectorTest : public ::testing::Test {
  protected:
-  SlotContext& walked(const SaveTree& tree) {
-    slot.saveTreePath = (temp.path() / "savetree.dat").string();
-    slot.saveVarsPath = (temp.path() / "savevars.dat").string();
-    writeFile(slot.saveTreePath, tree.bytes());
-    context = std::make_unique<SlotContext>(config, slot, out, err, std::vector<std::string>());
-    EXPECT_FALSE(context->walkWith({&SlotContext::collect}).ended());
-    return *context;
+  SlotReader& walked(const SaveTree& tree) {
+    writeFile(path(), tree.bytes());
+    file = std::make_unique<ReadOnlyFile>(path(), errors);
+    reader = std::make_unique<SlotReader>(*file, platform::BinaryFile::Mode::Read, out, errors,
+                                          options, nullptr);
+    EXPECT_FALSE(reader->walk([](Chunk&) { return WalkStep::next(); }).ended());
+    return *reader;
   }
+  std::string path() const { return (temp.path() / "savetree.dat").string(); }
 
   TempDir temp;
-  RunConfig config;
-  SaveSlot slot;
+  Collector::Options options;
   std::ostringstream out, err;
-  std::unique_ptr<SlotContext> context;
+  const platform::ErrorReporter errors{out, err};
+  std::unique_ptr<ReadOnlyFile> file;
+  std::unique_ptr<SlotReader> reader;
 };
 
 TEST_F(CollectorTest, GuildsAndQbnImagesNewestFirst) {
   SaveTree tree;
   tree.add(guildRecord(0x1, 41)).add(qbnImageRecord(0x3, 7)).add(guildRecord(0x2, 42));
   tree.add(qbnImageRecord(0x4, 8, 95));
-  const SlotContext& context = walked(tree);
-  const std::vector<Kept> memberships = newestFirst(context.guildMemberships);
+  SlotReader& context = walked(tree);
+  const std::vector<Kept> memberships = newestFirst(context.records().guildMemberships());
   ASSERT_EQ(2u, memberships.size());
   EXPECT_EQ(tree.recordOffset(2), memberships[0].offset);
   EXPECT_EQ(42, memberships[0].view().s16At(74));
   EXPECT_EQ(tree.recordOffset(0), memberships[1].offset);
-  const std::vector<Kept> images = newestFirst(context.qbnImages);
+  const std::vector<Kept> images = newestFirst(context.records().qbnImages());
   ASSERT_EQ(2u, images.size());
   EXPECT_EQ(tree.recordOffset(3), images[0].offset);
   EXPECT_EQ(95u, images[0].bytes.size());
   EXPECT_EQ(8, images[0].view().u8At(71));
   EXPECT_EQ(tree.recordOffset(1), images[1].offset);
-  EXPECT_EQ(4u, context.walk.chunkNumber);
+  EXPECT_EQ(4u, context.state().chunkNumber);
 }
 
 TEST_F(CollectorTest, ContainersAndTheCart) {
-  const SlotContext& initial = walked(SaveTree());
-  EXPECT_EQ(0xFFFFFFFEu, initial.walk.currentContainer);
-  EXPECT_EQ(0xFFFFFFFFu, initial.walk.previousContainer);
-  EXPECT_EQ(0u, initial.walk.containerSeen);
-  EXPECT_EQ(0u, initial.walk.cartContainer);
+  SlotReader& initial = walked(SaveTree());
+  EXPECT_EQ(0xFFFFFFFEu, initial.state().currentContainer);
+  EXPECT_EQ(0xFFFFFFFFu, initial.state().previousContainer);
+  EXPECT_EQ(0u, initial.state().containerSeen);
+  EXPECT_EQ(0u, initial.state().cartContainer);
 
   struct Step {
     Record record;
@@ -99,12 +101,12 @@ TEST_F(CollectorTest, ContainersAndTheCart) {
   for (std::size_t n = 0; n < std::size(steps); ++n) {
     SCOPED_TRACE(n);
     tree.add(steps[n].record);
-    const SlotContext& context = walked(tree);
-    EXPECT_EQ(steps[n].current, context.walk.currentContainer);
-    EXPECT_EQ(steps[n].previous, context.walk.previousContainer);
-    EXPECT_EQ(steps[n].cart, context.walk.cartContainer);
-    EXPECT_EQ(52u, context.walk.containerSeen);
-    EXPECT_EQ(steps[n].lastNonItemType, context.walk.lastNonItemType);
+    SlotReader& context = walked(tree);
+    EXPECT_EQ(steps[n].current, context.state().currentContainer);
+    EXPECT_EQ(steps[n].previous, context.state().previousContainer);
+    EXPECT_EQ(steps[n].cart, context.state().cartContainer);
+    EXPECT_EQ(52u, context.state().containerSeen);
+    EXPECT_EQ(steps[n].lastNonItemType, context.state().lastNonItemType);
   }
 }
 
@@ -128,9 +130,9 @@ TEST_F(CollectorTest, OriginalClassChoosesThePlayerVariant) {
     if (c.originalBefore) tree.add(originalClassRecord(0x1C));
     tree.add(playerRecord("Cyra", "", c.race));
     if (c.originalAfter) tree.add(Record(0x20, 50)).add(originalClassRecord(0x1C));
-    const SlotContext& context = walked(tree);
-    ASSERT_TRUE(context.player);
-    const PlayerRecord* player = context.player.get();
+    SlotReader& context = walked(tree);
+    ASSERT_NE(nullptr, context.player());
+    const PlayerRecord* player = context.player();
     const char* variant = dynamic_cast<const VampirePlayerRecord*>(player)       ? "vampire"
                           : dynamic_cast<const LycanthropePlayerRecord*>(player) ? "lycanthrope"
                                                                                  : "plain";
@@ -145,9 +147,9 @@ TEST_F(CollectorTest, OriginalClassChoosesThePlayerVariant) {
 TEST_F(CollectorTest, SecondPlayerRecordIsIgnored) {
   SaveTree tree;
   tree.add(playerRecord("First")).add(playerRecord("Second"));
-  const SlotContext& context = walked(tree);
-  ASSERT_TRUE(context.player);
-  EXPECT_EQ("First", context.player->view().textAt(71));
+  SlotReader& context = walked(tree);
+  ASSERT_NE(nullptr, context.player());
+  EXPECT_EQ("First", context.player()->view().textAt(71));
   ASSERT_EQ(29u + 4 + 705 + 4, tree.recordOffset(1));
   EXPECT_EQ("-- Encountered 2nd player record at 0x2e6--ignoring it.\n", out.str());
 }
@@ -161,40 +163,41 @@ TEST_F(CollectorTest, BankAccountsAndControlPanelLaterOnesReplace) {
       .add(bank)
       .add(shortBank)
       .add(controlPanelRecord(0x2, 0x20));
-  const SlotContext& context = walked(tree);
-  ASSERT_TRUE(context.bankAccounts);
-  EXPECT_EQ(tree.recordOffset(2), context.bankAccounts->offset);
-  ASSERT_EQ(877u, context.bankAccounts->bytes.size());
+  SlotReader& context = walked(tree);
+  ASSERT_TRUE(context.records().bankAccounts());
+  EXPECT_EQ(tree.recordOffset(2), context.records().bankAccounts()->offset);
+  ASSERT_EQ(877u, context.records().bankAccounts()->bytes.size());
   Bytes expected = shortBank.bytes();
   expected.resize(877, 0);  // past a short record's end the copy holds zeros
-  EXPECT_EQ(expected, context.bankAccounts->bytes);
-  ASSERT_TRUE(context.controlPanel);
-  EXPECT_EQ(tree.recordOffset(3), context.controlPanel->offset);
-  EXPECT_EQ(0x20, context.controlPanel->bytes.at(72));
-  EXPECT_FALSE(context.controlPanel->written);
+  EXPECT_EQ(expected, context.records().bankAccounts()->bytes);
+  ASSERT_TRUE(context.records().controlPanel());
+  EXPECT_EQ(tree.recordOffset(3), context.records().controlPanel()->offset);
+  EXPECT_EQ(0x20, context.records().controlPanel()->bytes.at(72));
+  EXPECT_FALSE(context.records().controlPanel()->written);
 }
 
 TEST_F(CollectorTest, ALongBankAccountsRecordIsCopiedTo877Bytes) {
   Record bank = bankAccountsRecord(0x25).resize(1000).fill(877, 123, 0xEE);
   bankAccount(bank, 61, -3, 4);
-  const SlotContext& context = walked(SaveTree().add(bank));
-  ASSERT_TRUE(context.bankAccounts);
-  EXPECT_EQ(Bytes(bank.bytes().begin(), bank.bytes().begin() + 877), context.bankAccounts->bytes);
+  SlotReader& context = walked(SaveTree().add(bank));
+  ASSERT_TRUE(context.records().bankAccounts());
+  EXPECT_EQ(Bytes(bank.bytes().begin(), bank.bytes().begin() + 877),
+            context.records().bankAccounts()->bytes);
 }
 
 TEST_F(CollectorTest, KeptChunkDataStillBuildsTheObjects) {
-  config.keepChunkData = true;
+  options.keepChunkData = true;
   SaveTree tree;
   tree.add(playerRecord("Dara")).add(guildRecord(0x1, 41)).add(qbnImageRecord(0x2, 3));
   tree.add(originalClassRecord(0x1C));
-  const SlotContext& context = walked(tree);
-  ASSERT_TRUE(context.player);
-  EXPECT_EQ("Dara", context.player->view().textAt(71));
-  EXPECT_NE(nullptr, dynamic_cast<const LycanthropePlayerRecord*>(context.player.get()));
-  const std::vector<Kept> memberships = newestFirst(context.guildMemberships);
+  SlotReader& context = walked(tree);
+  ASSERT_NE(nullptr, context.player());
+  EXPECT_EQ("Dara", context.player()->view().textAt(71));
+  EXPECT_NE(nullptr, dynamic_cast<const LycanthropePlayerRecord*>(context.player()));
+  const std::vector<Kept> memberships = newestFirst(context.records().guildMemberships());
   ASSERT_EQ(1u, memberships.size());
   EXPECT_EQ(41, memberships[0].view().s16At(74));
-  const std::vector<Kept> images = newestFirst(context.qbnImages);
+  const std::vector<Kept> images = newestFirst(context.records().qbnImages());
   ASSERT_EQ(1u, images.size());
   EXPECT_EQ(3, images[0].view().u8At(71));
 }
@@ -206,15 +209,15 @@ namespace {
 TEST_F(CollectorTest, HandlersAfterOneThatTookTheBytesSeeNone) {
   SaveTree tree;
   tree.add(playerRecord("Eir")).add(Record(0x20, 50));
-  slot.saveTreePath = (temp.path() / "savetree.dat").string();
-  writeFile(slot.saveTreePath, tree.bytes());
-  SlotContext context(config, slot, out, err, {});
+  writeFile(path(), tree.bytes());
+  ReadOnlyFile saveTree(path(), errors);
+  SlotReader context(saveTree, platform::BinaryFile::Mode::Read, out, errors, options, nullptr);
   // The second collector sees the player chunk without data: no second player record.
-  EXPECT_FALSE(context.walkWith({&SlotContext::collect, &SlotContext::collect}).ended());
-  ASSERT_TRUE(context.player);
-  EXPECT_EQ("Eir", context.player->view().textAt(71));
+  EXPECT_FALSE(context.walk([&](Chunk& chunk) { return context.collect(chunk); }).ended());
+  ASSERT_NE(nullptr, context.player());
+  EXPECT_EQ("Eir", context.player()->view().textAt(71));
   EXPECT_EQ("", out.str());
-  EXPECT_EQ(4u, context.walk.chunkNumber);
+  EXPECT_EQ(4u, context.state().chunkNumber);
 }
 
 }  // namespace

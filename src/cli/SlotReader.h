@@ -1,0 +1,84 @@
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "platform/ErrorReport.h"
+#include "platform/Files.h"
+#include "platform/Outcome.h"
+#include "player/PlayerRecord.h"
+#include "savetree/ChunkReader.h"
+#include "savetree/Collector.h"
+#include "savetree/RecordView.h"
+#include "savetree/Walk.h"
+#include "store/FileEdit.h"
+
+/// A slot file that the run only reads: every write is refused, and the edit ends with the
+/// file's close.
+class ReadOnlyFile final : public store::FileEdit {
+ public:
+  ReadOnlyFile(std::string path, const platform::ErrorReporter& errors)
+      : path_(std::move(path)), errors_(errors) {}
+
+  const std::string& path() const override { return path_; }
+  bool begin() override { return false; }
+  bool writeAt(platform::BinaryFile&, std::uint64_t, const void*, std::size_t) override {
+    return false;
+  }
+  bool writeReplacement(const Fill&) override { return false; }
+  bool commitReplacement() override { return false; }
+  void dropReplacement() override {}
+  /// Closes file; a failure is reported.
+  bool commit(platform::BinaryFile& file) override;
+  void abandon() override {}
+
+ private:
+  std::string path_;
+  const platform::ErrorReporter& errors_;
+};
+
+/// The walk of SAVETREE.DAT: its chunks, the walk's state, the records the collector keeps and
+/// the player record. It reads the file and nothing else: the records that a command writes
+/// back go through the FileEdit it is given (the store's edit of the slot).
+class SlotReader {
+ public:
+  /// The chunks of saveTree's file, opened in mode; the collector's lines go to out.
+  SlotReader(store::FileEdit& saveTree, platform::BinaryFile::Mode mode, std::ostream& out,
+             const platform::ErrorReporter& errors, Collector::Options options,
+             platform::BinaryFile* qbnOutput);
+  SlotReader(const SlotReader&) = delete;
+  SlotReader& operator=(const SlotReader&) = delete;
+
+  /// Walks the file: each chunk goes to the collector, then to handle (a callable taking a
+  /// Chunk& and giving a WalkStep) unless the collector ended the walk.
+  template <class Handle>
+  platform::Outcome walk(Handle&& handle) {
+    return ::walk(chunks_, [this, &handle](Chunk& chunk) {
+      const WalkStep step = collect(chunk);
+      return step.walkGoesOn() ? handle(chunk) : step;
+    });
+  }
+  /// The collector's part of each chunk: the walk's state, the kept records, the player record.
+  WalkStep collect(Chunk& chunk);
+
+  const WalkState& state() const { return walk_; }
+  WalkState& state() { return walk_; }
+  /// The player record once the walk has met it, in the variant the walk so far chooses.
+  const PlayerRecord* player() const { return player_.get(); }
+  PlayerRecord* player() { return player_.get(); }
+  /// The player record's bytes as the item lines read them; null before the walk met it.
+  const RecordView* playerView() const { return player_ ? &playerView_ : nullptr; }
+  /// The records the collector kept (it owns them).
+  const Collector& records() const { return collector_; }
+  Collector& records() { return collector_; }
+  /// The chunk stream; the records written back go through it.
+  ChunkReader& chunks() { return chunks_; }
+
+ private:
+  ChunkReader chunks_;
+  WalkState walk_;
+  Collector collector_;
+  std::unique_ptr<PlayerRecord> player_;
+  RecordView playerView_;
+};
