@@ -250,12 +250,7 @@ std::vector<std::string> directoryEntries(const std::string& directory) {
   do {
     const std::wstring wide(found.cFileName);
     if (wide == L"." || wide == L"..") continue;
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string name(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), name.data(), size,
-                        nullptr, nullptr);
-    names.push_back(std::move(name));
+    names.push_back(utf8Of(wide));
   } while (FindNextFileW(search, &found));
   return names;
 }
@@ -628,12 +623,7 @@ bool resolvedPath(const std::string& path, std::string& resolved) {
       wide.rfind(L"\\\\?\\UNC\\", 0) != 0) {
     wide.erase(0, 4);
   }
-  const int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), text.data(), size,
-                      nullptr, nullptr);
-  resolved = std::move(text);
+  resolved = utf8Of(wide);
   return true;
 }
 #else

@@ -111,12 +111,12 @@ TEST(FolderNamesTest, OneSeparatorFollowsSkryWhateverItEndsWith) {
   GameRun run;
   run.game().writeSaveTree(0, treeOf("Aldric Vane", 100));
   const char s = platform::pathSeparator();
-  const std::string expected =
-      "-- Using slot 0 `" + run.game().skry() + s + "SAVE0" + s + "SAVETREE.DAT' for input.\n";
   std::vector<std::string> values{run.game().skry() + s};
   if (platform::isPathSeparator('/') && s != '/') values.push_back(run.game().skry() + "/");
   for (const std::string& value : values) {
     SCOPED_TRACE(value);
+    const std::string expected =
+        "-- Using slot 0 `" + value + "SAVE0" + s + "SAVETREE.DAT' for input.\n";
     SkryInvocation invocation;
     invocation.arguments = {"-l", "0"};
     invocation.skry = value;
