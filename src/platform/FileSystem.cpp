@@ -13,6 +13,7 @@
 
 #ifdef _WIN32
 #include "platform/ErrorReport.h"
+#include "platform/ReadOnly.h"
 #include "platform/Win32Path.h"
 #include "platform/WindowsHeaders.h"
 #else
@@ -174,7 +175,18 @@ bool SystemFile::status(FileStatus& status) {
 }
 
 bool SystemFile::takeAttributes(const FileStatus& like, bool withTime) {
-  // Windows has no owner bits to copy; the new file takes the folder's permissions.
+  // Windows has no owner bits to copy; the new file takes the folder's permissions, and the
+  // read-only attribute (a mode without write bits) of the old one.
+  const HANDLE handle = static_cast<HANDLE>(handle_);
+  if ((like.mode & 0222) == 0) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) return failWin32();
+    FILE_BASIC_INFO basic{};  // times of 0 stay as they are
+    basic.FileAttributes = info.dwFileAttributes | FILE_ATTRIBUTE_READONLY;
+    if (!SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic)) {
+      return failWin32();
+    }
+  }
   if (!withTime) return true;
   const std::uint64_t ticks = (static_cast<std::uint64_t>(like.modifiedSeconds) * 10000000ULL) +
                               static_cast<std::uint64_t>(like.modifiedNanoseconds / 100) +
@@ -182,7 +194,7 @@ bool SystemFile::takeAttributes(const FileStatus& like, bool withTime) {
   FILETIME time;
   time.dwLowDateTime = static_cast<DWORD>(ticks);
   time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-  if (!SetFileTime(static_cast<HANDLE>(handle_), nullptr, nullptr, &time)) return failWin32();
+  if (!SetFileTime(handle, nullptr, nullptr, &time)) return failWin32();
   return true;
 }
 
@@ -226,8 +238,10 @@ bool removeName(const std::string& path) {
 bool removeName(const PreparedPath& path) {
   if (faultAt(FaultKind::Unlink, path.path())) return false;
   if (DeleteFileW(path.wide())) return true;
-  const DWORD error = GetLastError();
+  unsigned long error = GetLastError();
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+  // A read-only file (a backup of a read-only slot file) is removed too, as unlink removes it.
+  if (error == ERROR_ACCESS_DENIED && removeReadOnlyName(path.wide(), error)) return true;
   errno = errnoFromWin32(error);
   return false;
 }
