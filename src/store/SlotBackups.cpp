@@ -5,6 +5,7 @@
 
 #include "platform/ErrorReport.h"
 #include "platform/FileSystem.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "store/Generations.h"
 
@@ -95,10 +96,11 @@ const SlotBackup* findBackup(const std::vector<SlotBackup>& backups, std::string
 }
 
 std::string backupFileRefusal(const std::string& file) {
-  SystemFile opened;
+  BinaryFile opened;
   FileStatus status;
   errno = 0;
-  if (opened.openRegular(file) && opened.status(status)) {
+  if (opened.open(file, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink) &&
+      opened.status(status)) {
     if (status.size != 0) return {};
     return fileNameOf(file) + " is empty";
   }

@@ -302,7 +302,8 @@ bool StagedFile::openOriginal(const ErrorReporter& errors) {
   errno = 0;
   // The file that a link names, itself no link: a FIFO or a device there is refused, not waited
   // for (an undo opens it before anything else has read it).
-  if (!resolvedPath(slotFile_, target_) || !original_.openRegular(target_) ||
+  if (!resolvedPath(slotFile_, target_) ||
+      !original_.open(target_, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink) ||
       !original_.status(originalStatus_)) {
     errors.reportError(slotFile_);
     return false;
@@ -320,7 +321,7 @@ bool StagedFile::stage(const ErrorReporter& errors) {
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     temporary_ = temporaryBeside(target_);
     errno = 0;
-    if (staged_.create(temporary_)) return true;
+    if (staged_.open(temporary_, BinaryFile::Mode::CreateNew)) return true;
     if (errno != EEXIST) break;
   }
   temporary_.clear();
@@ -455,10 +456,11 @@ bool StagedFile::copyOf(const std::string& source, const ErrorReporter& errors) 
   if (sameContents(source, target_)) return true;
   // A backup is opened as the slot's files are: no link followed, no special file waited for.
   // An empty one holds no slot file's state.
-  SystemFile from;
+  BinaryFile from;
   FileStatus status;
   errno = 0;
-  if (!from.openRegular(source) || !from.status(status)) {
+  if (!from.open(source, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink) ||
+      !from.status(status)) {
     errors.reportError(source);
     return false;
   }
@@ -505,7 +507,10 @@ void StagedFile::settleReplacement() {
 bool StagedFile::finish(const ErrorReporter& errors) {
   if (!changed() || finished_) return true;
   errno = 0;
-  if (replacement_ && !staged_.openForWriting(temporary_)) return failed(slotFile_, errors);
+  if (replacement_ &&
+      !staged_.open(temporary_, BinaryFile::Mode::ReadWrite, BinaryFile::Kinds::RegularNoLink)) {
+    return failed(slotFile_, errors);
+  }
   // The rest of a file written in place: the old bytes after the last write.
   if (!rebuilt_ && !replacement_ && (!copyOriginal(originalStatus_.size) || !flushPending())) {
     return failed(slotFile_, errors);
@@ -568,9 +573,9 @@ bool SlotEdit::writeJournal(const std::vector<std::size_t>& changed,
   }
   const std::string text = journalText(entries);
   const std::string path = journalPath(directory_);
-  SystemFile journal;
+  BinaryFile journal;
   errno = 0;
-  if (journal.create(path)) {
+  if (journal.open(path, BinaryFile::Mode::CreateNew)) {
     if (journal.writeAt(0, text.data(), text.size()) && journal.sync() && journal.close() &&
         syncDirectory(directory_)) {
       return true;

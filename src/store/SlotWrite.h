@@ -35,7 +35,6 @@ namespace store {
 using platform::BinaryFile;
 using platform::ErrorReporter;
 using platform::FileStatus;
-using platform::SystemFile;
 
 /// The new contents of one slot file. Nothing is made until a write changes a byte: a run whose
 /// result is the file as it is writes nothing.
@@ -72,8 +71,8 @@ class StagedFile {
 
   /// The new file is a copy of source (a backup of the slot file); nothing is made when source
   /// holds the slot file's bytes. A source that is a symbolic link, no regular file or empty
-  /// is refused (SystemFile::openRegular). The new file takes the slot file's mode and owner
-  /// (finish), never the source's. Reports a failure by name.
+  /// is refused (BinaryFile::Kinds::RegularNoLink). The new file takes the slot file's mode and
+  /// owner (finish), never the source's. Reports a failure by name.
   bool copyOf(const std::string& source, const ErrorReporter& errors);
   /// Opens fresh on a new, empty file beside the slot file, whose whole content it is to become
   /// once the caller has written, synced and closed it and called settleReplacement. Reports
@@ -113,9 +112,9 @@ class StagedFile {
   std::string slotFile_;
   std::string target_;
   std::string temporary_;
-  SystemFile original_;
+  BinaryFile original_;
   FileStatus originalStatus_;
-  SystemFile staged_;
+  BinaryFile staged_;
   /// The bytes of the new file up to streamed_ are written, or in pending_ from pendingStart_.
   std::uint64_t streamed_ = 0;
   std::uint64_t pendingStart_ = 0;
