@@ -108,6 +108,7 @@ TEST_F(CommandLineTest, UsageCases) {
       {"-l", "7"},
       {"-l", "-1"},
       {"-l", "6"},
+      {"-l", "x"},  // no digit: read as slot 0 before
       {"7"},
       {"-l", "4294967298"},  // no slot 2 by its low bits
       {"-l", "18446744073709551618"},
@@ -190,7 +191,6 @@ TEST_F(CommandLineTest, RunsThatFindNoPlayerRecord) {
       {{"3"}, slotLine(3) + "-- Done.\n"},
       {{"-l", " +3"}, slotLine(3) + "-- Done.\n"},
       {{"-l", "3rd"}, slotLine(3) + "-- Done.\n"},
-      {{"-l", "x"}, slotLine(0) + "-- Done.\n"},  // no digits read as 0
       {{"-lq", "0"}, slotLine(0) + "-- Done.\n"},
       {{"-gdm", "0"}, slotLine(0, true) + "-- Done.\n"},
       {{"-g", "0"}, slotLine(0, true) + "-- Done.\n"},
