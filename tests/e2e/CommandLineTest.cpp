@@ -50,14 +50,28 @@ const std::string kUsageTail =
     "Values overflowing the width of a storage field are silently truncated.\n"
     "Bitmapped fileds are changed by Yes, No or 1, 0 as values.\n";
 
+// What --help prints after the usage text: a line for each long option, its arguments and what
+// it does, the summaries in one column two blanks after the longest.
+const std::string kLongOptions =
+    "\nLong options, each the first argument:\n"
+    "       --help                      to print this text\n"
+    "       --version                   to print the version and the build\n"
+    "       --json slot#                to print the slot as one JSON document\n"
+    "       --backups slot#             to list the slot's backups, newest first\n"
+    "       --undo slot# [backup]       to put back the newest backup, or the one named\n"
+    "       --dry-run option slot# ...  to run an edit up to its commit, writing nothing\n";
+
 // True when text is before, then the usage text (whatever the field list between its fixed
-// parts holds), and nothing after it.
-::testing::AssertionResult isUsageAfter(const std::string& before, const std::string& text) {
+// parts holds), then after and nothing more.
+::testing::AssertionResult isUsageAfter(const std::string& before, const std::string& text,
+                                        const std::string& after = "") {
   const std::string head = before + kUsageHead;
-  if (text.compare(0, head.size(), head) != 0 || text.size() < head.size() + kUsageTail.size() ||
-      text.compare(text.size() - kUsageTail.size(), kUsageTail.size(), kUsageTail) != 0) {
-    return ::testing::AssertionFailure() << "not \"" << before << "\" and the usage text:\n"
-                                         << text;
+  const std::string tail = kUsageTail + after;
+  if (text.compare(0, head.size(), head) != 0 || text.size() < head.size() + tail.size() ||
+      text.compare(text.size() - tail.size(), tail.size(), tail) != 0) {
+    return ::testing::AssertionFailure()
+           << "not \"" << before << "\", the usage text and \"" << after << "\":\n"
+           << text;
   }
   return ::testing::AssertionSuccess();
 }
@@ -126,12 +140,13 @@ TEST_F(CommandLineTest, UsageCases) {
 
 TEST_F(CommandLineTest, HelpAndVersionAreLongOptionsOfTheFirstArgument) {
   const FileSnapshot before = snapshotFiles(temp.path());
-  for (const std::vector<std::string>& arguments :
-       std::vector<std::vector<std::string>>{{"--help"}, {"--help", "0"}}) {
+  // The usage text, then the long options (the usage text alone before).
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--help"}, {"--help", "0"}, {"--dry-run", "--help"}}) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
     const SkryResult result = run(arguments);
     EXPECT_EQ(0, result.status);
-    EXPECT_TRUE(isUsageAfter("", result.out));
+    EXPECT_TRUE(isUsageAfter("", result.out, kLongOptions));
     EXPECT_EQ("", result.err);
   }
 
