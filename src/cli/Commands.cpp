@@ -107,6 +107,12 @@ Outcome openTclOutput(Setup& setup) {
   return Outcome::goOn();
 }
 
+/// "--item": N must be a chunk number.
+Outcome checkItemNumber(Setup& setup) {
+  if (ItemEdit(setup.invocation.operands).checkNumber(setup.errors.out())) return Outcome::goOn();
+  return Outcome::end(1);
+}
+
 // ---- Each chunk.
 
 WalkStep listPossessions(SlotContext& context, Chunk& chunk) {
@@ -124,6 +130,9 @@ WalkStep dump(SlotContext& context, Chunk& chunk) {
 WalkStep setRenderingDetail(SlotContext& context, Chunk&) {
   SlotReader& reader = context.reader();
   return updateControlPanel(reader.records().controlPanel(), reader.chunks(), context.out());
+}
+WalkStep captureItem(SlotContext& context, Chunk& chunk) {
+  return context.itemEdit().capture(context.items(), chunk);
 }
 /// "-q": quest items listed, or with a pair the two items kept.
 WalkStep questItems(SlotContext& context, Chunk& chunk) {
@@ -201,6 +210,14 @@ Outcome mutateQuestItemOnce(SlotContext& context) {
     return Outcome::goOn();
   }
   return context.editAfterWalk(&mutateQuestRecords);
+}
+
+Outcome changeItemRecord(SlotContext& context) {
+  return context.itemEdit().apply(context.items(), context.reader().chunks());
+}
+
+Outcome changeItem(SlotContext& context) {
+  return context.editAfterWalk(&changeItemRecord);
 }
 
 Outcome resetDaedra(SlotContext& context) {
@@ -326,6 +343,9 @@ constexpr Command kCommands[] = {
         {"slot# [backup]", "to put back the newest backup, or the one named"}),
   alone(commandLine("--dry-run"),                                           &dryRun,
         {"option slot# ...", "to run an edit up to its commit, writing nothing"}),
+  onSlot(longOption("--item", SlotRule::Number, 3, SIZE_MAX), &writesAfterWalk, kPlain, nullptr,
+         &checkItemNumber, &captureItem, &changeItem,
+         {"slot# item# key value ...", "to change an item's value, uses or maxUses"}),
 };
 // clang-format on
 

@@ -54,12 +54,13 @@ const std::string kUsageTail =
 // it does, the summaries in one column two blanks after the longest.
 const std::string kLongOptions =
     "\nLong options, each the first argument:\n"
-    "       --help                      to print this text\n"
-    "       --version                   to print the version and the build\n"
-    "       --json slot#                to print the slot as one JSON document\n"
-    "       --backups slot#             to list the slot's backups, newest first\n"
-    "       --undo slot# [backup]       to put back the newest backup, or the one named\n"
-    "       --dry-run option slot# ...  to run an edit up to its commit, writing nothing\n";
+    "       --help                            to print this text\n"
+    "       --version                         to print the version and the build\n"
+    "       --json slot#                      to print the slot as one JSON document\n"
+    "       --backups slot#                   to list the slot's backups, newest first\n"
+    "       --undo slot# [backup]             to put back the newest backup, or the one named\n"
+    "       --dry-run option slot# ...        to run an edit up to its commit, writing nothing\n"
+    "       --item slot# item# key value ...  to change an item's value, uses or maxUses\n";
 
 // True when text is before, then the usage text (whatever the field list between its fixed
 // parts holds), then after and nothing more.
