@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <new>
+#include <string_view>
 
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
@@ -107,49 +110,254 @@ bool replaceWithLinkOrCopy(const std::string& existing, const std::string& name)
   return false;
 }
 
-void GenerationKeeper::renumber() {
-  std::vector<Generation> generations = slotGenerations(slotFiles_);
-  std::reverse(generations.begin(), generations.end());  // oldest first
-  unsigned next = 1;
-  for (const Generation& generation : generations) {
-    if (generation.number != next) {
-      for (std::size_t i = 0; i < slotFiles_.size(); ++i) {
-        if (!generation.holds[i]) continue;
-        (void)renameReplacing(generationPath(slotFiles_[i], generation.number),
-                              generationPath(slotFiles_[i], next));
-      }
-    }
-    ++next;
+namespace {
+
+constexpr const char* kRecordHeader = "skry generations 1\n";
+
+// One step of a renumbering or a pruning, on every file of one generation.
+struct Step {
+  enum class Kind { Move, Drop } kind;
+  unsigned number;  // the generation's
+  unsigned to;      // Move: its new number
+};
+
+std::uint64_t checksumOf(std::string_view text) {
+  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a, as the edits' journal
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ULL;
   }
+  return hash;
 }
 
-void GenerationKeeper::adoptLatestBackups() {
+std::string hexOf(std::uint64_t value) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i) {
+    text[static_cast<std::size_t>(i)] = kHex[value & 0xF];
+    value >>= 4;
+  }
+  return text;
+}
+
+std::string recordText(const std::vector<Step>& steps) {
+  std::string text = kRecordHeader;
+  for (const Step& step : steps) {
+    text += step.kind == Step::Kind::Move
+                ? "move " + twoDigits(step.number) + ' ' + twoDigits(step.to) + '\n'
+                : "drop " + twoDigits(step.number) + '\n';
+  }
+  text += "end " + hexOf(checksumOf(text)) + '\n';
+  return text;
+}
+
+// A generation's number, two digits from 01 to 99, at text[at]; 0 when there is none.
+unsigned numberAt(const std::string& text, std::size_t at) {
+  if (at + 2 > text.size() || text[at] < '0' || text[at] > '9' || text[at + 1] < '0' ||
+      text[at + 1] > '9') {
+    return 0;
+  }
+  return static_cast<unsigned>((text[at] - '0') * 10 + (text[at + 1] - '0'));
+}
+
+// The steps of a whole record; false for one that is not whole.
+bool parseRecord(const std::string& text, std::vector<Step>& steps) {
+  const std::size_t header = std::strlen(kRecordHeader);
+  const std::size_t endLine = text.rfind("end ");
+  if (text.compare(0, header, kRecordHeader) != 0 || endLine == std::string::npos ||
+      endLine < header || text.size() != endLine + 4 + 16 + 1 || text.back() != '\n' ||
+      text.compare(endLine + 4, 16, hexOf(checksumOf(std::string_view(text).substr(0, endLine)))) !=
+          0) {
+    return false;
+  }
+  for (std::size_t at = header; at < endLine;) {
+    Step step{};
+    if (text.compare(at, 5, "move ") == 0 && at + 11 <= endLine && text[at + 7] == ' ' &&
+        text[at + 10] == '\n') {
+      step = Step{Step::Kind::Move, numberAt(text, at + 5), numberAt(text, at + 8)};
+      at += 11;
+      if (step.to == 0) return false;
+    } else if (text.compare(at, 5, "drop ") == 0 && at + 8 <= endLine && text[at + 7] == '\n') {
+      step = Step{Step::Kind::Drop, numberAt(text, at + 5), 0};
+      at += 8;
+    } else {
+      return false;
+    }
+    if (step.number == 0) return false;
+    steps.push_back(step);
+  }
+  return true;
+}
+
+// The names that step changes, as the slot is now: the files of the generation, and a file's
+// SAVETREE.BAK that is a second name of the last of its generations that a drop removes.
+struct Change {
+  std::string from;
+  std::string to;  // empty: from is removed
+};
+
+std::vector<Change> changesOf(const Step& step, const std::vector<std::string>& slotFiles) {
+  std::vector<Change> changes;
+  for (const std::string& file : slotFiles) {
+    const std::string from = generationPath(file, step.number);
+    if (!exists(from)) continue;
+    if (step.kind == Step::Kind::Move) {
+      const std::string to = generationPath(file, step.to);
+      // A move made already: the next run that finishes the record finds the file there.
+      if (!exists(to)) changes.push_back(Change{from, to});
+      continue;
+    }
+    const std::vector<unsigned> numbers = generationNumbers(file);
+    const std::string latest = latestBackupPath(file);
+    if (numbers.front() == step.number && exists(latest) && sameContents(latest, from)) {
+      changes.push_back(Change{latest, {}});
+    }
+    changes.push_back(Change{from, {}});
+  }
+  return changes;
+}
+
+bool makeChanges(const std::vector<Change>& changes, const ErrorReporter* errors) {
+  for (const Change& change : changes) {
+    errno = 0;
+    if (change.to.empty() ? removeName(change.from) : renameReplacing(change.from, change.to)) {
+      continue;
+    }
+    if (errors != nullptr) errors->reportError(change.to.empty() ? change.from : change.to);
+    return false;
+  }
+  return true;
+}
+
+// Makes the steps, each whole before the next is planned. Where they change more than one name,
+// their journal is written and synced first and removed after the last; reports a failure
+// (when errors is given) and returns false. A journal that cannot be removed is left to the
+// next run, which finds every step made.
+bool makeSteps(const std::string& directory, const std::vector<std::string>& slotFiles,
+               const std::vector<Step>& steps, const ErrorReporter* errors) {
+  std::size_t names = 0;
+  for (const Step& step : steps) names += changesOf(step, slotFiles).size();
+  if (names == 0) return true;
+  const std::string journal = journalPath(directory);
+  const bool recorded = names > 1 || steps.size() > 1;
+  if (recorded) {
+    const std::string text = recordText(steps);
+    SystemFile file;
+    errno = 0;
+    if (!file.create(journal)) {
+      if (errors != nullptr) errors->reportError(journal);
+      return false;
+    }
+    if (!file.writeAt(0, text.data(), text.size()) || !file.sync() || !file.close() ||
+        !syncDirectory(directory)) {
+      const int error = errno;
+      (void)file.close();
+      (void)removeName(journal);
+      errno = error;
+      if (errors != nullptr) errors->reportError(journal);
+      return false;
+    }
+  }
+  for (const Step& step : steps) {
+    if (!makeChanges(changesOf(step, slotFiles), errors)) return false;
+  }
+  if (!recorded) return true;
+  errno = 0;
+  if (!syncDirectory(directory)) {
+    if (errors != nullptr) errors->reportError(directory);
+    return false;
+  }
+  errno = 0;
+  if (!removeName(journal)) {
+    if (errors != nullptr) errors->reportError(journal);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool isGenerationRecord(const std::string& text) {
+  const std::string_view header = kRecordHeader;
+  // Or the start of one, cut past the "skry " that every journal begins with.
+  return text.compare(0, header.size(), header) == 0 ||
+         (text.size() > 5 && text.size() < header.size() && header.substr(0, text.size()) == text);
+}
+
+bool finishGenerationRecord(const std::string& text, const std::string& directory,
+                            const std::vector<std::string>& slotFiles, bool& renumbering,
+                            const ErrorReporter& errors) {
+  std::vector<Step> steps;
+  renumbering = false;
+  if (!parseRecord(text, steps)) return true;
+  for (const Step& step : steps) renumbering = renumbering || step.kind == Step::Kind::Move;
+  for (const Step& step : steps) {
+    if (!makeChanges(changesOf(step, slotFiles), &errors)) return false;
+  }
+  errno = 0;
+  if (!syncDirectory(directory)) {
+    errors.reportError(directory);
+    return false;
+  }
+  return true;
+}
+
+bool GenerationKeeper::nextNumber(unsigned& number, unsigned needed, const ErrorReporter& errors) {
+  if (newestOf(slotFiles_) + needed > kLastGenerationNumber) {
+    // Those beyond the kept generations go first.
+    if (!prune(kKeptGenerations, &errors)) return false;
+    // The kept ones move, oldest first, to the lowest numbers that no generation has (01 to 09,
+    // as the numbers run out), so that no step's number is another's: whichever steps a run
+    // killed on the way made, the next run sees which are left.
+    const std::vector<Generation> generations = slotGenerations(slotFiles_);
+    std::vector<bool> taken(kLastGenerationNumber + 1, false);
+    for (const Generation& generation : generations) taken[generation.number] = true;
+    std::vector<Step> steps;
+    unsigned next = 1;
+    for (auto generation = generations.rbegin(); generation != generations.rend(); ++generation) {
+      while (next <= kLastGenerationNumber && taken[next]) ++next;
+      if (next > kLastGenerationNumber) break;
+      steps.push_back(Step{Step::Kind::Move, generation->number, next++});
+    }
+    if (!makeSteps(directory_, slotFiles_, steps, &errors)) return false;
+  }
+  number = newestOf(slotFiles_) + 1;
+  if (number + needed - 1 <= kLastGenerationNumber) return true;
+  // Only where names in the folder stood in the way of the renumbering.
+  errno = EEXIST;
+  errors.reportError(generationPath(slotFiles_.front(), number));
+  return false;
+}
+
+bool GenerationKeeper::adoptLatestBackups(const ErrorReporter& errors) {
   unsigned number = 0;
-  for (const std::string& file : slotFiles_) {
+  for (std::size_t index = 0; index < slotFiles_.size(); ++index) {
+    const std::string& file = slotFiles_[index];
     const std::string latest = latestBackupPath(file);
     if (!exists(latest)) continue;
     const std::vector<unsigned> numbers = generationNumbers(file);
     if (!numbers.empty() && sameContents(latest, generationPath(file, numbers.front()))) continue;
-    if (number == 0) number = newestOf(slotFiles_) + 1;
+    // Room for the edit's own generation after this one too.
+    if (number == 0 && !nextNumber(number, 2, errors)) return false;
     // Taken back with the rest when the commit fails: the backup is as it was then.
-    const std::size_t index = static_cast<std::size_t>(&file - slotFiles_.data());
-    made_.push_back(Made{index, generationPath(file, number), 0, false, false});
+    made_.push_back(Made{index, generationPath(file, number), 0, false});
     if (!linkOrCopyToNew(latest, made_.back().generation)) made_.pop_back();
   }
+  return true;
 }
 
 bool GenerationKeeper::keep(const std::vector<std::size_t>& changed,
                             const std::vector<std::string>& targets, const ErrorReporter& errors) {
   takeBack();
-  if (newestOf(slotFiles_) >= kLastGenerationNumber) renumber();
-  adoptLatestBackups();
-  if (newestOf(slotFiles_) >= kLastGenerationNumber) renumber();
-  const unsigned number = newestOf(slotFiles_) + 1;
+  unsigned number = 0;
+  if (!adoptLatestBackups(errors) || !nextNumber(number, 1, errors)) {
+    takeBack();
+    return false;
+  }
   for (const std::size_t file : changed) {
     const std::string& slotFile = slotFiles_[file];
     const std::vector<unsigned> numbers = generationNumbers(slotFile);
-    Made made{file, generationPath(slotFile, number), numbers.empty() ? 0 : numbers.front(), false,
-              false};
+    Made made{file, generationPath(slotFile, number), numbers.empty() ? 0 : numbers.front(), false};
     // Kept before the link is made: nothing that can fail comes between them.
     made_.push_back(made);
     errno = 0;
@@ -167,22 +375,58 @@ bool GenerationKeeper::keep(const std::vector<std::size_t>& changed,
       return false;
     }
     made_.back().replacedLatest = true;
-    const std::string original = originalPath(slotFile);
-    errno = 0;
+  }
+  if (!keepOriginals(changed, targets, errors)) {
+    takeBack();
+    return false;
+  }
+  return true;
+}
+
+bool GenerationKeeper::keepOriginals(const std::vector<std::size_t>& changed,
+                                     const std::vector<std::string>& targets,
+                                     const ErrorReporter& errors) {
+  for (std::size_t file = 0; file < slotFiles_.size(); ++file) {
+    const std::string original = originalPath(slotFiles_[file]);
     if (exists(original)) continue;
-    if (!linkOrCopyToNew(targets[file], original)) {
+    const bool edited = std::find(changed.begin(), changed.end(), file) != changed.end();
+    if (edited) {
+      madeOriginals_.push_back(original);
+      errno = 0;
+      if (linkOrCopyToNew(targets[file], original)) continue;
+      madeOriginals_.pop_back();
       errors.reportError(original);
-      takeBack();
       return false;
     }
-    made_.back().madeOriginal = true;
+    // The file stays the slot's: its oldest state must be a file of its own, never a second
+    // name that the game's next save would write through.
+    std::string target;
+    FileStatus status;
+    if (!resolvedPath(slotFiles_[file], target) || !statusOf(target, status) || !status.regular) {
+      continue;
+    }
+    bool made = false;
+    for (int attempt = 0; attempt < kTemporaryNameTries && !made; ++attempt) {
+      const std::string temporary = temporaryBeside(original);
+      originals_.push_back(Original{temporary, original});
+      errno = 0;
+      made = copyToNewFile(target, temporary);
+      if (made) break;
+      originals_.pop_back();
+      if (errno != EEXIST) break;
+    }
+    if (!made) {
+      errors.reportError(original);
+      return false;
+    }
   }
   return true;
 }
 
 GenerationKeeper::~GenerationKeeper() {
   // A failed allocation on the way (the wide names, on Windows) is tried once more.
-  for (int attempt = 0; attempt < 2 && !made_.empty(); ++attempt) {
+  for (int attempt = 0;
+       attempt < 2 && !(made_.empty() && madeOriginals_.empty() && originals_.empty()); ++attempt) {
     try {
       takeBack();
     } catch (const std::bad_alloc&) {
@@ -191,6 +435,12 @@ GenerationKeeper::~GenerationKeeper() {
 }
 
 void GenerationKeeper::takeBack() {
+  // A run killed on the way leaves the edit's new files, and the next run puts right what is
+  // left of this (dropBackupsOfLiveFiles).
+  for (const Original& made : originals_) (void)removeName(made.temporary);
+  originals_.clear();
+  for (const std::string& original : madeOriginals_) (void)removeName(original);
+  madeOriginals_.clear();
   // Newest first: SAVETREE.BAK goes back to a generation before that one is taken back.
   for (auto made = made_.rbegin(); made != made_.rend(); ++made) {
     const std::string& slotFile = slotFiles_[made->file];
@@ -202,19 +452,23 @@ void GenerationKeeper::takeBack() {
         (void)removeName(latest);
       }
     }
-    if (made->madeOriginal) (void)removeName(originalPath(slotFile));
     (void)removeName(made->generation);
   }
   made_.clear();
 }
 
 void GenerationKeeper::prune() {
-  for (const std::string& file : slotFiles_) {
-    const std::vector<unsigned> numbers = generationNumbers(file);
-    for (std::size_t i = kKeptGenerations; i < numbers.size(); ++i) {
-      (void)removeName(generationPath(file, numbers[i]));
-    }
+  // The edit is made: what is not pruned now, the next edit prunes.
+  (void)prune(kKeptGenerations, nullptr);
+}
+
+bool GenerationKeeper::prune(std::size_t kept, const ErrorReporter* errors) {
+  const std::vector<Generation> generations = slotGenerations(slotFiles_);
+  std::vector<Step> steps;
+  for (std::size_t i = generations.size(); i > kept; --i) {
+    steps.push_back(Step{Step::Kind::Drop, generations[i - 1].number, 0});
   }
+  return makeSteps(directory_, slotFiles_, steps, errors);
 }
 
 }  // namespace store

@@ -6,11 +6,19 @@
 //                       changes both files keeps both states under one number (SAVETREE.B07
 //                       and SAVEVARS.B07), one that changes one file keeps that one only;
 //   SAVETREE.ORG        the oldest state seen, made at the first edit and never removed.
-// The newest nine numbered generations of each file are kept. SAVETREE.BAK and the newest
-// generation are two names of one file, and so is SAVETREE.ORG at first: each is made by a hard
-// link to the file as it was, so no byte is copied, and a copy only where the file system has
-// no links. When the numbers reach 99, the kept generations are numbered anew from 01 in their
-// order.
+// A generation is the files under one number, and it is numbered, renumbered, pruned and
+// listed as one. The newest nine generations are kept; a file's SAVETREE.BAK goes with the
+// last generation of that file. SAVETREE.BAK and the newest generation are two names of one
+// file, and so is SAVETREE.ORG at first: each is made by a hard link to the file as it was, so
+// no byte is copied, and a copy only where the file system has no links. Both .ORG files are
+// made at one edit, the first: the file that edit leaves alone is copied, under a temporary
+// name that the commit renames with its own. When the numbers reach 99, the kept generations
+// are numbered anew from 01 in their order.
+//
+// A renumbering, and a pruning that removes more than one name, first writes its steps to the
+// slot's journal (SKRY.JNL, under a header of its own) and removes it after the last: a run
+// killed between them is finished by the next run (finishGenerationRecord), so that no
+// generation is ever left in part under one number and in part under another.
 #include <string>
 #include <vector>
 
@@ -46,48 +54,85 @@ struct Generation {
 /// The generations of the slot files together, newest first.
 std::vector<Generation> slotGenerations(const std::vector<std::string>& slotFiles);
 
+/// True when text is a journal of the generations' steps (a renumbering or a pruning), or the
+/// start of one, not of an edit's commit.
+bool isGenerationRecord(const std::string& text);
+/// Makes the steps of the generations' journal text that an interrupted run did not make: those
+/// made already are seen by their names. A journal that is not whole was never synced, and no
+/// step of it was made: nothing is done. renumbering tells whether the steps renumbered the
+/// generations, which an edit does before its commit (a pruning comes after it). False
+/// (reported) when a step cannot be made.
+bool finishGenerationRecord(const std::string& text, const std::string& directory,
+                            const std::vector<std::string>& slotFiles, bool& renumbering,
+                            const ErrorReporter& errors);
+
 /// Makes the backups of one edit, and takes them back when its commit fails.
 class GenerationKeeper {
  public:
   /// slotFiles: every file of the slot, the ones the edit leaves alone too (their generations
-  /// share the numbers).
-  explicit GenerationKeeper(std::vector<std::string> slotFiles)
-      : slotFiles_(std::move(slotFiles)) {}
+  /// share the numbers); directory: the slot's directory, where the journal is.
+  GenerationKeeper(std::string directory, std::vector<std::string> slotFiles)
+      : directory_(std::move(directory)), slotFiles_(std::move(slotFiles)) {}
   GenerationKeeper(const GenerationKeeper&) = delete;
   GenerationKeeper& operator=(const GenerationKeeper&) = delete;
   /// A commit that never came (an exception on the way) takes its backups back too.
   ~GenerationKeeper();
 
   /// Keeps the files slotFiles[i] for each i in changed, as they are now, as the newest
-  /// generation; targets[i] is the file that slotFiles[i] names (its symlink resolved).
-  /// Reports a failure naming the backup and returns false, having taken back what it made.
+  /// generation; targets[i] is the file that slotFiles[i] names (its symlink resolved). Makes
+  /// every .ORG that is missing: of a changed file a second name, of the others a copy under a
+  /// temporary name (originals). Reports a failure naming the backup and returns false, having
+  /// taken back what it made.
   bool keep(const std::vector<std::size_t>& changed, const std::vector<std::string>& targets,
             const ErrorReporter& errors);
-  /// After a commit that failed: removes the generation, and the oldest state, that keep made
+
+  /// A new .ORG of a file that the edit leaves alone: written and synced under temporary, to
+  /// be renamed over original by the commit, in its journal.
+  struct Original {
+    std::string temporary;
+    std::string original;
+  };
+  const std::vector<Original>& originals() const { return originals_; }
+
+  /// After a commit that failed: removes the generation, and the oldest states, that keep made
   /// and gives SAVETREE.BAK back the state it held.
   void takeBack();
   /// Once the commit's first rename is made: the backups are the slot's now.
-  void committed() { made_.clear(); }
+  void committed() {
+    made_.clear();
+    madeOriginals_.clear();
+    originals_.clear();
+  }
   /// After a commit: removes the generations beyond the kept ones.
   void prune();
 
  private:
-  /// Renumbers the generations from 01 when the numbers have run out.
-  void renumber();
+  /// The number of the next generation, with room for needed generations from there: the
+  /// generations are numbered anew from 01 first when the numbers would run out. False
+  /// (reported) when that fails.
+  bool nextNumber(unsigned& number, unsigned needed, const ErrorReporter& errors);
   /// A SAVETREE.BAK that is no numbered generation (from an earlier skry) becomes one, taken
   /// back with the rest when the commit fails.
-  void adoptLatestBackups();
+  bool adoptLatestBackups(const ErrorReporter& errors);
+  /// Removes the generations beyond the kept newest ones, whole; false (reported, when errors
+  /// is given) when that fails.
+  bool prune(std::size_t kept, const ErrorReporter* errors);
+  /// Makes the .ORG files that are missing, all from the state before the edit.
+  bool keepOriginals(const std::vector<std::size_t>& changed,
+                     const std::vector<std::string>& targets, const ErrorReporter& errors);
 
   struct Made {
     std::size_t file;
     std::string generation;
     unsigned previousNewest;  // 0: there was none
     bool replacedLatest;
-    bool madeOriginal;
   };
 
+  std::string directory_;
   std::vector<std::string> slotFiles_;
   std::vector<Made> made_;
+  std::vector<std::string> madeOriginals_;  // second names of changed files
+  std::vector<Original> originals_;
 };
 
 /// Gives the file existing the name name in one step, replacing what name held: a hard link

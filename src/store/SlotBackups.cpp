@@ -59,7 +59,9 @@ std::vector<SlotBackup> slotBackups(const std::vector<std::string>& slotFiles) {
     if (!statusOf(path, status)) continue;
     original.files[i] = path;
     anyFile = true;
-    bool kept = false;
+    // The state of a file that no edit has changed since is the file itself.
+    std::string live;
+    bool kept = resolvedPath(slotFiles[i], live) && sameContents(path, live);
     for (const SlotBackup& backup : backups) {
       FileStatus other;
       // A second name of the file, or a copy of it where the file system has no links.

@@ -20,7 +20,7 @@ struct SlotBackup {
 
 /// The backups of the slot whose files are slotFiles (SAVETREE.DAT, SAVEVARS.DAT), newest
 /// first: the numbered generations, then the oldest state, unless each of its files holds what
-/// a numbered generation's file holds (a second name of it, or a copy).
+/// a numbered generation's file or the slot file itself holds (a second name of it, or a copy).
 std::vector<SlotBackup> slotBackups(const std::vector<std::string>& slotFiles);
 
 /// The backup that name names: its number in decimal ("07" or "7"), or "ORG" in any letter

@@ -9,7 +9,8 @@
 //                                hexadecimal digits);
 //   savetree.new, savetree.dat.tmp, savetree.bak.tmp
 //                                the temporary names of earlier skry builds;
-//   SKRY.JNL                     the journal of a commit of two files;
+//   SKRY.JNL                     the journal of a commit of two files, or of the steps of a
+//                                renumbering or a pruning of the generations;
 //   SKRY.BAD                     a journal that no commit of this slot wrote, set aside;
 //   SKRY.LCK                     the lock;
 //   SKRY.HIS                     the history of the slot's edits (kept for it; none is written

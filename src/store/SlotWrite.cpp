@@ -159,29 +159,41 @@ struct Rename {
   std::string slotFile;
   std::string temporary;
   std::string target;
-  bool pending;  // the new file is still there: the rename is still to be made
+  bool pending;   // the new file is still there: the rename is still to be made
+  bool original;  // target is a .ORG, which is made and never replaced
 };
 
 // The renames of a whole journal, when it can be one that a commit of this slot wrote: each of
 // its names is one of the slot's files, named once, and a new file made for it beside the file
 // it names, which is a regular file with content; the renames are made in order up to where
-// the commit was cut. False for any other journal: nothing that it names is to be touched.
+// the commit was cut. A commit that is a slot's first also names the .ORG of a file that it
+// leaves alone, which its new file becomes while there is none. False for any other journal:
+// nothing that it names is to be touched.
 bool renamesOf(const std::vector<JournalEntry>& entries, const std::vector<std::string>& slotFiles,
                std::vector<Rename>& renames) {
   std::set<std::size_t> named;
   for (const JournalEntry& entry : entries) {
     std::size_t index = 0;
-    while (index < slotFiles.size() &&
-           !sameFileName(entry.slotFile, fileNameOf(slotFiles[index]))) {
+    while (index < 2 * slotFiles.size() &&
+           !sameFileName(entry.slotFile,
+                         fileNameOf(index < slotFiles.size()
+                                        ? slotFiles[index]
+                                        : originalPath(slotFiles[index - slotFiles.size()])))) {
       ++index;
     }
-    if (index == slotFiles.size() || !named.insert(index).second) return false;
-    Rename rename{slotFiles[index], "", "", false};
+    if (index == 2 * slotFiles.size() || !named.insert(index).second) return false;
+    const bool original = index >= slotFiles.size();
+    Rename rename{original ? originalPath(slotFiles[index - slotFiles.size()]) : slotFiles[index],
+                  "", "", false, original};
     FileStatus status;
-    if (!resolvedPath(rename.slotFile, rename.target) || !statusOf(rename.target, status) ||
-        !status.regular || !isTemporaryOf(entry.temporary, fileNameOf(rename.target))) {
+    if (original) {
+      if (!entry.directory.empty()) return false;
+      rename.target = rename.slotFile;
+    } else if (!resolvedPath(rename.slotFile, rename.target) || !statusOf(rename.target, status) ||
+               !status.regular) {
       return false;
     }
+    if (!isTemporaryOf(entry.temporary, fileNameOf(rename.target))) return false;
     FileStatus named;
     FileStatus actual;
     if (!entry.directory.empty() &&
@@ -192,7 +204,8 @@ bool renamesOf(const std::vector<JournalEntry>& entries, const std::vector<std::
     rename.temporary = joinPath(directoryOf(rename.target), entry.temporary);
     errno = 0;
     if (statusOf(rename.temporary, status)) {
-      if (!status.regular || status.size == 0) return false;
+      // A slot file is never replaced by an empty one; the oldest state of one may be empty.
+      if (!status.regular || (status.size == 0 && !original)) return false;
       rename.pending = true;
     } else if (errno != ENOENT) {
       return false;
@@ -236,33 +249,36 @@ std::vector<std::string> staleFiles(const std::vector<std::string>& slotFiles) {
   return stale;
 }
 
-// After an edit that was interrupted before its commit: its backups of the slot file (still the
-// same file, which no commit has replaced) are no generation of the slot, and it made the oldest
-// state only when it was the first edit.
+// After an edit that was interrupted before its commit, or in its rollback: every backup that is
+// still a second name of its slot file (which no commit has replaced) was made by that edit and
+// is no state of the slot. SAVETREE.BAK goes back to the newest generation before the edit
+// first, then the rest go. Each step is complete in itself and the edit's new files are removed
+// only after the last, so that a run killed on the way comes back here.
 void dropBackupsOfLiveFiles(const std::vector<std::string>& slotFiles) {
   for (const std::string& slotFile : slotFiles) {
     std::string target;
     FileStatus live;
     if (!resolvedPath(slotFile, target) || !statusOf(target, live)) continue;
-    FileStatus original;
-    if (statusOf(originalPath(slotFile), original) && sameFile(original, live)) {
-      (void)removeName(originalPath(slotFile));
+    auto isLive = [&live](const std::string& path) {
+      FileStatus status;
+      return statusOf(path, status) && sameFile(status, live);
+    };
+    std::vector<std::string> made;
+    std::string previous;  // the newest generation from before the edit
+    for (const unsigned number : generationNumbers(slotFile)) {
+      const std::string path = generationPath(slotFile, number);
+      if (isLive(path)) {
+        made.push_back(path);
+      } else if (previous.empty()) {
+        previous = path;
+      }
     }
-    const std::vector<unsigned> numbers = generationNumbers(slotFile);
-    FileStatus newest;
-    if (numbers.empty() || !statusOf(generationPath(slotFile, numbers.front()), newest) ||
-        !sameFile(newest, live)) {
-      continue;
-    }
-    (void)removeName(generationPath(slotFile, numbers.front()));
     const std::string latest = latestBackupPath(slotFile);
-    FileStatus latestStatus;
-    if (!statusOf(latest, latestStatus) || !sameFile(latestStatus, live)) continue;
-    if (numbers.size() > 1) {
-      (void)replaceWithLinkOrCopy(generationPath(slotFile, numbers[1]), latest);
-    } else {
-      (void)removeName(latest);
+    if (isLive(latest)) {
+      (void)(previous.empty() ? removeName(latest) : replaceWithLinkOrCopy(previous, latest));
     }
+    if (isLive(originalPath(slotFile))) (void)removeName(originalPath(slotFile));
+    for (const std::string& path : made) (void)removeName(path);
   }
 }
 
@@ -539,10 +555,15 @@ void SlotEdit::abandon() {
   for (auto& file : files_) file->release();
 }
 
-bool SlotEdit::writeJournal(const std::vector<std::size_t>& changed, const ErrorReporter& errors) {
+bool SlotEdit::writeJournal(const std::vector<std::size_t>& changed,
+                            const std::vector<GenerationKeeper::Original>& originals,
+                            const ErrorReporter& errors) {
   std::vector<JournalEntry> entries;
   for (const std::size_t i : changed) {
     entries.push_back({fileNameOf(files_[i]->slotFile()), fileNameOf(files_[i]->temporary()), ""});
+  }
+  for (const GenerationKeeper::Original& original : originals) {
+    entries.push_back({fileNameOf(original.original), fileNameOf(original.temporary), ""});
   }
   const std::string text = journalText(entries);
   const std::string path = journalPath(directory_);
@@ -584,26 +605,32 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
 
   std::vector<std::string> targets(files_.size());
   for (const std::size_t i : changed) targets[i] = files_[i]->target();
-  GenerationKeeper generations(slotFiles_);
+  GenerationKeeper generations(directory_, slotFiles_);
   if (!generations.keep(changed, targets, errors)) {
     abandon();
     return Outcome::Failed;
   }
-  const bool journaled = changed.size() > 1;
+  // The new .ORG files of the files the edit leaves alone are renamed with the edit's own.
+  const std::vector<GenerationKeeper::Original> originals = generations.originals();
+  const bool journaled = changed.size() + originals.size() > 1;
   // Made before the journal: from there on the commit allocates nothing that it needs (the
   // names ready for the system's calls, which on Windows would convert them as they go).
   const PreparedPath journal(journalPath(directory_));
   std::set<std::string> directories{directory_};
   std::vector<PreparedPath> temporaries;
   std::vector<PreparedPath> renamedTo;
-  temporaries.reserve(changed.size());
-  renamedTo.reserve(changed.size());
+  temporaries.reserve(changed.size() + originals.size());
+  renamedTo.reserve(changed.size() + originals.size());
   for (const std::size_t i : changed) {
     directories.insert(directoryOf(targets[i]));
     temporaries.emplace_back(files_[i]->temporary());
     renamedTo.emplace_back(targets[i]);
   }
-  if (journaled && !writeJournal(changed, errors)) {
+  for (const GenerationKeeper::Original& original : originals) {
+    temporaries.emplace_back(original.temporary);
+    renamedTo.emplace_back(original.original);
+  }
+  if (journaled && !writeJournal(changed, originals, errors)) {
     generations.takeBack();
     abandon();
     return Outcome::Failed;
@@ -611,31 +638,33 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
   if (journaled) {
     for (const std::size_t i : changed) files_[i]->journaled();
   }
-  for (std::size_t k = 0; k < changed.size(); ++k) {
-    StagedFile& file = *files_[changed[k]];
+  for (std::size_t k = 0; k < temporaries.size(); ++k) {
+    StagedFile* file = k < changed.size() ? files_[changed[k]].get() : nullptr;
     errno = 0;
     if (renameReplacing(temporaries[k], renamedTo[k])) {
-      file.committed();
+      if (file != nullptr) file->committed();
       generations.committed();
       continue;
     }
     // Everything is put right first and reported after: the report allocates, and an
     // allocation that fails there must find the slot as it was.
     const int error = errno;
+    const std::string& failed = file != nullptr ? file->slotFile() : renamedTo[k].path();
     if (k == 0) {
-      // Nothing is renamed: the journal goes first, then what it names.
+      // Nothing is renamed: the journal goes first, then the backups, and the new files last,
+      // so that a run killed on the way leaves them for the next run to see.
       if (journaled) (void)removeName(journal);
-      for (const PreparedPath& temporary : temporaries) (void)removeName(temporary);
       generations.takeBack();
+      for (const PreparedPath& temporary : temporaries) (void)removeName(temporary);
       abandon();
       errno = error;
-      errors.reportError(file.slotFile());
+      errors.reportError(failed);
       return Outcome::Failed;
     }
     // The journal finishes the commit at the next run; its new files must stay.
     for (std::size_t rest = k; rest < changed.size(); ++rest) files_[changed[rest]]->committed();
     errno = error;
-    errors.reportError(file.slotFile());
+    errors.reportError(failed);
     errors.writeLine(directory_ + ": the next run of skry on this slot finishes this edit.");
     return Outcome::Unfinished;
   }
@@ -664,11 +693,30 @@ bool recoveryNeeded(const std::string& directory, const std::vector<std::string>
 
 namespace {
 
+// A renumbering or a pruning left in the slot's journal, its steps made and the journal
+// removed. A renumbering comes before its edit's commit, which never came (RolledBack); a
+// pruning after it (pruned).
+Recovery finishGenerations(const std::string& directory, const std::vector<std::string>& slotFiles,
+                           const std::string& text, bool& pruned, const ErrorReporter& errors) {
+  bool renumbering = false;
+  if (!finishGenerationRecord(text, directory, slotFiles, renumbering, errors)) {
+    return Recovery::Failed;
+  }
+  errno = 0;
+  if (!removeName(journalPath(directory))) {
+    errors.reportError(journalPath(directory));
+    return Recovery::Failed;
+  }
+  pruned = !renumbering;
+  return renumbering ? Recovery::RolledBack : Recovery::Nothing;
+}
+
 // What the journal in the slot's directory asks for: Finished when it was a whole journal of
 // this slot and its renames are made; RolledBack when it was cut before its commit (removed);
-// SetAside when it is none of this slot's commits. Nothing when there is none.
+// SetAside when it is none of this slot's commits. Nothing when there is none, and when it was
+// the pruning after a commit (pruned).
 Recovery finishJournal(const std::string& directory, const std::vector<std::string>& slotFiles,
-                       const ErrorReporter& errors) {
+                       bool& pruned, const ErrorReporter& errors) {
   const std::string journal = journalPath(directory);
   FileStatus status;
   if (!statusOf(journal, status)) return Recovery::Nothing;
@@ -692,6 +740,10 @@ Recovery finishJournal(const std::string& directory, const std::vector<std::stri
     }
     read = parseJournal(text, entries);
   }
+  // Closed first: Windows removes no file that is open.
+  if (isGenerationRecord(text)) {
+    return finishGenerations(directory, slotFiles, text, pruned, errors);
+  }
   if (read == JournalText::Whole && !renamesOf(entries, slotFiles, renames)) {
     read = JournalText::Foreign;
   }
@@ -711,6 +763,9 @@ Recovery finishJournal(const std::string& directory, const std::vector<std::stri
   if (read == JournalText::Whole) {
     std::set<std::string> directories{directory};
     for (const Rename& rename : renames) {
+      FileStatus there;
+      // A .ORG that is there stays; the new file beside it is removed with the others.
+      if (rename.original && statusOf(rename.target, there)) continue;
       errno = 0;
       if (rename.pending && !renameReplacing(rename.temporary, rename.target)) {
         errors.reportError(rename.slotFile);
@@ -738,7 +793,8 @@ Recovery finishJournal(const std::string& directory, const std::vector<std::stri
 
 Recovery recoverSlot(const std::string& directory, const std::vector<std::string>& slotFiles,
                      const ErrorReporter& errors) {
-  Recovery recovery = finishJournal(directory, slotFiles, errors);
+  bool pruned = false;
+  Recovery recovery = finishJournal(directory, slotFiles, pruned, errors);
   // A journal set aside leaves everything else as it is for this run.
   if (recovery == Recovery::Failed || recovery == Recovery::SetAside) return recovery;
   const std::vector<std::string> stale = staleFiles(slotFiles);
@@ -751,6 +807,9 @@ Recovery recoverSlot(const std::string& directory, const std::vector<std::string
       return Recovery::Failed;
     }
   }
+  // A run interrupted in the pruning after its commit had made its edit, unless it left new
+  // files: then it pruned before its commit, as it renumbered.
+  if (pruned && recovery == Recovery::Nothing) recovery = Recovery::Finished;
   if (recovery == Recovery::Finished) {
     errors.writeLine(directory + ": finished the edit of a skry run that was interrupted.");
   } else if (recovery == Recovery::RolledBack) {

@@ -4,10 +4,12 @@
 // a link), made under a fresh name that no entry has (never through an existing name), written,
 // synced, given the old file's mode and owner, and committed by a rename over the old file.
 // Before the rename the old file becomes the newest backup generation (Generations.h). A commit
-// that replaces two files first writes and syncs a journal, SKRY.JNL in the slot's directory,
-// that names both renames, and removes it after the last: a run killed between them is
-// finished by the next run on the slot (recoverSlot), so that the two files are always both as
-// they were or both as the edit left them. The directories are synced after the renames.
+// that renames two files (both slot files, or a slot's first edit of one, which also gives the
+// other its .ORG) first writes and syncs a journal, SKRY.JNL in the slot's directory, that
+// names the renames, and removes it after the last: a run killed between them is finished by
+// the next run on the slot (recoverSlot), so that the two files are always both as they were
+// or both as the edit left them. The directories are synced after the renames. The journal
+// also holds the steps of a renumbering or a pruning of the generations while they are made.
 //
 // The journal names each file by its name in its directory, never by a path: the slot file
 // ("SAVETREE.DAT", in the slot's directory) and its new file ("SAVETREE.T3F", beside the file
@@ -25,6 +27,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
+#include "store/Generations.h"
 #include "store/SlotNames.h"
 
 namespace store {
@@ -147,7 +150,9 @@ class SlotEdit {
   void abandon();
 
  private:
-  bool writeJournal(const std::vector<std::size_t>& changed, const ErrorReporter& errors);
+  bool writeJournal(const std::vector<std::size_t>& changed,
+                    const std::vector<GenerationKeeper::Original>& originals,
+                    const ErrorReporter& errors);
 
   std::string directory_;
   std::vector<std::string> slotFiles_;

@@ -65,6 +65,8 @@ TEST(SlotNamesTest, AGameInAFolderOfAnotherLetterCaseIsAnotherGame) {
     for (const char* backup : {"BAK", "B01", "ORG"}) {
       expected["DF/SAVE0/SAVETREE." + std::string(backup)] = oldTree;
     }
+    // The slot's first edit keeps the oldest state of both files.
+    expected["DF/SAVE0/SAVEVARS.ORG"] = before.at("DF/SAVE0/SAVEVARS.DAT");
     const FileSnapshot after = snapshotFiles(temp.path());
     EXPECT_NE(oldTree, after.at("DF/SAVE0/SAVETREE.DAT"));
     expected["DF/SAVE0/SAVETREE.DAT"] = after.at("DF/SAVE0/SAVETREE.DAT");

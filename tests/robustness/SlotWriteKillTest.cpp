@@ -1,7 +1,9 @@
 // An edit killed at each system call of its run, by strace: after the next run's recovery the
-// two slot files are both as they were or both as the edit left them, the earlier backup
-// generations are intact, and nothing of the killed run is left behind. First the protocol on
-// its own (a stand-in run that changes both files), then each editing option of skry.
+// slot is as it was or as the edit left it, every backup generation is whole, no backup is a
+// second name of a slot file, and nothing but the slot's own names has changed. First the
+// protocol on its own (a stand-in run that changes both files, or puts a generation back), then
+// each editing option of skry; each also on generations numbered up to 99, which the edit
+// renumbers and prunes, and with a commit made to fail, whose rollback is cut.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "harness/FuzzHarness.h"
+#include "robustness/KillStates.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
 
@@ -20,6 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
+using fixture::FileSnapshot;
+using robustness::SlotStates;
 
 const fs::path kStrace = "/usr/bin/strace";
 
@@ -34,8 +39,12 @@ void withoutLeakCheck(fixture::SkryInvocation& invocation) {
 const char* const kCalls[] = {"openat", "write",  "pwrite64", "copy_file_range", "sync_file_range",
                               "fsync",  "fchmod", "fchown",   "close",           "rename",
                               "linkat", "unlink", "flock"};
+// The calls of renumbering, pruning and taking back: every one of them is a kill point.
+const std::set<std::string> kGenerationCalls = {"rename", "linkat", "unlink"};
 // Kill points per call: all of them when there are no more, else this many spread evenly.
 constexpr std::size_t kPointsPerCall = 32;
+// The commit's first rename (the first one puts SAVETREE.BAK in place), made to fail.
+const char* const kFailedCommit = "rename:SAVETREE.T??:2";
 
 Bytes pattern(std::size_t size, unsigned seed) {
   Bytes bytes(size);
@@ -43,114 +52,175 @@ Bytes pattern(std::size_t size, unsigned seed) {
   return bytes;
 }
 
-std::string text(const fs::path& path) {
-  const Bytes bytes = fixture::readFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-std::map<std::string, std::string> contents(const fs::path& directory) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    files[entry.path().filename().string()] = text(entry.path());
+// The calls of one kind that a traced run made, from strace's log.
+std::size_t callsIn(const fs::path& log, const std::string& call) {
+  std::size_t count = 0;
+  std::ifstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(call + "(", 0) == 0) ++count;
   }
-  return files;
+  return count;
 }
 
-fixture::SkryResult drive(const std::vector<std::string>& arguments) {
-  fixture::SkryInvocation invocation;
-  invocation.program = SLOT_EDIT_DRIVER_PATH;
-  invocation.arguments = arguments;
-  return fixture::runSkry(invocation);
+// The kill points of count calls: all of them up to points, else points spread evenly.
+std::vector<std::size_t> killPoints(std::size_t count, std::size_t points) {
+  std::vector<std::size_t> whens;
+  for (std::size_t i = 0; i < std::min(count, points); ++i) {
+    whens.push_back(count <= points ? i + 1 : 1 + i * (count - 1) / (points - 1));
+  }
+  return whens;
 }
 
-fixture::SkryResult traced(const std::vector<std::string>& straceArguments, const fs::path& slot) {
-  fixture::SkryInvocation invocation;
-  invocation.program = kStrace;
-  invocation.arguments = straceArguments;
-  invocation.arguments.insert(invocation.arguments.end(), {SLOT_EDIT_DRIVER_PATH, slot.string()});
-  withoutLeakCheck(invocation);
-  return fixture::runSkry(invocation);
-}
-
-void copyDirectory(const fs::path& from, const fs::path& to) {
+void copyTree(const fs::path& from, const fs::path& to) {
   fs::remove_all(to);
-  fs::create_directories(to);
-  for (const auto& entry : fs::directory_iterator(from)) {
-    fs::copy_file(entry.path(), to / entry.path().filename());
-  }
+  fs::copy(from, to, fs::copy_options::recursive);
 }
 
-TEST(SlotWriteKillTest, AKilledEditLeavesBothFilesOldOrBothNew) {
+// The states that a run on before may leave: before and after, and, where the run renumbers
+// generations up to 99, before renumbered and after unpruned.
+SlotStates statesOf(const FileSnapshot& before, const FileSnapshot& after, bool at99) {
+  SlotStates states;
+  states.add("old", before, true);
+  if (at99) states.add("old, renumbered", robustness::renumbered(before, -90), true);
+  states.add("new", after, false);
+  if (at99) {
+    states.add("new, not pruned", robustness::unpruned(after, robustness::renumbered(before, -90)),
+               false);
+  }
+  return states;
+}
+
+struct Protocol {
+  const char* name;
+  bool at99;          // on generations numbered up to 99
+  bool undo;          // puts the newest generation back
+  const char* fault;  // SKRY_FAULT of the run: its commit fails
+};
+
+class SlotWriteKillTest : public testing::TestWithParam<Protocol> {};
+
+TEST_P(SlotWriteKillTest, AKilledEditLeavesBothFilesOldOrBothNew) {
   if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (scripts/deps installs it)";
+  const Protocol& protocol = GetParam();
   fixture::TempDir temp;
   const fs::path original = temp.path() / "original";
-  const fs::path slot = temp.path() / "SAVE0";
-  fs::create_directories(original);
-  fixture::writeFile(original / "SAVETREE.DAT", pattern(std::size_t(1) << 20, 1));
-  fixture::writeFile(original / "SAVEVARS.DAT", pattern(std::size_t(1) << 16, 2));
-  // One edit first, so that there are earlier generations to keep.
-  ASSERT_EQ(0, drive({original.string()}).status);
-  const std::map<std::string, std::string> before = contents(original);
-  ASSERT_EQ(8u, before.size());  // the two files, and BAK, B01 and ORG of each
-  copyDirectory(original, slot);
-  ASSERT_EQ(0, drive({slot.string()}).status);
-  const std::map<std::string, std::string> after = contents(slot);
+  const fs::path game = temp.path() / "game";
+  const fs::path slot = game / "SAVE0";
+  fixture::writeFile(original / "SAVE0" / "SAVETREE.DAT", pattern(std::size_t(1) << 20, 1));
+  fixture::writeFile(original / "SAVE0" / "SAVEVARS.DAT", pattern(std::size_t(1) << 16, 2));
+  fixture::writeFile(original / "SAVE0" / "NOTES.TXT", pattern(100, 3));
+  fixture::writeFile(original / "NOTES.TXT", pattern(100, 4));
+  auto drive = [&](const std::vector<std::string>& arguments, const std::string& fault,
+                   const std::vector<std::string>& strace) {
+    fixture::SkryInvocation invocation;
+    invocation.program = SLOT_EDIT_DRIVER_PATH;
+    invocation.arguments = arguments;
+    if (!fault.empty()) invocation.environment["SKRY_FAULT"] = fault;
+    if (!strace.empty()) {
+      withoutLeakCheck(invocation);
+      invocation.program = kStrace;
+      invocation.arguments = strace;
+      invocation.arguments.push_back(SLOT_EDIT_DRIVER_PATH);
+      invocation.arguments.insert(invocation.arguments.end(), arguments.begin(), arguments.end());
+    }
+    return fixture::runSkry(invocation);
+  };
+  // Earlier edits, so that there are generations to keep: one, or nine numbered 91 to 99.
+  for (int edit = 0; edit < (protocol.at99 ? 9 : 1); ++edit) {
+    ASSERT_EQ(0, drive({(original / "SAVE0").string()}, "", {}).status);
+  }
+  if (protocol.at99) robustness::numberUpTo99(original / "SAVE0");
+  std::vector<std::string> run{slot.string()};
+  if (protocol.undo) run.insert(run.begin(), {"--undo", protocol.at99 ? "99" : "01"});
+  const std::string fault = protocol.fault != nullptr ? protocol.fault : "";
+
+  const FileSnapshot before = fixture::snapshotFiles(original);
+  copyTree(original, game);
+  ASSERT_EQ(0, drive(run, "", {}).status);
+  const FileSnapshot after = fixture::snapshotFiles(game);
+  ASSERT_NE(before, after);
+  const SlotStates states = statesOf(before, after, protocol.at99);
+  // A commit that fails is taken back; killed after its journal is whole, it is finished.
+  copyTree(original, game);
+  const int status = fault.empty() ? 0 : 4;
+  ASSERT_EQ(status, drive(run, fault, {}).status);
+  ASSERT_EQ(0, drive({"--read", slot.string()}, "", {}).status);
+  ASSERT_TRUE(fault.empty() || states.isOld(states.nameOf(fixture::snapshotFiles(game))));
 
   std::size_t points = 0;
   std::set<std::string> outcomes;
   for (const char* call : kCalls) {
     SCOPED_TRACE(call);
-    copyDirectory(original, slot);
+    copyTree(original, game);
     const fs::path log = temp.path() / "calls";
-    ASSERT_EQ(0,
-              traced({"-qq", "-o", log.string(), "-e", std::string("trace=") + call}, slot).status);
-    std::size_t count = 0;
-    std::ifstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind(std::string(call) + "(", 0) == 0) ++count;
-    }
-    std::vector<std::size_t> whens;
-    for (std::size_t i = 0; i < std::min(count, kPointsPerCall); ++i) {
-      whens.push_back(count <= kPointsPerCall ? i + 1 : 1 + i * (count - 1) / (kPointsPerCall - 1));
-    }
-    for (const std::size_t when : whens) {
+    ASSERT_EQ(
+        status,
+        drive(run, fault, {"-qq", "-o", log.string(), "-e", std::string("trace=") + call}).status);
+    const std::size_t count = callsIn(log, call);
+    for (const std::size_t when :
+         killPoints(count, kGenerationCalls.count(call) ? count : kPointsPerCall)) {
       SCOPED_TRACE("when=" + std::to_string(when) + " of " + std::to_string(count));
-      copyDirectory(original, slot);
-      traced({"-qq", "-o", "/dev/null", "-e",
-              std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(when)},
-             slot);
+      copyTree(original, game);
+      drive(run, fault,
+            {"-qq", "-o", "/dev/null", "-e",
+             std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(when)});
       ++points;
-      const fixture::SkryResult recovery = drive({"--read", slot.string()});
+      const fixture::SkryResult recovery = drive({"--read", slot.string()}, "", {});
       EXPECT_EQ(0, recovery.status) << recovery.err;
-      std::map<std::string, std::string> now = contents(slot);
-      const bool isOld = now["SAVETREE.DAT"] == before.at("SAVETREE.DAT") &&
-                         now["SAVEVARS.DAT"] == before.at("SAVEVARS.DAT");
-      const bool isNew = now["SAVETREE.DAT"] == after.at("SAVETREE.DAT") &&
-                         now["SAVEVARS.DAT"] == after.at("SAVEVARS.DAT");
-      EXPECT_TRUE(isOld || isNew) << "the pair is split";
-      // Every file is the state before the run, or the state after it as a whole.
-      EXPECT_TRUE(now == before || now == after)
-          << "files: " << now.size() << (isOld ? " (old pair)" : " (new pair)");
-      outcomes.insert(isOld ? "old" : "new");
+      const FileSnapshot now = fixture::snapshotFiles(game);
+      const std::string outcome = states.nameOf(now);
+      EXPECT_NE("", outcome) << states.differences(now);
+      EXPECT_EQ(std::vector<std::string>{}, robustness::secondNamesOfSlotFiles(slot));
+      outcomes.insert(states.isOld(outcome) ? "old" : "new");
     }
   }
-  EXPECT_EQ(2u, outcomes.size());
+  EXPECT_EQ(1u, outcomes.count("old"));
+  if (fault.empty()) {
+    EXPECT_EQ(1u, outcomes.count("new"));
+  }
   std::cout << "[ kill points ] " << points << '\n';
 }
+
+const Protocol kProtocols[] = {
+    {"Edit", false, false, nullptr},
+    {"EditAt99", true, false, nullptr},
+    {"Undo", false, true, nullptr},
+    {"UndoAt99", true, true, nullptr},
+    {"Rollback", false, false, kFailedCommit},
+    {"RollbackAt99", true, false, kFailedCommit},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, SlotWriteKillTest, testing::ValuesIn(kProtocols),
+                         [](const testing::TestParamInfo<Protocol>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Kill points per call of an editing option of skry: the sweep stays short under the
 // sanitizers too.
 constexpr std::size_t kSkryPointsPerCall = 5;
 
+// The edit that a slot has had before the one that is cut, so that there are generations to
+// keep.
+const std::vector<std::vector<std::string>> kEarlierEdit = {{"-p", "0", "gold", "+7"}};
+// Nine edits, of both files but the last (a revocation, then undoes of it): on these, numbered
+// 91 to 99, an edit renumbers pairs and prunes one.
+const std::vector<std::vector<std::string>> kNineEdits = {
+    {"-gdfkmtu", "0"}, {"--undo", "0"}, {"--undo", "0"}, {"--undo", "0"},          {"--undo", "0"},
+    {"--undo", "0"},   {"--undo", "0"}, {"--undo", "0"}, {"-p", "0", "gold", "+7"}};
+
 struct Option {
   const char* name;
   std::vector<std::string> arguments;
+  std::vector<std::vector<std::string>> earlier = kEarlierEdit;
+  bool at99 = false;            // the earlier edits' generations numbered up to 99
+  const char* fault = nullptr;  // SKRY_FAULT of the build with the fault hook: the commit fails
 };
 
 class SkryKillTest : public testing::TestWithParam<Option> {};
 
 TEST_P(SkryKillTest, AKilledEditLeavesTheSlotOldOrNew) {
   if (!fs::exists(kStrace)) GTEST_SKIP() << "strace is not installed (scripts/deps installs it)";
+  const Option& option = GetParam();
   fixture::TempDir temp;
   const fs::path original = temp.path() / "original";
   const fs::path game = temp.path() / "game";
@@ -159,33 +229,47 @@ TEST_P(SkryKillTest, AKilledEditLeavesTheSlotOldOrNew) {
   };
   put(original / "SAVE0" / "SAVETREE.DAT", fuzzing::soundSaveTree());
   put(original / "SAVE0" / "SAVEVARS.DAT", fuzzing::soundSaveVars());
+  put(original / "SAVE0" / "NOTES.TXT", "not the slot's");
   put(original / "ARENA2" / "SPELLS.STD", fuzzing::soundSpells());
-  auto run = [&](std::vector<std::string> arguments, const std::vector<std::string>& strace) {
+  const std::string fault = option.fault != nullptr ? option.fault : "";
+  auto run = [&](std::vector<std::string> arguments, const std::vector<std::string>& strace,
+                 bool faulty = false) {
     fixture::SkryInvocation invocation;
     invocation.skry = game.string();
     invocation.workingDirectory = temp.path();
+    const std::string program = faulty ? SKRY_FAULTS_PATH : SKRY_PATH;
+    if (faulty) {
+      invocation.program = program;
+      invocation.environment["SKRY_FAULT"] = fault;
+    }
     if (!strace.empty()) {
       withoutLeakCheck(invocation);
       invocation.program = kStrace;
-      arguments.insert(arguments.begin(), SKRY_PATH);
+      arguments.insert(arguments.begin(), program);
       arguments.insert(arguments.begin(), strace.begin(), strace.end());
     }
     invocation.arguments = arguments;
     return fixture::runSkry(invocation);
   };
-  auto reset = [&] {
-    fs::remove_all(game);
-    fs::copy(original, game, fs::copy_options::recursive);
-  };
-  // An earlier edit, so that there are earlier generations to keep.
+  const bool faulty = !fault.empty();
+  auto reset = [&] { copyTree(original, game); };
   reset();
-  ASSERT_EQ(0, run({"-p", "0", "gold", "+7"}, {}).status);
-  fs::remove_all(original);
-  fs::copy(game, original, fs::copy_options::recursive);
-  const std::map<std::string, std::string> before = contents(original / "SAVE0");
-  ASSERT_EQ(0, run(GetParam().arguments, {}).status);
-  const std::map<std::string, std::string> after = contents(game / "SAVE0");
+  for (const std::vector<std::string>& edit : option.earlier) {
+    ASSERT_EQ(0, run(edit, {}).status) << edit[0];
+  }
+  if (option.at99) robustness::numberUpTo99(game / "SAVE0");
+  copyTree(game, original);
+  const FileSnapshot before = fixture::snapshotFiles(original);
+  ASSERT_EQ(0, run(option.arguments, {}).status);
+  const FileSnapshot after = fixture::snapshotFiles(game);
   ASSERT_NE(before, after);
+  const SlotStates states = statesOf(before, after, option.at99);
+  // A commit that fails is taken back; killed after its journal is whole, it is finished.
+  reset();
+  const int status = faulty ? 4 : 0;
+  ASSERT_EQ(status, run(option.arguments, {}, faulty).status);
+  ASSERT_EQ(0, run({"-l", "0"}, {}).status);
+  ASSERT_TRUE(!faulty || states.isOld(states.nameOf(fixture::snapshotFiles(game))));
 
   std::size_t points = 0;
   std::set<std::string> outcomes;
@@ -193,33 +277,45 @@ TEST_P(SkryKillTest, AKilledEditLeavesTheSlotOldOrNew) {
     SCOPED_TRACE(call);
     reset();
     const fs::path log = temp.path() / "calls";
-    ASSERT_EQ(0, run(GetParam().arguments,
-                     {"-qq", "-o", log.string(), "-e", std::string("trace=") + call})
-                     .status);
-    std::size_t count = 0;
-    std::ifstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind(std::string(call) + "(", 0) == 0) ++count;
-    }
-    for (std::size_t i = 0; i < std::min(count, kSkryPointsPerCall); ++i) {
-      const std::size_t when =
-          count <= kSkryPointsPerCall ? i + 1 : 1 + i * (count - 1) / (kSkryPointsPerCall - 1);
+    ASSERT_EQ(status, run(option.arguments,
+                          {"-qq", "-o", log.string(), "-e", std::string("trace=") + call}, faulty)
+                          .status);
+    const std::size_t count = callsIn(log, call);
+    // The renumbering, the pruning and the rollback at each of their calls.
+    const bool everyCall = (option.at99 || faulty) && kGenerationCalls.count(call) != 0;
+    for (const std::size_t when : killPoints(count, everyCall ? count : kSkryPointsPerCall)) {
       SCOPED_TRACE("when=" + std::to_string(when) + " of " + std::to_string(count));
       reset();
-      run(GetParam().arguments,
+      run(option.arguments,
           {"-qq", "-o", "/dev/null", "-e",
-           std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(when)});
+           std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(when)},
+          faulty);
       ++points;
       const fixture::SkryResult next = run({"-l", "0"}, {});
       EXPECT_EQ(0, next.status) << next.err;
-      const std::map<std::string, std::string> now = contents(game / "SAVE0");
-      EXPECT_TRUE(now == before || now == after)
-          << fixture::changedFiles(before, now).size() << " files differ from before";
-      outcomes.insert(now == before ? "old" : "new");
+      const FileSnapshot now = fixture::snapshotFiles(game);
+      const std::string outcome = states.nameOf(now);
+      EXPECT_NE("", outcome) << states.differences(now);
+      EXPECT_EQ(std::vector<std::string>{}, robustness::secondNamesOfSlotFiles(game / "SAVE0"));
+      outcomes.insert(states.isOld(outcome) ? "old" : "new");
     }
   }
-  EXPECT_EQ(2u, outcomes.size());
+  EXPECT_EQ(1u, outcomes.count("old"));
+  if (!faulty) {
+    EXPECT_EQ(1u, outcomes.count("new"));
+  }
   std::cout << "[ kill points ] " << points << '\n';
+}
+
+Option at99(Option option) {
+  option.earlier = kNineEdits;
+  option.at99 = true;
+  return option;
+}
+
+Option failing(Option option) {
+  option.fault = kFailedCommit;
+  return option;
 }
 
 const Option kOptions[] = {
@@ -231,6 +327,16 @@ const Option kOptions[] = {
     {"QuestMutation", {"-q", "0", "9=10"}},
     {"DaedraReset", {"-R", "0"}},
     {"GuildRevocation", {"-gdfkmtu", "0"}},
+    {"Undo", {"--undo", "0"}},
+    {"UndoOfAPair", {"--undo", "0"}, {{"-gdfkmtu", "0"}}},
+    {"FirstEdit", {"-p", "0", "gold", "+100"}, {}},
+    at99({"PlayerRecordAt99", {"-p", "0", "gold", "+100"}}),
+    at99({"GuildRevocationAt99", {"-gdfkmtu", "0"}}),
+    at99({"UndoAt99", {"--undo", "0"}}),
+    failing({"RollbackOfAPlayerRecord", {"-p", "0", "gold", "+100"}}),
+    failing({"RollbackOfAFirstEdit", {"-p", "0", "gold", "+100"}, {}}),
+    failing({"RollbackOfAGuildRevocation", {"-gdfkmtu", "0"}}),
+    failing(at99({"RollbackAt99", {"-gdfkmtu", "0"}})),
 };
 
 INSTANTIATE_TEST_SUITE_P(EditingOptions, SkryKillTest, testing::ValuesIn(kOptions),

@@ -110,11 +110,10 @@ class SlotWriteTest : public ::testing::Test {
 
 TEST_F(SlotWriteTest, AnEditReplacesTheFileAndKeepsTheOldOneAsEveryBackup) {
   EXPECT_EQ(SlotEdit::Outcome::Committed, write("tree-1"));
-  const std::map<std::string, std::string> expected{{"SAVETREE.DAT", "tree-1"},
-                                                    {"SAVETREE.BAK", "tree-0"},
-                                                    {"SAVETREE.B01", "tree-0"},
-                                                    {"SAVETREE.ORG", "tree-0"},
-                                                    {"SAVEVARS.DAT", "vars-0"}};
+  // The oldest state is the whole slot's, the file that the edit left alone too.
+  const std::map<std::string, std::string> expected{
+      {"SAVETREE.DAT", "tree-1"}, {"SAVETREE.BAK", "tree-0"}, {"SAVETREE.B01", "tree-0"},
+      {"SAVETREE.ORG", "tree-0"}, {"SAVEVARS.DAT", "vars-0"}, {"SAVEVARS.ORG", "vars-0"}};
   EXPECT_EQ(expected, listing(slot_));
   EXPECT_EQ("", err_.str());
 }
@@ -139,7 +138,8 @@ TEST_F(SlotWriteTest, GenerationsKeepTheLastNineAndTheOldestState) {
   std::map<std::string, std::string> expected{{"SAVETREE.DAT", "tree-12"},
                                               {"SAVETREE.BAK", "tree-11"},
                                               {"SAVETREE.ORG", "tree-0"},
-                                              {"SAVEVARS.DAT", "vars-0"}};
+                                              {"SAVEVARS.DAT", "vars-0"},
+                                              {"SAVEVARS.ORG", "vars-0"}};
   for (int number = 4; number <= 12; ++number) {
     expected["SAVETREE.B" + std::string(number < 10 ? "0" : "") + std::to_string(number)] =
         "tree-" + std::to_string(number - 1);
@@ -172,7 +172,7 @@ TEST_F(SlotWriteTest, NumbersThatRunOutStartAgainInTheirOrder) {
   const std::map<std::string, std::string> expected{
       {"SAVETREE.DAT", "tree-1"}, {"SAVETREE.B01", "tree-a"}, {"SAVEVARS.B02", "vars-b"},
       {"SAVETREE.B03", "tree-0"}, {"SAVETREE.B04", "tree-0"}, {"SAVETREE.BAK", "tree-0"},
-      {"SAVETREE.ORG", "tree-0"}, {"SAVEVARS.DAT", "vars-0"}};
+      {"SAVETREE.ORG", "tree-0"}, {"SAVEVARS.DAT", "vars-0"}, {"SAVEVARS.ORG", "vars-0"}};
   EXPECT_EQ(expected, listing(slot_));
 }
 
@@ -195,11 +195,9 @@ TEST_F(SlotWriteTest, BackupsInAnotherLetterCaseAreTheSlotFilesOwn) {
   put(slot / "savevars.dat", "vars-0");
   put(slot / "SAVETREE.BAK", "tree-old-9");  // the state before the latest edit, as B09
   put(slot / "SAVETREE.ORG", "tree-oldest");
-  std::map<std::string, std::string> expected{{"savetree.dat", "tree-1"},
-                                              {"savevars.dat", "vars-0"},
-                                              {"SAVETREE.BAK", "tree-0"},
-                                              {"SAVETREE.ORG", "tree-oldest"},
-                                              {"savetree.b10", "tree-0"}};
+  std::map<std::string, std::string> expected{
+      {"savetree.dat", "tree-1"}, {"savevars.dat", "vars-0"},      {"savevars.org", "vars-0"},
+      {"SAVETREE.BAK", "tree-0"}, {"SAVETREE.ORG", "tree-oldest"}, {"savetree.b10", "tree-0"}};
   for (int number = 1; number <= 9; ++number) {
     const std::string name = "SAVETREE.B0" + std::to_string(number);
     put(slot / name, "tree-old-" + std::to_string(number));

@@ -45,11 +45,13 @@ TEST(DaedraResetTest, SetsByte37OfIds2To16AndKeepsTheOldFile) {
     if (id >= 2 && id <= 16) record.set16(37, 1);
     vars.add(record);
   }
-  // The file as it was is the newest backup, the first generation and the oldest state.
+  // The file as it was is the newest backup, the first generation and the oldest state; the
+  // oldest state of the slot holds SAVETREE.DAT as it is too.
   FileSnapshot expected = before;
   for (const char* backup : {"SAVEVARS.BAK", "SAVEVARS.B01", "SAVEVARS.ORG"}) {
     expected[slot.key(backup)] = before.at(slot.key("SAVEVARS.DAT"));
   }
+  expected[slot.key("SAVETREE.ORG")] = before.at(slot.key("SAVETREE.DAT"));
   expected[slot.key("SAVEVARS.DAT")] = asText(vars.bytes());
   EXPECT_EQ(expected, slot.snapshot());
 }

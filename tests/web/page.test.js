@@ -345,8 +345,8 @@ test("the page shows the native output and edits byte for byte", async (t) => {
       }
     }
     // The native folder differs from the demo in its backups only: SAVETREE.DAT holds its first
-    // bytes again.
-    assert.deepEqual(Object.keys(changed).sort(), ["SAVE0/SAVETREE.B01", "SAVE0/SAVETREE.B02", "SAVE0/SAVETREE.BAK", "SAVE0/SAVETREE.ORG"]);
+    // bytes again, and the first edit kept the oldest state of both files.
+    assert.deepEqual(Object.keys(changed).sort(), ["SAVE0/SAVETREE.B01", "SAVE0/SAVETREE.B02", "SAVE0/SAVETREE.BAK", "SAVE0/SAVETREE.ORG", "SAVE0/SAVEVARS.ORG"]);
     for (const [name, bytes] of Object.entries(changed)) assert.ok(Buffer.from(pending[name]).equals(bytes), name);
   });
 

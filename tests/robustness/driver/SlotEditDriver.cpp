@@ -2,7 +2,9 @@
 // at each of its system calls: "slot_edit_driver DIR" starts a session on the slot in DIR
 // (lock, recovery) and then changes both files of it in one commit, SAVETREE.DAT in place
 // (the byte in its middle counted up) and SAVEVARS.DAT rebuilt without its first half.
-// "slot_edit_driver --read DIR" only starts a read-only session, which recovers the slot.
+// "slot_edit_driver --undo NN DIR" puts both files of generation NN back instead, as skry's
+// --undo does. "slot_edit_driver --read DIR" only starts a read-only session, which recovers
+// the slot. Built with the fault hook: SKRY_FAULT makes a call of the protocol fail.
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -10,13 +12,16 @@
 
 #include "platform/ErrorReport.h"
 #include "platform/FileSystem.h"
+#include "store/Generations.h"
 #include "store/SlotSession.h"
 #include "store/SlotWrite.h"
 
 int main(int argc, char** argv) {
-  const bool readOnly = argc == 3 && std::string(argv[1]) == "--read";
-  if (argc != 2 && !readOnly) {
-    std::cerr << "usage: slot_edit_driver [--read] DIR\n";
+  const std::string mode = argc > 2 ? argv[1] : "";
+  const bool readOnly = argc == 3 && mode == "--read";
+  const bool undo = argc == 4 && mode == "--undo";
+  if (argc != 2 && !readOnly && !undo) {
+    std::cerr << "usage: slot_edit_driver [--read | --undo NN] DIR\n";
     return 2;
   }
   const std::string directory = argv[argc - 1];
@@ -29,6 +34,13 @@ int main(int argc, char** argv) {
   }
   if (readOnly) return 0;
   store::SlotEdit edit(directory, files);
+  if (undo) {
+    const auto number = static_cast<unsigned>(std::stoul(argv[2]));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!edit.file(i).copyOf(store::generationPath(files[i], number), errors)) return 4;
+    }
+    return edit.commit(errors) == store::SlotEdit::Outcome::Committed ? 0 : 4;
+  }
   std::uint64_t treeSize = 0;
   std::uint64_t varsSize = 0;
   if (!edit.file(0).originalSize(treeSize, errors) ||
