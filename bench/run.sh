@@ -43,9 +43,13 @@ fi
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "== generating game directories in $work" >&2
 declare -A kept chunks bytes
-for name in 1 8 64 x; do
+for name in 1 8 64 x w; do
   rm -rf "${work:?}/g$name"
-  if [ "$name" = x ]; then line=$("$gen" "$work/g$name" --chunks 30000); else line=$("$gen" "$work/g$name" --mib "$name"); fi
+  case $name in
+    x) line=$("$gen" "$work/g$name" --chunks 30000) ;;
+    w) line=$("$gen" "$work/g$name" --worn 64) ;;  # every item needs repair
+    *) line=$("$gen" "$work/g$name" --mib "$name") ;;
+  esac
   read -r _ c _ b _ k <<<"$line"
   chunks[$name]=$c bytes[$name]=$b kept[$name]=$k
 done
@@ -127,10 +131,11 @@ row "\`-I 0\` ($(mib 64) MiB) under node vs native" "$(ms "$a_med")" "$(ms "$b_m
 # Items 203 and 230 of the generated 64 MiB slot (bench_gen is seeded) are quest items, so
 # "-q" with the pair turns the one into a copy of the other.
 edit_dir=$work/ge
-cp -r "$work/g64" "$work/ge-original"
+edit_original=$work/ge-original
+cp -r "$work/g64" "$edit_original"
 edit_setup() {
   rm -rf "$edit_dir" "$work/copy.dat"
-  cp -r "$work/ge-original" "$edit_dir"
+  cp -r "$edit_original" "$edit_dir"
   sync
 }
 for invocation in "-p 0 gold 1000" "-P 0 gold 2000" "-u 0 gold 1000" "-r 0" "-d 0" "-q 0 203=230" \
@@ -149,6 +154,19 @@ for invocation in "-p 0 gold 1000" "-P 0 gold 2000" "-u 0 gold 1000" "-r 0" "-d 
     cmp -s "$edit_dir/SAVE0/SAVEVARS.DAT" "$work/ge-original/SAVE0/SAVEVARS.DAT" &&
     { echo "bench: $invocation changed nothing" >&2; failed=1; }
 done
+
+# "-r" on the slot in which every item needs repair (bench_gen --worn): the walk writes every
+# item record back, so the new file is streamed through its buffer from start to end instead of
+# being copied by the system between a few write-backs.
+echo "== -r 0 on the slot of worn items against cp and sync" >&2
+edit_original=$work/gw
+pair edit_setup -- time_once "$edit_dir" "$skry" -r 0 -- \
+  time_once "$edit_dir" cp "$edit_dir/SAVE0/SAVETREE.DAT" "$work/copy.dat" --then sync "$work/copy.dat"
+r=$(ratio "$a_med" "$b_med")
+edit_setup
+repaired=$(SKRY=$edit_dir "$skry" -r 0 | grep -c ' fixed: ' || true)
+row "\`-r 0\` ($(mib w) MiB, every item worn: $(printf "%'d" "$repaired") repaired; new file, backup and commit) vs \`cp\` + \`sync\`" \
+  "$(ms "$a_med")" "$(ms "$b_med")" "$r" "≤ 1.5 (aim 1.2)" "$(atmost "$r" 1.5)"
 rm -rf "$edit_dir" "$work/ge-original" "$work/copy.dat"
 
 # The two sides of a scaling row differ in length only, so noise from the rest of the machine

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
 
 #ifdef _WIN32

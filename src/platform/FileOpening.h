@@ -1,6 +1,5 @@
 #pragma once
-// Opens that make sure of a file before it is used: SystemFile::openRegular (FileSystem.h),
-// defined here, and the check of an output file that a dry run never opens for real.
+// The check of an output file that a dry run never opens for real.
 #include <string>
 
 namespace platform {

@@ -17,10 +17,14 @@ using NativeFile = void*;
 using NativeFile = int;
 #endif
 
-/// A binary file with one shared read/write position, over a descriptor (a handle on Windows)
-/// and a buffer of its own: reads and writes go to the system at explicit offsets, so the
-/// buffer always knows which bytes of the file it holds. Every failing call leaves errno set
-/// to the system's error number, so the caller can report it.
+struct FileStatus;  // platform/FileSystem.h
+
+/// A binary file, over a descriptor (a handle on Windows) and a 64 KiB buffer of its own. It is
+/// read and written two ways: as a stream, with one shared read/write position, through the
+/// buffer; and at offsets given with each call, positioned reads and writes that see what the
+/// stream wrote. Either way the bytes go to the system at explicit offsets, so the buffer
+/// always knows which bytes of the file it holds. Every failing call leaves errno set to the
+/// system's error number, so the caller can report it.
 class BinaryFile {
  public:
   enum class Mode {
@@ -38,20 +42,25 @@ class BinaryFile {
 
   /// The kinds of file open accepts besides a regular file.
   enum class Kinds {
-    Regular,  // Read and ReadWrite: regular files only; Create: anything but a directory
-    Any,      // anything but a directory: a pair file may come from a pipe or a device
+    Regular,        // Read and ReadWrite: regular files only; Create: anything but a directory
+    Any,            // anything but a directory: a pair file may come from a pipe or a device
+    RegularNoLink,  // Read and ReadWrite: Regular, and never through a symbolic link (ELOOP):
+                    // as the store opens a file it did not make (a backup), or its own again
   };
 
-  /// A directory is refused with EISDIR. With Kinds::Regular a file opened for Read or
-  /// ReadWrite that is not a regular file (a FIFO, a device, a socket) is refused with EINVAL,
-  /// without waiting for a writer or a device; the type checked is that of the file opened,
-  /// not of what the path named a moment before.
+  /// A directory is refused with EISDIR. With Kinds::Regular or RegularNoLink a file opened for
+  /// Read or ReadWrite that is not a regular file (a FIFO, a device, a socket) is refused with
+  /// EINVAL, without waiting for a writer or a device; the type checked is that of the file
+  /// opened, not of what the path named a moment before.
   [[nodiscard]] bool open(const std::string& path, Mode mode, Kinds kinds = Kinds::Regular);
   bool isOpen() const { return open_; }
 
   /// Reads up to count bytes; returns how many were read. Fewer means end of file or a failure.
   [[nodiscard]] std::size_t read(void* into, std::size_t count);
   [[nodiscard]] bool write(const void* from, std::size_t count);
+  /// Reads up to count bytes at offset, leaving the position as it is; got is how many there
+  /// were (fewer at the end).
+  [[nodiscard]] bool readAt(std::uint64_t offset, void* into, std::size_t count, std::size_t& got);
   /// Writes count bytes at offset and flushes them; the position is at offset + count
   /// afterwards. What is buffered for reading keeps its place and takes the written bytes, so
   /// a walk that writes back many records reads on without refilling, and reads what was
@@ -75,11 +84,25 @@ class BinaryFile {
   /// failedRead then tells whether it was source that failed (or ended before end).
   [[nodiscard]] bool copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t end,
                               bool& failedRead);
+  /// The same at offset at of this file, every byte given to the system when it returns.
+  [[nodiscard]] bool copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t end,
+                              std::uint64_t at, bool& failedRead);
+  /// Has the system start putting count bytes at offset on the disk (Linux), so that the sync
+  /// after has less to wait for; nothing elsewhere.
+  void startWriteBack(std::uint64_t offset, std::uint64_t count);
+  /// What the system knows of the open file (platform/FileSystem.h).
+  [[nodiscard]] bool status(FileStatus& status);
+  /// Gives the file the owner, group and permission bits of like, as far as the process may
+  /// (root editing a user's file; anyone else keeps their own owner), and its modification
+  /// time when withTime.
+  [[nodiscard]] bool takeAttributes(const FileStatus& like, bool withTime);
   /// Closes the file; false when the last buffered bytes could not be written.
   bool close();
 
  private:
   bool fill();
+  /// copyFrom once both files are known open: the system's own copy where it has one.
+  bool copyNative(BinaryFile& source, std::uint64_t begin, std::uint64_t end, bool& failedRead);
   bool writePending();
   void takeWritten(std::uint64_t offset, const char* bytes, std::size_t count);
 
@@ -118,10 +141,6 @@ const char* textLineEnd();
 [[nodiscard]] bool renameReplacing(const std::string& from, const std::string& to);
 /// The same with names prepared beforehand: allocates nothing.
 [[nodiscard]] bool renameReplacing(const PreparedPath& from, const PreparedPath& to);
-
-/// Removes the file; false (errno set) when it cannot be removed. Not [[nodiscard]]: its callers
-/// remove what a failed step left behind and fail with that step's error whatever it says.
-bool removeFile(const std::string& path);
 
 /// Whole-file helpers for small files. A file longer than maxBytes is not read: false, with
 /// errno EFBIG. The bytes are counted as they come, so a device without end is refused too.

@@ -242,9 +242,9 @@ bool makeSteps(const std::string& directory, const std::vector<std::string>& slo
   const bool recorded = names > 1 || steps.size() > 1;
   if (recorded) {
     const std::string text = recordText(steps);
-    SystemFile file;
+    BinaryFile file;
     errno = 0;
-    if (!file.create(journal)) {
+    if (!file.open(journal, BinaryFile::Mode::CreateNew)) {
       if (errors != nullptr) errors->reportError(journal);
       return false;
     }

@@ -5,6 +5,7 @@
 
 #include "platform/ErrorReport.h"
 #include "platform/FileSystem.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "store/Generations.h"
 
@@ -37,6 +38,7 @@ std::string asListed(const std::string& path, const std::vector<std::string>& en
 std::vector<SlotBackup> slotBackups(const std::vector<std::string>& slotFiles) {
   std::vector<SlotBackup> backups;
   std::vector<std::vector<std::string>> entries;
+  entries.reserve(slotFiles.size());
   for (const std::string& file : slotFiles) entries.push_back(directoryEntries(directoryOf(file)));
   for (const Generation& generation : slotGenerations(slotFiles)) {
     SlotBackup backup{std::string{static_cast<char>('0' + generation.number / 10 % 10),
@@ -95,10 +97,11 @@ const SlotBackup* findBackup(const std::vector<SlotBackup>& backups, std::string
 }
 
 std::string backupFileRefusal(const std::string& file) {
-  SystemFile opened;
+  BinaryFile opened;
   FileStatus status;
   errno = 0;
-  if (opened.openRegular(file) && opened.status(status)) {
+  if (opened.open(file, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink) &&
+      opened.status(status)) {
     if (status.size != 0) return {};
     return fileNameOf(file) + " is empty";
   }

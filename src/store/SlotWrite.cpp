@@ -301,7 +301,8 @@ bool StagedFile::openOriginal(const ErrorReporter& errors) {
   errno = 0;
   // The file that a link names, itself no link: a FIFO or a device there is refused, not waited
   // for (an undo opens it before anything else has read it).
-  if (!resolvedPath(slotFile_, target_) || !original_.openRegular(target_) ||
+  if (!resolvedPath(slotFile_, target_) ||
+      !original_.open(target_, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink) ||
       !original_.status(originalStatus_)) {
     errors.reportError(slotFile_);
     return false;
@@ -319,7 +320,7 @@ bool StagedFile::stage(const ErrorReporter& errors) {
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     temporary_ = temporaryBeside(target_);
     errno = 0;
-    if (staged_.create(temporary_)) return true;
+    if (staged_.open(temporary_, BinaryFile::Mode::CreateNew)) return true;
     if (errno != EEXIST) break;
   }
   temporary_.clear();
@@ -327,8 +328,9 @@ bool StagedFile::stage(const ErrorReporter& errors) {
   return false;
 }
 
-bool StagedFile::writeAt(std::uint64_t offset, const void* bytes, std::size_t count,
-                         const ErrorReporter& errors) {
+bool StagedFile::writeElsewhere(std::uint64_t offset, const void* bytes, std::size_t count,
+                                const ErrorReporter& errors) {
+  if (count == 0) return true;  // a write of nothing changes nothing, past the end neither
   if (!changed()) {
     if (!openOriginal(errors)) return false;
     // Bytes that are there already change nothing.
@@ -347,10 +349,9 @@ bool StagedFile::writeAt(std::uint64_t offset, const void* bytes, std::size_t co
       done += piece;
     }
     if (same) return true;
+    // Not value-initialized: only the bytes that a read or a write put there are used.
+    if (!buffer_) buffer_.reset(new char[kStreamBufferBytes]);
     if (!stage(errors)) return false;
-    streamed_ = 0;
-    pendingStart_ = 0;
-    pending_.clear();
   }
   errno = 0;
   if (!(offset >= pendingStart_ ? streamTo(offset, bytes, count)
@@ -371,28 +372,30 @@ bool StagedFile::copyOriginal(std::uint64_t end) {
       if (!staged_.copyFrom(original_, streamed_, stop, streamed_, failedRead)) return false;
       streamed_ = stop;
       pendingStart_ = stop;
-      return true;
+      break;
     }
-    if (pending_.size() >= kStreamBufferBytes && !flushPending()) return false;
+    if (pendingBytes_ == kStreamBufferBytes && !flushPending()) return false;
     // The buffer is filled whole, past end: the write-backs that follow land on bytes read
     // already, so the old file is read in a few large pieces, not once between two of them.
-    const std::size_t room = kStreamBufferBytes - pending_.size();
-    const std::size_t piece =
-        static_cast<std::size_t>(std::min<std::uint64_t>(originalStatus_.size - streamed_, room));
-    const std::size_t held = pending_.size();
-    pending_.resize(held + piece);
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(
+        originalStatus_.size - streamed_, kStreamBufferBytes - pendingBytes_));
     std::size_t got = 0;
-    if (!original_.readAt(streamed_, pending_.data() + held, piece, got)) return false;
+    if (!original_.readAt(streamed_, buffer_.get() + pendingBytes_, piece, got)) return false;
     if (got != piece) {
       errno = EIO;  // the file ended early: it changed under the run
       return false;
     }
+    pendingBytes_ += piece;
     streamed_ += piece;
   }
   // Bytes past the old end that a write leaves between: zeros, as a write past the end makes.
-  if (streamed_ < end) {
-    pending_.resize(pending_.size() + static_cast<std::size_t>(end - streamed_), '\0');
-    streamed_ = end;
+  while (streamed_ < end) {
+    if (pendingBytes_ == kStreamBufferBytes && !flushPending()) return false;
+    const std::size_t piece = static_cast<std::size_t>(
+        std::min<std::uint64_t>(end - streamed_, kStreamBufferBytes - pendingBytes_));
+    std::memset(buffer_.get() + pendingBytes_, 0, piece);
+    pendingBytes_ += piece;
+    streamed_ += piece;
   }
   return true;
 }
@@ -403,9 +406,25 @@ bool StagedFile::streamTo(std::uint64_t offset, const void* bytes, std::size_t c
   // The part of the write on bytes read ahead goes over them in the buffer.
   const std::size_t over =
       static_cast<std::size_t>(std::min<std::uint64_t>(count, streamed_ - offset));
-  if (over != 0) std::memcpy(pending_.data() + (offset - pendingStart_), from, over);
-  pending_.insert(pending_.end(), from + over, from + count);
-  streamed_ += count - over;
+  if (over != 0) std::memcpy(buffer_.get() + (offset - pendingStart_), from, over);
+  // The rest follows what is streamed.
+  for (std::size_t done = over; done < count;) {
+    if (pendingBytes_ == kStreamBufferBytes && !flushPending()) return false;
+    const std::size_t left = count - done;
+    if (pendingBytes_ == 0 && left >= kStreamBufferBytes) {
+      // As large as the buffer: into the new file itself.
+      if (!staged_.writeAt(streamed_, from + done, left)) return false;
+      staged_.startWriteBack(streamed_, left);
+      streamed_ += left;
+      pendingStart_ = streamed_;
+      break;
+    }
+    const std::size_t piece = std::min(left, kStreamBufferBytes - pendingBytes_);
+    std::memcpy(buffer_.get() + pendingBytes_, from + done, piece);
+    pendingBytes_ += piece;
+    streamed_ += piece;
+    done += piece;
+  }
   return true;
 }
 
@@ -420,11 +439,11 @@ bool StagedFile::writeBehind(std::uint64_t offset, const void* bytes, std::size_
 }
 
 bool StagedFile::flushPending() {
-  if (pending_.empty()) return true;
-  if (!staged_.writeAt(pendingStart_, pending_.data(), pending_.size())) return false;
-  staged_.startWriteBack(pendingStart_, pending_.size());
-  pendingStart_ += pending_.size();
-  pending_.clear();
+  if (pendingBytes_ == 0) return true;
+  if (!staged_.writeAt(pendingStart_, buffer_.get(), pendingBytes_)) return false;
+  staged_.startWriteBack(pendingStart_, pendingBytes_);
+  pendingStart_ += pendingBytes_;
+  pendingBytes_ = 0;
   return true;
 }
 
@@ -454,10 +473,11 @@ bool StagedFile::copyOf(const std::string& source, const ErrorReporter& errors) 
   if (sameContents(source, target_)) return true;
   // A backup is opened as the slot's files are: no link followed, no special file waited for.
   // An empty one holds no slot file's state.
-  SystemFile from;
+  BinaryFile from;
   FileStatus status;
   errno = 0;
-  if (!from.openRegular(source) || !from.status(status)) {
+  if (!from.open(source, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink) ||
+      !from.status(status)) {
     errors.reportError(source);
     return false;
   }
@@ -504,7 +524,10 @@ void StagedFile::settleReplacement() {
 bool StagedFile::finish(const ErrorReporter& errors) {
   if (!changed() || finished_) return true;
   errno = 0;
-  if (replacement_ && !staged_.openForWriting(temporary_)) return failed(slotFile_, errors);
+  if (replacement_ &&
+      !staged_.open(temporary_, BinaryFile::Mode::ReadWrite, BinaryFile::Kinds::RegularNoLink)) {
+    return failed(slotFile_, errors);
+  }
   // The rest of a file written in place: the old bytes after the last write.
   if (!rebuilt_ && !replacement_ && (!copyOriginal(originalStatus_.size) || !flushPending())) {
     return failed(slotFile_, errors);
@@ -533,12 +556,17 @@ void StagedFile::abandon() {
   temporary_.clear();
   replacement_ = false;
   rebuilt_ = false;
-  pending_.clear();
+  streamed_ = 0;
+  pendingStart_ = 0;
+  pendingBytes_ = 0;
   finished_ = false;
 }
 
 void StagedFile::committed() {
   temporary_.clear();
+  streamed_ = 0;
+  pendingStart_ = 0;
+  pendingBytes_ = 0;
   (void)original_.close();
 }
 
@@ -559,6 +587,7 @@ bool SlotEdit::writeJournal(const std::vector<std::size_t>& changed,
                             const std::vector<GenerationKeeper::Original>& originals,
                             const ErrorReporter& errors) {
   std::vector<JournalEntry> entries;
+  entries.reserve(changed.size() + originals.size());
   for (const std::size_t i : changed) {
     entries.push_back({fileNameOf(files_[i]->slotFile()), fileNameOf(files_[i]->temporary()), ""});
   }
@@ -567,9 +596,9 @@ bool SlotEdit::writeJournal(const std::vector<std::size_t>& changed,
   }
   const std::string text = journalText(entries);
   const std::string path = journalPath(directory_);
-  SystemFile journal;
+  BinaryFile journal;
   errno = 0;
-  if (journal.create(path)) {
+  if (journal.open(path, BinaryFile::Mode::CreateNew)) {
     if (journal.writeAt(0, text.data(), text.size()) && journal.sync() && journal.close() &&
         syncDirectory(directory_)) {
       return true;

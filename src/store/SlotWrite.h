@@ -29,13 +29,13 @@
 #include "platform/Files.h"
 #include "store/Generations.h"
 #include "store/SlotNames.h"
+#include "text/ByteCopy.h"
 
 namespace store {
 
 using platform::BinaryFile;
 using platform::ErrorReporter;
 using platform::FileStatus;
-using platform::SystemFile;
 
 /// The new contents of one slot file. Nothing is made until a write changes a byte: a run whose
 /// result is the file as it is writes nothing.
@@ -59,7 +59,14 @@ class StagedFile {
   /// these bytes differ from the slot file's, and holds the slot file's bytes but for the
   /// writes. Reports a failure by name.
   bool writeAt(std::uint64_t offset, const void* bytes, std::size_t count,
-               const ErrorReporter& errors);
+               const ErrorReporter& errors) {
+    // The walk's write-backs land on bytes read ahead already: straight into the buffer.
+    if (offset >= pendingStart_ && offset <= streamed_ && count <= streamed_ - offset) {
+      text::copyBytes(buffer_.get() + (offset - pendingStart_), bytes, count);
+      return true;
+    }
+    return writeElsewhere(offset, bytes, count, errors);
+  }
 
   /// The bytes of the slot file from begin up to end, one range of it.
   struct Range {
@@ -72,8 +79,8 @@ class StagedFile {
 
   /// The new file is a copy of source (a backup of the slot file); nothing is made when source
   /// holds the slot file's bytes. A source that is a symbolic link, no regular file or empty
-  /// is refused (SystemFile::openRegular). The new file takes the slot file's mode and owner
-  /// (finish), never the source's. Reports a failure by name.
+  /// is refused (BinaryFile::Kinds::RegularNoLink). The new file takes the slot file's mode and
+  /// owner (finish), never the source's. Reports a failure by name.
   bool copyOf(const std::string& source, const ErrorReporter& errors);
   /// Opens fresh on a new, empty file beside the slot file, whose whole content it is to become
   /// once the caller has written, synced and closed it and called settleReplacement. Reports
@@ -101,6 +108,9 @@ class StagedFile {
  private:
   bool openOriginal(const ErrorReporter& errors);
   bool stage(const ErrorReporter& errors);
+  /// A write that does not land on the bytes in the buffer.
+  bool writeElsewhere(std::uint64_t offset, const void* bytes, std::size_t count,
+                      const ErrorReporter& errors);
   /// The new file of an edit in place, written from start to end: the old bytes up to end at
   /// least, read ahead to fill the buffer (zeros past the old file's end).
   bool copyOriginal(std::uint64_t end);
@@ -113,13 +123,16 @@ class StagedFile {
   std::string slotFile_;
   std::string target_;
   std::string temporary_;
-  SystemFile original_;
+  BinaryFile original_;
   FileStatus originalStatus_;
-  SystemFile staged_;
-  /// The bytes of the new file up to streamed_ are written, or in pending_ from pendingStart_.
+  BinaryFile staged_;
+  /// The bytes of the new file up to streamed_ are written, or in buffer_: the pendingBytes_
+  /// from pendingStart_ (streamed_ is pendingStart_ + pendingBytes_). All three are 0 while
+  /// no new file is streamed.
   std::uint64_t streamed_ = 0;
   std::uint64_t pendingStart_ = 0;
-  std::vector<char> pending_;
+  std::size_t pendingBytes_ = 0;
+  std::unique_ptr<char[]> buffer_;
   bool rebuilt_ = false;      // written whole by rebuild
   bool replacement_ = false;  // written through createReplacement's file, closed
   bool journaled_ = false;

@@ -14,9 +14,11 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "platform/ErrorReport.h"
+#include "platform/FileSystem.h"
 #include "support/SlotBuilder.h"
 
 namespace {
@@ -291,5 +293,65 @@ TEST(FilesTest, CopiesARangeOfOneFileToTheEndOfAnother) {
     std::filesystem::remove(source, error);
   }
 }
+
+// The write protocol's new file: read and written at offsets beside the stream's buffered
+// writes, each seeing what the other wrote, and a copy to an offset that leaves every byte in
+// the file when it returns (its last piece too, where the copy goes through the buffer).
+TEST(FilesTest, PositionedReadsAndCopiesSeeTheStreamsBytesAndLeaveTheirsInTheFile) {
+  TempDir temp;
+  const auto sourcePath = temp.path() / "savetree.dat";
+  const auto stagedPath = temp.path() / "savetree.t00";
+  constexpr std::uint64_t kLength = (std::uint64_t(1) << 16) + 1000;  // a buffer and a piece
+  std::string text;
+  for (std::uint64_t i = 0; i < kLength + 10; ++i) text += static_cast<char>('a' + i * 7 % 26);
+  put(sourcePath, text);
+  platform::BinaryFile source;
+  platform::BinaryFile staged;
+  ASSERT_TRUE(source.open(sourcePath.string(), platform::BinaryFile::Mode::Read,
+                          platform::BinaryFile::Kinds::Any));
+  ASSERT_TRUE(staged.open(stagedPath.string(), platform::BinaryFile::Mode::CreateNew));
+  ASSERT_TRUE(staged.write("head", 4));  // in the buffer
+  char got[8] = {};
+  std::size_t count = 0;
+  ASSERT_TRUE(staged.readAt(1, got, 8, count));
+  EXPECT_EQ("ead", std::string(got, count));
+  EXPECT_EQ(4u, staged.position());
+  bool failedRead = true;
+  ASSERT_TRUE(staged.copyFrom(source, 3, 3 + kLength, 4, failedRead));
+  EXPECT_FALSE(failedRead);
+  const std::string expected = "head" + text.substr(3, kLength);
+  EXPECT_TRUE(expected == contentOf(stagedPath));  // read through another handle
+  platform::FileStatus status;
+  ASSERT_TRUE(staged.status(status));
+  EXPECT_EQ(expected.size(), status.size);
+  ASSERT_TRUE(staged.writeAt(2, "AD", 2));
+  ASSERT_TRUE(staged.readAt(expected.size() - 2, got, 8, count));  // fewer at the end
+  EXPECT_EQ(expected.substr(expected.size() - 2), std::string(got, count));
+  ASSERT_TRUE(staged.sync());
+  EXPECT_TRUE(staged.close());
+  EXPECT_TRUE("heAD" + expected.substr(4) == contentOf(stagedPath));
+}
+
+#ifndef _WIN32
+// The new file of an edit, opened again to be synced, is never reached through a link planted
+// at its name.
+TEST(FilesTest, ANewFileOpenedAgainIsNeverReachedThroughALink) {
+  TempDir temp;
+  const auto made = temp.path() / "savetree.t00";
+  const auto planted = temp.path() / "savetree.t01";
+  put(made, "new");
+  ASSERT_EQ(0, ::symlink(made.c_str(), planted.c_str()));
+  platform::BinaryFile file;
+  errno = 0;
+  EXPECT_FALSE(file.open(planted.string(), platform::BinaryFile::Mode::ReadWrite,
+                         platform::BinaryFile::Kinds::RegularNoLink));
+  EXPECT_EQ(ELOOP, errno);
+  ASSERT_TRUE(file.open(made.string(), platform::BinaryFile::Mode::ReadWrite,
+                        platform::BinaryFile::Kinds::RegularNoLink));
+  ASSERT_TRUE(file.writeAt(0, "N", 1));
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ("New", contentOf(made));
+}
+#endif
 
 }  // namespace
