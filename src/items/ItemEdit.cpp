@@ -121,7 +121,8 @@ platform::Outcome ItemEdit::apply(const ItemScope& scope, ChunkReader& reader) c
     }
     putU16At(bytes, field->offset, static_cast<std::uint16_t>(*value));
     const bool by = text[0] == '+' || text[0] == '-';
-    changes += "-- Changed " + change + (by ? " by " : " to ") + text + ".\n";
+    changes.append("-- Changed ").append(change).append(by ? " by " : " to ").append(text);
+    changes += ".\n";
   }
 
   const platform::Outcome written = reader.writeBack(offset_, bytes.data(), bytes.size());
