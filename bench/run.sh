@@ -124,6 +124,28 @@ r=$(ratio "$a_med" "$b_med")
 row "\`-I 0\` ($(mib 64) MiB) under node vs native" "$(ms "$a_med")" "$(ms "$b_med")" "$r" \
   "≤ 3" "$(atmost "$r" 3)"
 
+# The page in Debian's chromium (bench/page-bench.js, puppeteer-core as tests/web pins it):
+# opening the 8 and 64 MiB folders and applying a one-field edit to each, against the time the
+# page is allowed, with the longest gap of a 20 ms timer on the page meanwhile (at most 100 ms:
+# the page answers a click within that).
+echo "== the page in chromium: opening a slot and applying a one-field edit" >&2
+"$root/scripts/deps" chromium
+(cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+page_lines=$(RUNS=$runs node "$root/bench/page-bench.js" "$root/build-web/site" "$work/g8" "$work/g64") ||
+  { echo "bench: bench/page-bench.js failed" >&2; exit 1; }
+while read -r kind folder page_ms gap_ms; do
+  size=${folder##*/g}
+  if [ "$size" = 8 ]; then allowed=500; else allowed=3000; fi
+  if [ "$kind" = open ]; then what="opening the slot in the page (folder chosen to sheet shown)"
+  else what="a one-field edit in the page (Apply to every view in sight made again)"; fi
+  r=$(ratio "$page_ms" "$allowed")
+  met=$(awk -v r="$r" -v g="$gap_ms" 'BEGIN { print (r <= 1 && g <= 100) ? "yes" : "no" }')
+  row "$what, $(mib "$size") MiB, chromium" \
+    "$(awk -v t="$page_ms" 'BEGIN { printf "%.1f ms", t }')" \
+    "$(awk -v a="$allowed" 'BEGIN { printf "%.1f s allowed", a / 1000 }'), longest timer gap $(awk -v g="$gap_ms" 'BEGIN { printf "%.0f ms", g }')" \
+    "$r" "≤ 1, gap ≤ 100 ms" "$met"
+done <<<"$page_lines"
+
 # Every editing option on the 64 MiB slot against copying SAVETREE.DAT and syncing the copy:
 # the option writes its new file whole beside the old one, syncs it, keeps the old one as the
 # backup (a hard link) and renames the new one into place. Before each side, untimed, the slot

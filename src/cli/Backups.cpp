@@ -38,7 +38,7 @@ SavedCharacter readCharacter(const std::string& saveTree) {
   std::ostream quiet(nullptr);
   std::ostringstream errors;
   const platform::ErrorReporter reporter(quiet, errors);
-  ReadOnlyFile file(saveTree, reporter);
+  store::StagedFile file(saveTree, nullptr, false);  // read only
   SlotReader reader(file, platform::BinaryFile::Mode::Read, quiet, reporter, {}, nullptr);
   const platform::Outcome walked = reader.walk([](Chunk&) { return WalkStep::next(); });
   SavedCharacter character;
@@ -115,7 +115,7 @@ void printBackupLine(const store::SlotBackup& backup, std::ostream& out) {
 std::string unreadableFactions(const std::string& saveVars) {
   std::ostringstream lines;
   const platform::ErrorReporter quiet(lines, lines);
-  ReadOnlyFile file(saveVars, quiet);
+  store::StagedFile file(saveVars, nullptr, false);  // read only
   FactionSet factions(file, lines, quiet);
   if (factions.load(FactionSet::Mode::ReadOnly)) return {};
   // The reader said why; its last line is the reason.

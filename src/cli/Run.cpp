@@ -33,8 +33,8 @@ int Run::execute(std::vector<std::string> arguments) {
     RunMode mode;
     status = run(invocation, mode);
   } catch (const std::bad_alloc&) {
-    // Memory ran out somewhere: the run ends here, with one line and whatever it wrote to the
-    // slot files put back (runOnSlot).
+    // Memory ran out somewhere: the run ends here, with one line, and the slot's edit abandoned
+    // (runOnSlot): its files stay as they were.
     platform::ErrorReporter(out_, err_).reportError("skry", ENOMEM);
     status = kOutOfMemoryStatus;
   }

@@ -11,11 +11,6 @@ platform::BinaryFile::Mode saveTreeMode(Writes writes) {
 
 }  // namespace
 
-SlotContext::Edit::Edit(const SaveSlot& slot, const platform::ErrorReporter& errors)
-    : slot(platform::directoryOf(slot.saveTreePath), {slot.saveTreePath, slot.saveVarsPath}),
-      saveTree(this->slot, 0, errors),
-      saveVars(this->slot, 1, errors) {}
-
 SlotContext::SlotContext(const SaveSlot& slot, const commandline::Invocation& invocation,
                          Writes writes, const WalkSettings& settings, std::ostream& out,
                          std::ostream& err, Outputs& outputs)
@@ -24,9 +19,9 @@ SlotContext::SlotContext(const SaveSlot& slot, const commandline::Invocation& in
       out_(out),
       errors_(out, err),
       outputs_(outputs),
-      edit_(writesSlot(writes) ? std::make_unique<Edit>(slot, errors_) : nullptr),
-      readSaveTree_(edit_ ? nullptr : std::make_unique<ReadOnlyFile>(slot.saveTreePath, errors_)),
-      readSaveVars_(edit_ ? nullptr : std::make_unique<ReadOnlyFile>(slot.saveVarsPath, errors_)),
+      writes_(writesSlot(writes)),
+      edit_(platform::directoryOf(slot.saveTreePath), {slot.saveTreePath, slot.saveVarsPath},
+            writes_),
       reader_(saveTreeEdit(), saveTreeMode(writes), out, errors_, settings.collector, &outputs.qbn),
       items_{out, reader_.state(), spells_, nullptr, settings.allItems},
       dump_{invocation.operands, 0, std::nullopt},
@@ -35,16 +30,6 @@ SlotContext::SlotContext(const SaveSlot& slot, const commandline::Invocation& in
       itemEdit_(invocation.operands),
       columns_(out),
       factions_(saveVarsEdit(), out, errors_) {}
-
-store::FileEdit& SlotContext::saveTreeEdit() {
-  if (edit_) return edit_->saveTree;
-  return *readSaveTree_;
-}
-
-store::FileEdit& SlotContext::saveVarsEdit() {
-  if (edit_) return edit_->saveVars;
-  return *readSaveVars_;
-}
 
 // WebAssembly engines put a function's optimized code in place only between its calls: the walk
 // and each chunk's handling stay functions of their own there, or they would run all along in
@@ -65,7 +50,7 @@ SKRY_OWN_FUNCTION WalkStep SlotContext::handleChunk(ChunkHandler handler, Chunk&
 }
 
 bool SlotContext::closeSaveTree() {
-  return saveTreeEdit().commit(reader_.chunks().stream());
+  return saveTreeEdit().closeReading(reader_.chunks().stream(), errors_);
 }
 
 platform::Outcome SlotContext::editAfterWalk(platform::Outcome (*edit)(SlotContext& context)) {
@@ -77,13 +62,13 @@ platform::Outcome SlotContext::editAfterWalk(platform::Outcome (*edit)(SlotConte
   }
   const platform::Outcome edited = edit(*this);
   if (edited.ended()) return edited;
-  if (!saveTreeEdit().commit(saveTree)) return platform::Outcome::end(4);
+  if (!saveTreeEdit().closeReading(saveTree, errors_)) return platform::Outcome::end(4);
   return edited;
 }
 
 platform::Outcome SlotContext::commit(bool dryRun) {
-  if (!edit_) return platform::Outcome::goOn();
-  switch (edit_->slot.commit(errors_, dryRun)) {
+  if (!writes_) return platform::Outcome::goOn();
+  switch (edit_.commit(errors_, dryRun)) {
     case store::SlotEdit::Outcome::Unchanged:
     case store::SlotEdit::Outcome::DryRun:
     case store::SlotEdit::Outcome::Committed:
@@ -98,8 +83,5 @@ platform::Outcome SlotContext::commit(bool dryRun) {
 void SlotContext::abandon() {
   // An open file cannot be replaced everywhere: the reader lets go of SAVETREE.DAT first.
   static_cast<void>(reader_.chunks().stream().close());
-  if (!edit_) return;
-  edit_->saveTree.dropReplacement();
-  edit_->saveTree.abandon();
-  edit_->saveVars.abandon();
+  edit_.abandon();
 }

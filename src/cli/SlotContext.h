@@ -14,8 +14,6 @@
 #include "platform/Outcome.h"
 #include "player/Dagger.h"
 #include "player/FactionSet.h"
-#include "store/FileEdit.h"
-#include "store/ProtocolEdit.h"
 #include "store/SlotWrite.h"
 #include "text/ColumnPrinter.h"
 
@@ -49,10 +47,10 @@ class SlotContext {
   Outputs& outputs() { return outputs_; }
   SlotReader& reader() { return reader_; }
   const SlotReader& reader() const { return reader_; }
-  /// The slot's files as the command writes them: through the store's edit for a command that
-  /// writes, refused for one that reads.
-  store::FileEdit& saveTreeEdit();
-  store::FileEdit& saveVarsEdit();
+  /// The new contents of the slot's files in the store's edit of the slot: refused for a
+  /// command that reads.
+  store::StagedFile& saveTreeEdit() { return edit_.file(0); }
+  store::StagedFile& saveVarsEdit() { return edit_.file(1); }
 
   // What the commands keep for the run.
   void loadSpells() { spells_ = SpellTable::load(slot_.spellsPath); }
@@ -68,14 +66,6 @@ class SlotContext {
   FactionSet& factions() { return factions_; }
 
  private:
-  /// The store's edit of the slot's two files, for a command that writes.
-  struct Edit {
-    Edit(const SaveSlot& slot, const platform::ErrorReporter& errors);
-    store::SlotEdit slot;
-    store::ProtocolEdit saveTree;
-    store::ProtocolEdit saveVars;
-  };
-
   WalkStep handleChunk(ChunkHandler handler, Chunk& chunk);
 
   const commandline::Invocation& invocation_;
@@ -83,10 +73,9 @@ class SlotContext {
   std::ostream& out_;
   platform::ErrorReporter errors_;
   Outputs& outputs_;
-  /// Either the edit, or the two files as read only.
-  std::unique_ptr<Edit> edit_;
-  std::unique_ptr<ReadOnlyFile> readSaveTree_;
-  std::unique_ptr<ReadOnlyFile> readSaveVars_;
+  /// The store's edit of the slot's two files; one that writes nothing for a command that reads.
+  bool writes_;
+  store::SlotEdit edit_;
   SlotReader reader_;
   SpellTable spells_;
   ItemScope items_;

@@ -1,15 +1,6 @@
 #include "cli/SlotReader.h"
 
-#include <cerrno>
-
-bool ReadOnlyFile::commit(platform::BinaryFile& file) {
-  errno = 0;
-  if (file.close()) return true;
-  errors_.reportError(path_);
-  return false;
-}
-
-SlotReader::SlotReader(store::FileEdit& saveTree, platform::BinaryFile::Mode mode,
+SlotReader::SlotReader(store::StagedFile& saveTree, platform::BinaryFile::Mode mode,
                        std::ostream& out, const platform::ErrorReporter& errors,
                        Collector::Options options, platform::BinaryFile* qbnOutput)
     : chunks_(saveTree, mode, errors), collector_(walk_, out, errors, options, qbnOutput) {}

@@ -12,39 +12,15 @@
 #include "savetree/Collector.h"
 #include "savetree/RecordView.h"
 #include "savetree/Walk.h"
-#include "store/FileEdit.h"
-
-/// A slot file that the run only reads: every write is refused, and the edit ends with the
-/// file's close.
-class ReadOnlyFile final : public store::FileEdit {
- public:
-  ReadOnlyFile(std::string path, const platform::ErrorReporter& errors)
-      : path_(std::move(path)), errors_(errors) {}
-
-  const std::string& path() const override { return path_; }
-  bool begin() override { return false; }
-  bool writeAt(platform::BinaryFile&, std::uint64_t, const void*, std::size_t) override {
-    return false;
-  }
-  bool writeReplacement(const Fill&) override { return false; }
-  bool commitReplacement() override { return false; }
-  void dropReplacement() override {}
-  /// Closes file; a failure is reported.
-  bool commit(platform::BinaryFile& file) override;
-  void abandon() override {}
-
- private:
-  std::string path_;
-  const platform::ErrorReporter& errors_;
-};
+#include "store/SlotWrite.h"
 
 /// The walk of SAVETREE.DAT: its chunks, the walk's state, the records the collector keeps and
 /// the player record. It reads the file and nothing else: the records that a command writes
-/// back go through the FileEdit it is given (the store's edit of the slot).
+/// back go into the new content it is given (SAVETREE.DAT's in the store's edit of the slot).
 class SlotReader {
  public:
   /// The chunks of saveTree's file, opened in mode; the collector's lines go to out.
-  SlotReader(store::FileEdit& saveTree, platform::BinaryFile::Mode mode, std::ostream& out,
+  SlotReader(store::StagedFile& saveTree, platform::BinaryFile::Mode mode, std::ostream& out,
              const platform::ErrorReporter& errors, Collector::Options options,
              platform::BinaryFile* qbnOutput);
   SlotReader(const SlotReader&) = delete;

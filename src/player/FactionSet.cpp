@@ -112,10 +112,11 @@ std::optional<FactionRecord> FactionSet::findForUpdate(std::int16_t id) {
 }
 
 bool FactionSet::writeAt(std::size_t index, const FactionRecord& record) {
-  if (edit_.writeAt(stream_, kFactionDataOffset + kFactionRecordBytes * index, record.data(),
-                    record.size())) {
+  if (edit_.writeAt(kFactionDataOffset + kFactionRecordBytes * index, record.data(), record.size(),
+                    errors_)) {
     return true;
   }
+  if (edit_.writable()) static_cast<void>(stream_.close());  // the edit is abandoned
   fail(4);
   return false;
 }
@@ -138,7 +139,7 @@ int FactionSet::writeRecord(std::int16_t id, const FactionRecord& record) {
 }
 
 bool FactionSet::close() {
-  if (!stream_.isOpen() || edit_.commit(stream_)) return true;
+  if (!stream_.isOpen() || edit_.closeReading(stream_, errors_)) return true;
   fail(4);
   return false;
 }

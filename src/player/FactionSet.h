@@ -9,7 +9,7 @@
 #include "platform/Files.h"
 #include "platform/Outcome.h"
 #include "savetree/CollectedRecords.h"
-#include "store/FileEdit.h"
+#include "store/SlotWrite.h"
 
 /// The faction records at the end of SAVEVARS.DAT: 6096 bytes of other state, then records of
 /// 92 bytes to the end of the file. Loaded on first use and kept open to the end of the run.
@@ -18,9 +18,9 @@ class FactionSet {
   static constexpr std::uint64_t kFactionDataOffset = 6096;
   enum class Mode { ReadOnly, ReadWrite };
 
-  /// Reads the file at edit's path; writes go through edit.
-  FactionSet(store::FileEdit& edit, std::ostream& out, const platform::ErrorReporter& errors)
-      : path_(edit.path()), out_(out), errors_(errors), edit_(edit) {}
+  /// Reads the slot file of edit; writes go into edit, its new content in the slot's edit.
+  FactionSet(store::StagedFile& edit, std::ostream& out, const platform::ErrorReporter& errors)
+      : path_(edit.slotFile()), out_(out), errors_(errors), edit_(edit) {}
 
   /// Opens the file and counts its records; the faction data length, or nothing after a
   /// failure that ends the run (failureStatus() then tells the status).
@@ -33,8 +33,8 @@ class FactionSet {
   void reportMissing();
   /// 1 when written, -1 otherwise (a missing faction, or a failed write: see failureStatus()).
   int writeRecord(std::int16_t id, const FactionRecord& record);
-  /// Flushes and closes the stream; false when that fails (reported, status 4, and the file
-  /// put back from its backup when this run wrote to it).
+  /// Closes the stream; false when that fails (reported, status 4, and the slot's edit
+  /// abandoned: its files stay as they were).
   bool close();
 
   /// Whether a failure of the faction data ended the run.
@@ -55,14 +55,14 @@ class FactionSet {
   /// A copy of the record with id, from the set loaded in mode when not loaded yet.
   std::optional<FactionRecord> copyOf(std::int16_t id, Mode mode);
   const FactionRecord* lookup(std::int16_t id, std::size_t* index);
-  /// Overwrites record index of the file (counted from 0): through the edit, flushed and
-  /// checked. A failure is reported, the file put back and the run ended with status 4.
+  /// Overwrites record index of the file (counted from 0) in its new content. A failure is
+  /// reported, the slot's edit abandoned and the run ended with status 4.
   bool writeAt(std::size_t index, const FactionRecord& record);
 
   std::string path_;
   std::ostream& out_;
   const platform::ErrorReporter& errors_;
-  store::FileEdit& edit_;
+  store::StagedFile& edit_;
   platform::BinaryFile stream_;
   bool loaded_ = false;
   Mode loadedMode_ = Mode::ReadOnly;

@@ -109,10 +109,10 @@ bool copyKeptChunks(platform::BinaryFile& tree, const std::string& treePath,
   return copied && copyUpTo(treeSize);  // the rest of the file
 }
 
-/// The faction records, revoked or not, newest first, each once; SAVETREE.DAT is put back when
-/// they cannot all be written.
+/// The faction records, revoked or not, newest first, each once; the slot's edit is abandoned
+/// when they cannot all be written.
 bool writeFactions(const RecordStore& memberships, FactionSet& factions, Plan& plan,
-                   store::FileEdit& saveTreeEdit) {
+                   store::StagedFile& saveTreeEdit) {
   bool written = true;
   memberships.newestFirst([&](const KeptRecord& membership) {
     const auto planned = plan.factions.find(factionIdOf(membership));
@@ -124,7 +124,7 @@ bool writeFactions(const RecordStore& memberships, FactionSet& factions, Plan& p
     return written;
   });
   if (!written || !factions.close()) {
-    saveTreeEdit.abandon();
+    saveTreeEdit.abandonTransaction();
     return false;
   }
   return true;
@@ -132,10 +132,10 @@ bool writeFactions(const RecordStore& memberships, FactionSet& factions, Plan& p
 
 }  // namespace
 
-// The save is never at risk: the new file is written whole and synced first, the faction data
-// is backed up, and only then does the new file take the old one's name in one rename, the
-// old one kept as the backup. A failure before the rename leaves both files untouched; one
-// after it puts both back, so that the chunks and the factions never disagree.
+// The new SAVETREE.DAT is written whole as the file's new content, then the faction records
+// into SAVEVARS.DAT's; the slot's edit commits both together or neither, so that the chunks
+// and the factions never disagree. A failure on the way abandons the edit: both files stay
+// as they were.
 platform::Outcome revokeGuilds(PlayerRecord& player, const RecordStore& memberships,
                                const std::array<bool, 6>& groups, RevocationFiles files,
                                std::ostream& out, const platform::ErrorReporter& errors) {
@@ -149,32 +149,31 @@ platform::Outcome revokeGuilds(PlayerRecord& player, const RecordStore& membersh
   const platform::Outcome planned = planRevocation(memberships, groups, files.factions, out, plan);
   if (planned.ended()) return planned;
 
-  // (1) The new file, written whole, flushed and synced.
+  // (1) The new SAVETREE.DAT, written whole and flushed.
   platform::BinaryFile& tree = files.saveTree.stream();
   const std::string& treePath = files.saveTree.path();
   const bool written = files.saveTreeEdit.writeReplacement(
       [&](platform::BinaryFile& fresh, std::string& failedName) {
         errno = 0;
         return copyKeptChunks(tree, treePath, memberships, plan, fresh, failedName);
-      });
+      },
+      errors);
   if (!written) return failed;
 
-  // (2) The faction data's backup, before anything changes.
-  if (!plan.factions.empty() && !files.saveVarsEdit.begin()) {
-    files.saveTreeEdit.dropReplacement();
+  // (2) SAVEVARS.DAT can be read, before anything more is written.
+  if (!plan.factions.empty() && !files.saveVarsEdit.begin(errors)) {
+    files.saveTreeEdit.abandon();
     return failed;
   }
 
-  // (3) The new file takes the old one's name in one step; the old one is kept as the backup
-  // first. An open file cannot be renamed everywhere, so the reader lets go of it.
+  // (3) An open file cannot be replaced everywhere, so the reader lets go of SAVETREE.DAT.
   errno = 0;
   if (!tree.close()) {
     const int error = errno;
-    files.saveTreeEdit.dropReplacement();
+    files.saveTreeEdit.abandon();
     errors.reportError(treePath, error);
     return failed;
   }
-  if (!files.saveTreeEdit.commitReplacement()) return failed;
 
   // (4) The faction records.
   if (!writeFactions(memberships, files.factions, plan, files.saveTreeEdit)) return failed;

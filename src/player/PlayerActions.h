@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/ErrorReport.h"
-#include "store/FileEdit.h"
 #include "platform/Outcome.h"
 #include "savetree/CollectedRecords.h"
+#include "store/SlotWrite.h"
 
 class ChunkReader;
 class FactionSet;
@@ -36,8 +36,8 @@ platform::Outcome modifyPlayer(PlayerRecord& player, const PairChanges& changes,
 /// The slot files that guild revocation changes, and their edits.
 struct RevocationFiles {
   ChunkReader& saveTree;
-  store::FileEdit& saveTreeEdit;
-  store::FileEdit& saveVarsEdit;
+  store::StagedFile& saveTreeEdit;
+  store::StagedFile& saveVarsEdit;
   FactionSet& factions;
 };
 /// "-g": the memberships of the guild groups set in groups (in the order of "dfkmtu") lose

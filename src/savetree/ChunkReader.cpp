@@ -85,8 +85,11 @@ void ChunkReader::reportFailedAllocation() {
 
 platform::Outcome ChunkReader::writeBack(std::uint64_t offset, const std::uint8_t* bytes,
                                          std::size_t count) {
-  if (edit_.writeAt(stream_, offset, bytes, count)) return platform::Outcome::goOn();
-  // A failed backup leaves the file open and unchanged; a failed write has closed it.
-  if (!stream_.isOpen()) over_ = true;  // the walk reads no further from the closed file
+  if (edit_.writeAt(offset, bytes, count, errors_)) return platform::Outcome::goOn();
+  if (edit_.writable()) {
+    // The edit is abandoned: the walk reads no further.
+    static_cast<void>(stream_.close());
+    over_ = true;
+  }
   return platform::Outcome::end(4);
 }

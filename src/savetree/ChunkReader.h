@@ -4,10 +4,10 @@
 #include <string>
 
 #include "platform/ErrorReport.h"
-#include "store/FileEdit.h"
 #include "platform/Files.h"
 #include "platform/Outcome.h"
 #include "savetree/Chunk.h"
+#include "store/SlotWrite.h"
 
 /// Frames SAVETREE.DAT into chunks: a 19-byte header, a first entry that is skipped unread,
 /// then entries of a 32-bit length and that many record bytes. The walk ends at the end of
@@ -17,10 +17,10 @@ class ChunkReader {
  public:
   static constexpr std::uint64_t kHeaderBytes = 19;
 
-  /// Reads the file at edit's path; writes go through edit.
-  ChunkReader(store::FileEdit& edit, platform::BinaryFile::Mode mode,
+  /// Reads the slot file of edit (its new content in the slot's edit); writes go into edit.
+  ChunkReader(store::StagedFile& edit, platform::BinaryFile::Mode mode,
               const platform::ErrorReporter& errors)
-      : edit_(edit), path_(edit.path()), mode_(mode), errors_(errors) {}
+      : edit_(edit), path_(edit.slotFile()), mode_(mode), errors_(errors) {}
 
   /// The next chunk, or nullptr when the walk is over. Opens the file on its first call; a
   /// file that cannot be opened or read is reported and ends the run with status 3 (see
@@ -29,9 +29,9 @@ class ChunkReader {
   /// Whether the reading ended the run.
   platform::Outcome outcome() const { return outcome_; }
 
-  /// Overwrites count bytes at offset with bytes, through the edit: the first write of a run
-  /// keeps the file as it was beside it. A failed write is reported, the file put back from
-  /// its backup and the run ended with status 4; the walk reads no further.
+  /// Overwrites count bytes at offset with bytes, in the file's new content. A failed write is
+  /// reported, the slot's edit abandoned (the files stay as they were) and the run ended with
+  /// status 4; the walk reads no further. A write in a run that only reads ends it too.
   platform::Outcome writeBack(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count);
 
   const std::string& path() const { return path_; }
@@ -47,7 +47,7 @@ class ChunkReader {
   /// A record buffer that could not be had: reported, and the chunk holds no bytes.
   void reportFailedAllocation();
 
-  store::FileEdit& edit_;
+  store::StagedFile& edit_;
   std::string path_;
   platform::BinaryFile::Mode mode_;
   const platform::ErrorReporter& errors_;

@@ -328,11 +328,28 @@ bool StagedFile::stage(const ErrorReporter& errors) {
   return false;
 }
 
+bool StagedFile::begin(const ErrorReporter& errors) {
+  std::uint64_t size = 0;
+  return writable_ && originalSize(size, errors);
+}
+
+void StagedFile::abandonTransaction() {
+  if (transaction_ != nullptr) {
+    transaction_->abandon();
+  } else {
+    release();
+  }
+}
+
 bool StagedFile::writeElsewhere(std::uint64_t offset, const void* bytes, std::size_t count,
                                 const ErrorReporter& errors) {
+  if (!writable_) return false;
   if (count == 0) return true;  // a write of nothing changes nothing, past the end neither
   if (!changed()) {
-    if (!openOriginal(errors)) return false;
+    if (!openOriginal(errors)) {
+      abandonTransaction();
+      return false;
+    }
     // Bytes that are there already change nothing.
     bool same = offset + count <= originalStatus_.size;
     const auto* wanted = static_cast<const char*>(bytes);
@@ -343,6 +360,7 @@ bool StagedFile::writeElsewhere(std::uint64_t offset, const void* bytes, std::si
       errno = 0;
       if (!original_.readAt(offset + done, held, piece, got)) {
         errors.reportError(slotFile_);
+        abandonTransaction();
         return false;
       }
       same = got == piece && std::memcmp(held, wanted + done, piece) == 0;
@@ -351,12 +369,17 @@ bool StagedFile::writeElsewhere(std::uint64_t offset, const void* bytes, std::si
     if (same) return true;
     // Not value-initialized: only the bytes that a read or a write put there are used.
     if (!buffer_) buffer_.reset(new char[kStreamBufferBytes]);
-    if (!stage(errors)) return false;
+    if (!stage(errors)) {
+      abandonTransaction();
+      return false;
+    }
   }
   errno = 0;
   if (!(offset >= pendingStart_ ? streamTo(offset, bytes, count)
                                 : writeBehind(offset, bytes, count))) {
-    return failed(slotFile_, errors);
+    failed(slotFile_, errors);
+    abandonTransaction();
+    return false;
   }
   return true;
 }
@@ -512,6 +535,41 @@ bool StagedFile::createReplacement(BinaryFile& fresh, const ErrorReporter& error
   return false;
 }
 
+bool StagedFile::writeReplacement(const Fill& fill, const ErrorReporter& errors) {
+  if (!writable_) return false;
+  BinaryFile fresh;
+  if (!createReplacement(fresh, errors)) return false;
+  std::string failedName;
+  errno = 0;
+  bool written = fill(fresh, failedName);
+  if (written) {
+    failedName.clear();
+    written = fresh.flush();  // synced with its mode and owner when the slot commits
+  }
+  const int error = errno;
+  if (!fresh.close() && written) {
+    written = false;
+  } else {
+    errno = error;
+  }
+  if (!written) {
+    const int failure = errno;
+    abandon();
+    errors.reportError(failedName.empty() ? slotFile_ : failedName, failure);
+    return false;
+  }
+  settleReplacement();
+  return true;
+}
+
+bool StagedFile::closeReading(BinaryFile& reading, const ErrorReporter& errors) {
+  errno = 0;
+  if (reading.close()) return true;
+  errors.reportError(slotFile_);
+  if (writable_) abandonTransaction();
+  return false;
+}
+
 void StagedFile::settleReplacement() {
   if (!replacement_ || !changed()) return;
   FileStatus written;
@@ -574,33 +632,110 @@ bool StagedFile::changed() const {
   return !temporary_.empty();
 }
 
-SlotEdit::SlotEdit(std::string directory, std::vector<std::string> slotFiles)
+SlotEdit::SlotEdit(std::string directory, std::vector<std::string> slotFiles, bool writable)
     : directory_(std::move(directory)), slotFiles_(std::move(slotFiles)) {
-  for (const std::string& file : slotFiles_) files_.push_back(std::make_unique<StagedFile>(file));
+  for (const std::string& file : slotFiles_) {
+    files_.push_back(std::make_unique<StagedFile>(file, this, writable));
+  }
 }
 
 void SlotEdit::abandon() {
   for (auto& file : files_) file->release();
 }
 
-bool SlotEdit::writeJournal(const std::vector<std::size_t>& changed,
-                            const std::vector<GenerationKeeper::Original>& originals,
-                            const ErrorReporter& errors) {
+// What one commit renames: the changed files' new files and the new .ORG files of the files it
+// leaves alone, in that order, their names made ready before the journal. From there on the
+// commit allocates nothing that it needs (the names ready for the system's calls, which on
+// Windows would convert them as they go).
+struct SlotEdit::Plan {
+  Plan(const std::string& directory, const std::vector<std::string>& slotFiles)
+      : generations(directory, slotFiles), journal(journalPath(directory)) {}
+
+  std::vector<std::size_t> changed;
+  std::vector<std::string> targets;
+  GenerationKeeper generations;
+  std::vector<GenerationKeeper::Original> originals;
+  bool journaled = false;
+  PreparedPath journal;
+  std::set<std::string> directories;
+  std::vector<PreparedPath> temporaries;
+  std::vector<PreparedPath> renamedTo;
+};
+
+SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
+  Plan plan(directory_, slotFiles_);
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    if (files_[i]->changed()) plan.changed.push_back(i);
+  }
+  if (plan.changed.empty()) {
+    abandon();
+    return Outcome::Unchanged;
+  }
+  for (const std::size_t i : plan.changed) {
+    if (!files_[i]->finish(errors)) {
+      abandon();
+      return Outcome::Failed;
+    }
+  }
+  if (dryRun) {
+    abandon();
+    return Outcome::DryRun;
+  }
+  if (!prepare(plan, errors)) {
+    abandon();
+    return Outcome::Failed;
+  }
+  if (plan.journaled && !writeJournal(plan, errors)) {
+    plan.generations.takeBack();
+    abandon();
+    return Outcome::Failed;
+  }
+  const Outcome renamed = rename(plan, errors);
+  if (renamed != Outcome::Committed) return renamed;
+  return makeDurable(plan, errors);
+}
+
+// The backups of the files as they are, and the names of the renames made ready.
+bool SlotEdit::prepare(Plan& plan, const ErrorReporter& errors) {
+  plan.targets.assign(files_.size(), std::string());
+  for (const std::size_t i : plan.changed) plan.targets[i] = files_[i]->target();
+  if (!plan.generations.keep(plan.changed, plan.targets, errors)) return false;
+  // The new .ORG files of the files the edit leaves alone are renamed with the edit's own.
+  plan.originals = plan.generations.originals();
+  const std::size_t renames = plan.changed.size() + plan.originals.size();
+  plan.journaled = renames > 1;
+  plan.directories.insert(directory_);
+  plan.temporaries.reserve(renames);
+  plan.renamedTo.reserve(renames);
+  for (const std::size_t i : plan.changed) {
+    plan.directories.insert(directoryOf(plan.targets[i]));
+    plan.temporaries.emplace_back(files_[i]->temporary());
+    plan.renamedTo.emplace_back(plan.targets[i]);
+  }
+  for (const GenerationKeeper::Original& original : plan.originals) {
+    plan.temporaries.emplace_back(original.temporary);
+    plan.renamedTo.emplace_back(original.original);
+  }
+  return true;
+}
+
+bool SlotEdit::writeJournal(const Plan& plan, const ErrorReporter& errors) {
   std::vector<JournalEntry> entries;
-  entries.reserve(changed.size() + originals.size());
-  for (const std::size_t i : changed) {
+  entries.reserve(plan.changed.size() + plan.originals.size());
+  for (const std::size_t i : plan.changed) {
     entries.push_back({fileNameOf(files_[i]->slotFile()), fileNameOf(files_[i]->temporary()), ""});
   }
-  for (const GenerationKeeper::Original& original : originals) {
+  for (const GenerationKeeper::Original& original : plan.originals) {
     entries.push_back({fileNameOf(original.original), fileNameOf(original.temporary), ""});
   }
   const std::string text = journalText(entries);
-  const std::string path = journalPath(directory_);
+  const std::string& path = plan.journal.path();
   BinaryFile journal;
   errno = 0;
   if (journal.open(path, BinaryFile::Mode::CreateNew)) {
     if (journal.writeAt(0, text.data(), text.size()) && journal.sync() && journal.close() &&
         syncDirectory(directory_)) {
+      for (const std::size_t i : plan.changed) files_[i]->journaled();
       return true;
     }
     const int error = errno;
@@ -612,103 +747,58 @@ bool SlotEdit::writeJournal(const std::vector<std::size_t>& changed,
   return false;
 }
 
-SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
-  std::vector<std::size_t> changed;
-  for (std::size_t i = 0; i < files_.size(); ++i) {
-    if (files_[i]->changed()) changed.push_back(i);
-  }
-  if (changed.empty()) {
-    abandon();
-    return Outcome::Unchanged;
-  }
-  for (const std::size_t i : changed) {
-    if (!files_[i]->finish(errors)) {
-      abandon();
-      return Outcome::Failed;
-    }
-  }
-  if (dryRun) {
-    abandon();
-    return Outcome::DryRun;
-  }
-
-  std::vector<std::string> targets(files_.size());
-  for (const std::size_t i : changed) targets[i] = files_[i]->target();
-  GenerationKeeper generations(directory_, slotFiles_);
-  if (!generations.keep(changed, targets, errors)) {
-    abandon();
-    return Outcome::Failed;
-  }
-  // The new .ORG files of the files the edit leaves alone are renamed with the edit's own.
-  const std::vector<GenerationKeeper::Original> originals = generations.originals();
-  const bool journaled = changed.size() + originals.size() > 1;
-  // Made before the journal: from there on the commit allocates nothing that it needs (the
-  // names ready for the system's calls, which on Windows would convert them as they go).
-  const PreparedPath journal(journalPath(directory_));
-  std::set<std::string> directories{directory_};
-  std::vector<PreparedPath> temporaries;
-  std::vector<PreparedPath> renamedTo;
-  temporaries.reserve(changed.size() + originals.size());
-  renamedTo.reserve(changed.size() + originals.size());
-  for (const std::size_t i : changed) {
-    directories.insert(directoryOf(targets[i]));
-    temporaries.emplace_back(files_[i]->temporary());
-    renamedTo.emplace_back(targets[i]);
-  }
-  for (const GenerationKeeper::Original& original : originals) {
-    temporaries.emplace_back(original.temporary);
-    renamedTo.emplace_back(original.original);
-  }
-  if (journaled && !writeJournal(changed, originals, errors)) {
-    generations.takeBack();
-    abandon();
-    return Outcome::Failed;
-  }
-  if (journaled) {
-    for (const std::size_t i : changed) files_[i]->journaled();
-  }
-  for (std::size_t k = 0; k < temporaries.size(); ++k) {
-    StagedFile* file = k < changed.size() ? files_[changed[k]].get() : nullptr;
+// The renames in the plan's order. A failure at the first leaves the slot as it was (Failed);
+// one after it leaves the journal to finish the commit at the next run (Unfinished).
+SlotEdit::Outcome SlotEdit::rename(Plan& plan, const ErrorReporter& errors) {
+  for (std::size_t k = 0; k < plan.temporaries.size(); ++k) {
+    StagedFile* file = k < plan.changed.size() ? files_[plan.changed[k]].get() : nullptr;
     errno = 0;
-    if (renameReplacing(temporaries[k], renamedTo[k])) {
+    if (renameReplacing(plan.temporaries[k], plan.renamedTo[k])) {
       if (file != nullptr) file->committed();
-      generations.committed();
+      plan.generations.committed();
       continue;
     }
     // Everything is put right first and reported after: the report allocates, and an
     // allocation that fails there must find the slot as it was.
     const int error = errno;
-    const std::string& failed = file != nullptr ? file->slotFile() : renamedTo[k].path();
+    const std::string& failed = file != nullptr ? file->slotFile() : plan.renamedTo[k].path();
     if (k == 0) {
       // Nothing is renamed: the journal goes first, then the backups, and the new files last,
       // so that a run killed on the way leaves them for the next run to see.
-      if (journaled) (void)removeName(journal);
-      generations.takeBack();
-      for (const PreparedPath& temporary : temporaries) (void)removeName(temporary);
+      if (plan.journaled) (void)removeName(plan.journal);
+      plan.generations.takeBack();
+      for (const PreparedPath& temporary : plan.temporaries) (void)removeName(temporary);
       abandon();
       errno = error;
       errors.reportError(failed);
       return Outcome::Failed;
     }
     // The journal finishes the commit at the next run; its new files must stay.
-    for (std::size_t rest = k; rest < changed.size(); ++rest) files_[changed[rest]]->committed();
+    for (std::size_t rest = k; rest < plan.changed.size(); ++rest) {
+      files_[plan.changed[rest]]->committed();
+    }
     errno = error;
     errors.reportError(failed);
     errors.writeLine(directory_ + ": the next run of skry on this slot finishes this edit.");
     return Outcome::Unfinished;
   }
+  return Outcome::Committed;
+}
 
+// The renames made lasting: their directories synced, then the journal removed; then the
+// generations beyond the kept ones go.
+SlotEdit::Outcome SlotEdit::makeDurable(Plan& plan, const ErrorReporter& errors) {
   bool synced = true;
-  for (const std::string& directory : directories) {
+  for (const std::string& directory : plan.directories) {
     errno = 0;
     if (!syncDirectory(directory)) {
       errors.reportError(directory);
       synced = false;
     }
   }
-  if (journaled && removeName(journal)) (void)syncDirectory(directory_);
+  if (plan.journaled && removeName(plan.journal)) (void)syncDirectory(directory_);
   try {
-    generations.prune();
+    plan.generations.prune();
   } catch (const std::bad_alloc&) {
     // The edit is made: an old generation too many is removed by the next edit.
   }

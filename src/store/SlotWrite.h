@@ -20,6 +20,7 @@
 // as SKRY.BAD.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,11 +38,17 @@ using platform::BinaryFile;
 using platform::ErrorReporter;
 using platform::FileStatus;
 
-/// The new contents of one slot file. Nothing is made until a write changes a byte: a run whose
-/// result is the file as it is writes nothing.
+class SlotEdit;
+
+/// The new contents of one slot file, which its writers ask for from the slot's edit (SlotEdit)
+/// and which that edit commits. The slot file itself is never written. Nothing is made until a
+/// write changes a byte: a run whose result is the file as it is writes nothing.
 class StagedFile {
  public:
-  explicit StagedFile(std::string slotFile) : slotFile_(std::move(slotFile)) {}
+  /// transaction: the edit that this file is one of, abandoned whole when a write fails (none
+  /// for a file staged alone).
+  explicit StagedFile(std::string slotFile, SlotEdit* transaction = nullptr, bool writable = true)
+      : slotFile_(std::move(slotFile)), transaction_(transaction), writable_(writable) {}
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
   /// Removes the new file, unless the journal of a commit names it.
@@ -54,10 +61,15 @@ class StagedFile {
   const std::string& target() const { return target_; }
   const std::string& temporary() const { return temporary_; }
   bool changed() const;
+  /// False for a file of a run that only reads: every write is refused, and nothing reported.
+  bool writable() const { return writable_; }
 
+  /// The file can be read: its edit can begin. False (reported) when it cannot; always false
+  /// for a file that is not writable.
+  bool begin(const ErrorReporter& errors);
   /// Overwrites count bytes at offset, as a write in place would: the new file is made when
   /// these bytes differ from the slot file's, and holds the slot file's bytes but for the
-  /// writes. Reports a failure by name.
+  /// writes. Reports a failure by name; the slot's edit is then abandoned whole.
   bool writeAt(std::uint64_t offset, const void* bytes, std::size_t count,
                const ErrorReporter& errors) {
     // The walk's write-backs land on bytes read ahead already: straight into the buffer.
@@ -67,6 +79,20 @@ class StagedFile {
     }
     return writeElsewhere(offset, bytes, count, errors);
   }
+
+  /// What fill writes replaces the whole content: it gets the new file open and empty, which
+  /// is then flushed, closed and synced at the commit. fill returns false with errno set on
+  /// failure, naming the file that failed in failedName (the new file when left empty). A
+  /// failure is reported and the new file removed; the slot file is untouched. A replacement
+  /// that holds the slot file's bytes changes nothing.
+  using Fill = std::function<bool(BinaryFile& fresh, std::string& failedName)>;
+  bool writeReplacement(const Fill& fill, const ErrorReporter& errors);
+  /// Closes reading, a stream of the run that read the slot file. A failure is reported and the
+  /// slot's edit abandoned.
+  bool closeReading(BinaryFile& reading, const ErrorReporter& errors);
+  /// The slot's edit abandoned whole (this file's alone when it is staged alone): the slot's
+  /// files stay as they were.
+  void abandonTransaction();
 
   /// The bytes of the slot file from begin up to end, one range of it.
   struct Range {
@@ -82,14 +108,6 @@ class StagedFile {
   /// is refused (BinaryFile::Kinds::RegularNoLink). The new file takes the slot file's mode and
   /// owner (finish), never the source's. Reports a failure by name.
   bool copyOf(const std::string& source, const ErrorReporter& errors);
-  /// Opens fresh on a new, empty file beside the slot file, whose whole content it is to become
-  /// once the caller has written, synced and closed it and called settleReplacement. Reports
-  /// a failure by name.
-  bool createReplacement(BinaryFile& fresh, const ErrorReporter& errors);
-  /// After the replacement is written and closed: a replacement that holds the slot file's
-  /// bytes is dropped, so that it changes nothing.
-  void settleReplacement();
-
   /// The slot file's size before the edit; false (reported) when it cannot be taken.
   bool originalSize(std::uint64_t& size, const ErrorReporter& errors);
 
@@ -106,6 +124,12 @@ class StagedFile {
   void journaled() { journaled_ = true; }
 
  private:
+  /// Opens fresh on a new, empty file beside the slot file, whose whole content it is to become.
+  /// Reports a failure by name.
+  bool createReplacement(BinaryFile& fresh, const ErrorReporter& errors);
+  /// After the replacement is written and closed: a replacement that holds the slot file's
+  /// bytes is dropped, so that it changes nothing.
+  void settleReplacement();
   bool openOriginal(const ErrorReporter& errors);
   bool stage(const ErrorReporter& errors);
   /// A write that does not land on the bytes in the buffer.
@@ -121,6 +145,8 @@ class StagedFile {
   bool failed(const std::string& name, const ErrorReporter& errors);
 
   std::string slotFile_;
+  SlotEdit* transaction_;
+  bool writable_;
   std::string target_;
   std::string temporary_;
   BinaryFile original_;
@@ -139,11 +165,13 @@ class StagedFile {
   bool finished_ = false;
 };
 
-/// One edit of a slot: the new contents of its files, committed together or not at all.
+/// One edit of a slot, its one transaction: the new contents of its files (StagedFile), which
+/// its writers ask for and write, committed together or not at all.
 class SlotEdit {
  public:
   /// slotFiles: every file of the slot (SAVETREE.DAT, SAVEVARS.DAT), in the slot's directory.
-  SlotEdit(std::string directory, std::vector<std::string> slotFiles);
+  /// A slot edit that is not writable is a run's that only reads: its files refuse every write.
+  SlotEdit(std::string directory, std::vector<std::string> slotFiles, bool writable = true);
 
   StagedFile& file(std::size_t index) { return *files_[index]; }
   std::size_t fileCount() const { return files_.size(); }
@@ -155,17 +183,22 @@ class SlotEdit {
     Failed,     // reported; the slot's files are as they were
     Unfinished  // reported; the slot's files are as the edit left them once recoverSlot runs
   };
-  /// Makes the backups and commits every changed file. With dryRun, stops just before the
-  /// first backup and leaves no file behind. Whatever the outcome, no file of the edit is left
-  /// open.
+  /// Makes the backups and commits every changed file, in four steps: prepare (the new files
+  /// finished and synced, the backups made), journal (when more than one file is renamed),
+  /// rename, and make durable (the directories synced, the journal removed, old generations
+  /// pruned). With dryRun, stops just before the first backup and leaves no file behind.
+  /// Whatever the outcome, no file of the edit is left open. After a failed write, the edit is
+  /// abandoned and its commit changes nothing.
   Outcome commit(const ErrorReporter& errors, bool dryRun = false);
   /// Removes every new file made and lets go of the slot files.
   void abandon();
 
  private:
-  bool writeJournal(const std::vector<std::size_t>& changed,
-                    const std::vector<GenerationKeeper::Original>& originals,
-                    const ErrorReporter& errors);
+  struct Plan;
+  bool prepare(Plan& plan, const ErrorReporter& errors);
+  bool writeJournal(const Plan& plan, const ErrorReporter& errors);
+  Outcome rename(Plan& plan, const ErrorReporter& errors);
+  Outcome makeDurable(Plan& plan, const ErrorReporter& errors);
 
   std::string directory_;
   std::vector<std::string> slotFiles_;

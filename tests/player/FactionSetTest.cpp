@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "platform/FaultInjection.h"
-#include "store/ProtocolEdit.h"
 #include "store/SlotWrite.h"
 
 namespace {
@@ -56,7 +55,6 @@ class FactionSetTest : public ::testing::Test {
   void TearDown() override {
     platform::disarmFaults();
     set.reset();  // Windows removes no file that is still open
-    edit.reset();
     slot.reset();
     fs::remove_all(directory);
   }
@@ -74,10 +72,8 @@ class FactionSetTest : public ::testing::Test {
   // One set at a time, as a run has, its writes going through the write protocol.
   FactionSet& makeSet() {
     set.reset();
-    edit.reset();
     slot = std::make_unique<store::SlotEdit>(directory.string(), std::vector<std::string>{path});
-    edit = std::make_unique<store::ProtocolEdit>(*slot, 0, errors);
-    set = std::make_unique<FactionSet>(*edit, out, errors);
+    set = std::make_unique<FactionSet>(slot->file(0), out, errors);
     return *set;
   }
   // The run's commit of what the set wrote.
@@ -89,7 +85,6 @@ class FactionSetTest : public ::testing::Test {
   std::ostringstream err;
   platform::ErrorReporter errors{out, err};
   std::unique_ptr<store::SlotEdit> slot;
-  std::unique_ptr<store::ProtocolEdit> edit;
   std::unique_ptr<FactionSet> set;
 };
 

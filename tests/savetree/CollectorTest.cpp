@@ -35,7 +35,7 @@ class CollectorTest : public ::testing::Test {
  protected:
   SlotReader& walked(const SaveTree& tree) {
     writeFile(path(), tree.bytes());
-    file = std::make_unique<ReadOnlyFile>(path(), errors);
+    file = std::make_unique<store::StagedFile>(path(), nullptr, false);
     reader = std::make_unique<SlotReader>(*file, platform::BinaryFile::Mode::Read, out, errors,
                                           options, nullptr);
     EXPECT_FALSE(reader->walk([](Chunk&) { return WalkStep::next(); }).ended());
@@ -47,7 +47,7 @@ class CollectorTest : public ::testing::Test {
   Collector::Options options;
   std::ostringstream out, err;
   const platform::ErrorReporter errors{out, err};
-  std::unique_ptr<ReadOnlyFile> file;
+  std::unique_ptr<store::StagedFile> file;
   std::unique_ptr<SlotReader> reader;
 };
 
@@ -210,7 +210,7 @@ TEST_F(CollectorTest, HandlersAfterOneThatTookTheBytesSeeNone) {
   SaveTree tree;
   tree.add(playerRecord("Eir")).add(Record(0x20, 50));
   writeFile(path(), tree.bytes());
-  ReadOnlyFile saveTree(path(), errors);
+  store::StagedFile saveTree(path(), nullptr, false);
   SlotReader context(saveTree, platform::BinaryFile::Mode::Read, out, errors, options, nullptr);
   // The second collector sees the player chunk without data: no second player record.
   EXPECT_FALSE(context.walk([&](Chunk& chunk) { return context.collect(chunk); }).ended());
