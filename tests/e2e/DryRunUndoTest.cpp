@@ -13,6 +13,7 @@
 #include "support/PlatformText.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
+#include "support/TestText.h"
 
 namespace {
 
@@ -27,6 +28,11 @@ struct Scenario {
   bool writesSaveVars;  // SAVEVARS.DAT changes too (or alone)
   bool writesSaveTree;
 };
+void PrintTo(const Scenario& scenario, std::ostream* out) {
+  *out << "skry " << commandLine(scenario.arguments) << ", writes"
+       << (scenario.writesSaveTree ? " SAVETREE.DAT" : "")
+       << (scenario.writesSaveVars ? " SAVEVARS.DAT" : "");
+}
 
 const Scenario kScenarios[] = {
     {"PlayerRecord", {"-p", "0", "gold", "+100", "level", "5"}, false, true},

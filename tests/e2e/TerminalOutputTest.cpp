@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/RunSkry.h"
-#include "support/SlotBuilder.h"
+#include "support/GameRun.h"
 
 namespace {
 
@@ -18,21 +17,13 @@ using namespace fixture;
 const std::string kHostileName = "\x1b[2J\x1b]0;owned\x07Se\x82ra\rX";
 const std::string kShownName = "?[2J?]0;owned?Se\xc3\xa9ra?X";
 
-struct Slot {
-  TempDir temp;
-  GameDirectory game{temp.path() / "game"};
-  Slot() {
-    SaveTree tree;
-    tree.add(playerRecord(kHostileName));
-    game.writeSaveTree(0, tree);
-  }
+// A slot whose player has the hostile name; a run on a terminal or into a pipe.
+struct HostileSlot : TreeSlot {
+  HostileSlot() : TreeSlot({playerRecord(kHostileName)}) {}
   SkryResult run(std::vector<std::string> arguments, bool terminal) const {
     SkryInvocation invocation;
-    invocation.arguments = std::move(arguments);
-    invocation.skry = game.skry();
-    invocation.workingDirectory = temp.path();
     invocation.terminal = terminal;
-    return runSkry(invocation);
+    return TreeSlot::run(std::move(arguments), invocation);
   }
 };
 
@@ -51,7 +42,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 TEST(TerminalOutputTest, ASavedNameShowsAsTextOnATerminalAndExactlyInAPipe) {
   SKIP_WITHOUT_A_TERMINAL();
-  const Slot slot;
+  const HostileSlot slot;
   const SkryResult piped = slot.run({"0"}, false);
   ASSERT_EQ(0, piped.status);
   EXPECT_NE(std::string::npos, piped.out.find(kHostileName + ", the Breton \n"));
@@ -64,13 +55,13 @@ TEST(TerminalOutputTest, ASavedNameShowsAsTextOnATerminalAndExactlyInAPipe) {
 // The echo of a name typed in UTF-8 reaches the terminal unchanged.
 TEST(TerminalOutputTest, AnArgumentTypedInUtf8PassesThrough) {
   SKIP_WITHOUT_A_TERMINAL();
-  const Slot onTerminal, inPipe;
+  const HostileSlot onTerminal, inPipe;
   const std::vector<std::string> edit = {"-p", "0", "name", "S\xc3\xa9ra"};
   const SkryResult shown = onTerminal.run(edit, true);
   const SkryResult piped = inPipe.run(edit, false);
   EXPECT_EQ(0, shown.status);
   EXPECT_NE(std::string::npos, shown.out.find("\n-- Changed name to S\xc3\xa9ra.\n"));
-  EXPECT_EQ(replaced(piped.out, inPipe.game.skry(), onTerminal.game.skry()), shown.out);
+  EXPECT_EQ(replaced(piped.out, inPipe.game().skry(), onTerminal.game().skry()), shown.out);
   EXPECT_EQ("", shown.err);
 }
 
@@ -78,7 +69,7 @@ TEST(TerminalOutputTest, AnArgumentTypedInUtf8PassesThrough) {
 // as typed.
 TEST(TerminalOutputTest, TheErrorStreamOnATerminalShowsControlBytesAsQuestionMarks) {
   SKIP_WITHOUT_A_TERMINAL();
-  const Slot slot;
+  const HostileSlot slot;
   const std::vector<std::string> run = {"-tno-such\x1b[2J\x07/s\xc3\xa9.tcl", "0"};
   const SkryResult piped = slot.run(run, false);
   const SkryResult shown = slot.run(run, true);

@@ -10,6 +10,15 @@
 #include "harness/FuzzHarness.h"
 #include "harness/Seeds.h"
 
+namespace fuzzing {
+
+// The target by its name, as the test names and tests/fuzz/cases have it.
+void PrintTo(Target target, std::ostream* out) {
+  *out << targetName(target);
+}
+
+}  // namespace fuzzing
+
 namespace {
 
 using fuzzing::Target;

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "items/ItemRunText.h"
-#include "support/RunSkry.h"
-#include "support/SlotBuilder.h"
+#include "support/GameRun.h"
 
 namespace {
 
@@ -29,29 +28,24 @@ std::vector<Record> dumpSlot() {
 
 class ChunkDumpTest : public ::testing::Test {
  protected:
-  ChunkDumpTest() : records(dumpSlot()) {
-    for (const Record& record : records) tree.add(record);
-    game.writeSaveTree(0, tree);
-  }
+  ChunkDumpTest() : records(dumpSlot()), slot(records) {}
   // Output of a run with these chunk numbers; the files stay as they were.
   std::string dump(std::vector<std::string> numbers) {
     numbers.insert(numbers.begin(), {"-x", "0"});
-    const FileSnapshot before = snapshotFiles(temp.path());
-    const SkryResult result = runSkry(numbers, game.skry(), temp.path());
+    const FileSnapshot before = slot.snapshot();
+    const SkryResult result = slot.run(numbers);
     EXPECT_EQ(0, result.status);
     EXPECT_EQ("", result.err);
-    EXPECT_EQ(before, snapshotFiles(temp.path()));
+    EXPECT_EQ(before, slot.snapshot());
     return result.out;
   }
   std::string done(const std::string& dumped, bool playerSeen = true) {
-    return usingLine(game) + dumped + (playerSeen ? playerLine(2, tree.recordOffset(1)) : "") +
-           "-- Done.\n";
+    return usingLine(slot.game()) + dumped +
+           (playerSeen ? playerLine(2, slot.tree().recordOffset(1)) : "") + "-- Done.\n";
   }
 
-  TempDir temp;
-  GameDirectory game{temp.path() / "game"};
   std::vector<Record> records;
-  SaveTree tree;
+  TreeSlot slot;
 };
 
 TEST_F(ChunkDumpTest, DumpsTheWantedChunksInTheirOrder) {

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "items/ItemRunText.h"
-#include "support/RunSkry.h"
-#include "support/SlotBuilder.h"
+#include "support/GameRun.h"
 
 namespace {
 
@@ -55,23 +54,13 @@ std::vector<Record> editSlot() {
   };
 }
 
-struct Slot {
-  TempDir temp;
-  GameDirectory game{temp.path() / "game"};
-  SaveTree tree;
-  Bytes original;
-  Slot() {
-    for (const Record& record : editSlot()) tree.add(record);
-    game.writeSaveTree(0, tree);
-    original = tree.bytes();
-  }
-  SkryResult run(std::vector<std::string> arguments) const {
-    return runSkry(arguments, game.skry(), temp.path());
-  }
-  Bytes saveTree() const { return readFile(game.saveTreePath(0)); }
+// The slot of editSlot()'s records.
+struct EditSlot : TreeSlot {
+  EditSlot() : TreeSlot(editSlot()) {}
+  Bytes saveTree() const { return readFile(game().saveTreePath(0)); }
   // The run's first lines: the slot line, and after the walk where the player record lies.
   std::string opening() const {
-    return usingLine(game, true) + playerLine(2, tree.recordOffset(1));
+    return usingLine(game(), true) + playerLine(2, tree().recordOffset(1));
   }
 };
 
@@ -82,10 +71,10 @@ struct Put {
   std::uint16_t value;
 };
 
-Bytes withPuts(const Slot& slot, const std::vector<Put>& puts) {
-  Bytes bytes = slot.original;
+Bytes withPuts(const EditSlot& slot, const std::vector<Put>& puts) {
+  Bytes bytes = slot.original();
   for (const Put& put : puts) {
-    const std::size_t at = slot.tree.recordOffset(put.chunk - 1) + put.offset;
+    const std::size_t at = slot.tree().recordOffset(put.chunk - 1) + put.offset;
     bytes.at(at) = static_cast<std::uint8_t>(put.value & 0xFF);
     bytes.at(at + 1) = static_cast<std::uint8_t>(put.value >> 8);
   }
@@ -147,7 +136,7 @@ TEST(ItemEditTest, ChangesEachFieldAbsolutelyAndRelatively) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.arguments));
-    const Slot slot;
+    const EditSlot slot;
     std::vector<std::string> arguments{"--item", "0"};
     arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
     const SkryResult result = slot.run(arguments);
@@ -156,13 +145,13 @@ TEST(ItemEditTest, ChangesEachFieldAbsolutelyAndRelatively) {
     EXPECT_EQ("", result.err);
     EXPECT_EQ(withPuts(slot, row.puts), slot.saveTree());
     // The state before the edit is kept as every edit keeps it.
-    EXPECT_EQ(slot.original, readFile(slot.game.slotDirectory(0) / "SAVETREE.BAK"));
+    EXPECT_EQ(slot.original(), readFile(slot.slotFile("SAVETREE.BAK")));
   }
 }
 
 TEST(ItemEditTest, TheListingLineIsTheOneOfTheListing) {
   // The record too short for its max uses takes its uses; its line is "-I"'s for it.
-  const Slot slot;
+  const EditSlot slot;
   const SkryResult result = slot.run({"--item", "0", "7", "uses", "+2"});
   ASSERT_EQ(0, result.status) << result.out;
   EXPECT_EQ(withPuts(slot, {{7, kItemUses, 6}}), slot.saveTree());
@@ -223,20 +212,21 @@ TEST(ItemEditTest, RefusalsAreOneLineAndWriteNothing) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.arguments));
-    const Slot slot;
+    const EditSlot slot;
     std::vector<std::string> arguments{"--item", "0"};
     arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
-    const FileSnapshot before = snapshotFiles(slot.temp.path());
+    const FileSnapshot before = slot.snapshot();
     const SkryResult result = slot.run(arguments);
     EXPECT_EQ(1, result.status);
-    EXPECT_EQ((row.afterWalk ? slot.opening() : usingLine(slot.game, true)) + row.line, result.out);
+    EXPECT_EQ((row.afterWalk ? slot.opening() : usingLine(slot.game(), true)) + row.line,
+              result.out);
     EXPECT_EQ("", result.err);
-    EXPECT_EQ(before, snapshotFiles(slot.temp.path()));
+    EXPECT_EQ(before, slot.snapshot());
   }
 }
 
 TEST(ItemEditTest, FewerArgumentsThanAPairGetTheUsageText) {
-  const Slot slot;
+  const EditSlot slot;
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"--item", "0", "4"},
                                              {"--item", "7", "4", "uses", "5"},
@@ -245,19 +235,19 @@ TEST(ItemEditTest, FewerArgumentsThanAPairGetTheUsageText) {
     const SkryResult result = slot.run(arguments);
     EXPECT_EQ(1, result.status);
     EXPECT_EQ(0u, result.out.find("\nUsage: skry ")) << result.out;
-    EXPECT_EQ(slot.original, slot.saveTree());
+    EXPECT_EQ(slot.original(), slot.saveTree());
   }
 }
 
 TEST(ItemEditTest, DryRunAndUndoGoThroughTheStore) {
-  const Slot slot;
-  const FileSnapshot before = snapshotFiles(slot.temp.path());
+  const EditSlot slot;
+  const FileSnapshot before = slot.snapshot();
   const std::string lines = "-- Changed uses of item 4 to 1000.\n" +
                             itemLine(4, "*", kCuirass, " (1000/1000) [120]") + "-- Done.\n";
   const SkryResult dry = slot.run({"--dry-run", "--item", "0", "4", "uses", "1000"});
   EXPECT_EQ(0, dry.status);
   EXPECT_EQ(slot.opening() + lines + "-- Dry run: nothing was written.\n", dry.out);
-  EXPECT_EQ(before, snapshotFiles(slot.temp.path()));
+  EXPECT_EQ(before, slot.snapshot());
 
   const SkryResult edit = slot.run({"--item", "0", "4", "uses", "1000"});
   EXPECT_EQ(slot.opening() + lines, edit.out);
@@ -265,7 +255,7 @@ TEST(ItemEditTest, DryRunAndUndoGoThroughTheStore) {
 
   const SkryResult undo = slot.run({"--undo", "0"});
   EXPECT_EQ(0, undo.status) << undo.out;
-  EXPECT_EQ(slot.original, slot.saveTree());
+  EXPECT_EQ(slot.original(), slot.saveTree());
 }
 
 }  // namespace

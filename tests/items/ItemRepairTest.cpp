@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "items/ItemRunText.h"
-#include "support/RunSkry.h"
-#include "support/SlotBuilder.h"
+#include "support/GameRun.h"
 
 namespace {
 
@@ -41,34 +40,29 @@ std::vector<Record> repairSlot() {
   return records;
 }
 
-struct Slot {
-  TempDir temp;
-  GameDirectory game{temp.path() / "game"};
-  SaveTree tree;
-  Bytes original;
-  explicit Slot(const std::vector<Record>& records) {
-    for (const Record& record : records) tree.add(record);
-    game.writeSaveTree(0, tree);
-    game.writeSpells(SpellList().add(spellEntry("Resist Fire and Frost", 0x0003)));
-    original = tree.bytes();
+// A slot of the records given and a spell list; "-r" is the run.
+struct RepairSlot : TreeSlot {
+  explicit RepairSlot(const std::vector<Record>& records) : TreeSlot(records) {
+    game().writeSpells(SpellList().add(spellEntry("Resist Fire and Frost", 0x0003)));
   }
-  SkryResult run() { return runSkry({"-r", "0"}, game.skry(), temp.path()); }
+  SkryResult run() const { return TreeSlot::run({"-r", "0"}); }
+
   // Puts value at the offset of the n-th record (chunk n + 1) in the expected file.
   void put16(Bytes& bytes, std::size_t n, std::size_t offset, std::uint16_t value) const {
-    const std::size_t at = tree.recordOffset(n) + offset;
+    const std::size_t at = tree().recordOffset(n) + offset;
     bytes.at(at) = value & 0xFF;
     bytes.at(at + 1) = value >> 8;
   }
   void putText(Bytes& bytes, std::size_t n, std::size_t offset, const std::string& text) const {
-    const std::size_t at = tree.recordOffset(n) + offset;
+    const std::size_t at = tree().recordOffset(n) + offset;
     for (std::size_t i = 0; i <= text.size(); ++i) bytes.at(at + i) = i < text.size() ? text[i] : 0;
   }
 };
 
 TEST(ItemRepairTest, RepairsUsedPossessionsAndNamesPotions) {
-  Slot slot(repairSlot());
+  RepairSlot slot(repairSlot());
   const SkryResult result = slot.run();
-  const std::string expected = usingLine(slot.game, true) +
+  const std::string expected = usingLine(slot.game(), true) +
                                "Item 57 fixed:                          Cuirass (800 --> 1000)\n"
                                "Item 58 fixed: " +
                                right("Axe", 32) +
@@ -79,7 +73,7 @@ TEST(ItemRepairTest, RepairsUsedPossessionsAndNamesPotions) {
   EXPECT_EQ("", result.err);
   EXPECT_EQ(0, result.status);
 
-  Bytes repaired = slot.original;
+  Bytes repaired = slot.original();
   slot.put16(repaired, 56, 115, 1000);
   slot.put16(repaired, 57, 115, 1000);
   slot.put16(repaired, 58, 115, 0);
@@ -87,32 +81,32 @@ TEST(ItemRepairTest, RepairsUsedPossessionsAndNamesPotions) {
   slot.putText(repaired, 63, 138, "Detect magic");
   // The name fills the 152-byte record without a zero; the new one gets 13 letters and one.
   slot.putText(repaired, 66, 138, "Resist Fire a");
-  EXPECT_EQ(repaired, readFile(slot.game.saveTreePath(0)));
-  EXPECT_EQ(slot.original, readFile(slot.game.slotDirectory(0) / "SAVETREE.BAK"));
+  EXPECT_EQ(repaired, readFile(slot.game().saveTreePath(0)));
+  EXPECT_EQ(slot.original(), readFile(slot.slotFile("SAVETREE.BAK")));
 
   // A second run finds nothing to do and writes nothing.
-  const FileSnapshot before = snapshotFiles(slot.temp.path());
+  const FileSnapshot before = slot.snapshot();
   const SkryResult again = slot.run();
-  EXPECT_EQ(usingLine(slot.game, true) + playerLine(1, 33) + "-- Done.\n", again.out);
+  EXPECT_EQ(usingLine(slot.game(), true) + playerLine(1, 33) + "-- Done.\n", again.out);
   EXPECT_EQ(0, again.status);
-  EXPECT_EQ(before, snapshotFiles(slot.temp.path()));
+  EXPECT_EQ(before, slot.snapshot());
 }
 
 // The name stands right-aligned in 32 columns, and a longer one is printed whole, however long
 // its record makes it (the one of 200 letters holds the uses and their maximum, "AABB").
 TEST(ItemRepairTest, NamesOfEveryLengthArePrintedWhole) {
   const std::string longName = std::string(44, 'd') + "AABB" + std::string(152, 'e');
-  Slot slot({playerRecord("Aldric Vane"),
-             used(0x39, kInventory, std::string(31, 'a').c_str(), 1, 2),
-             used(0x3A, kInventory, std::string(32, 'b').c_str(), 3, 4),
-             used(0x3B, kInventory, std::string(33, 'c').c_str(), 65535, 0),
-             itemRecord(0x3C, kInventory, "")
-                 .resize(300)
-                 .setText(71, longName)
-                 .set16(115, 0x4141)
-                 .set16(117, 0x4242)});
+  RepairSlot slot({playerRecord("Aldric Vane"),
+                   used(0x39, kInventory, std::string(31, 'a').c_str(), 1, 2),
+                   used(0x3A, kInventory, std::string(32, 'b').c_str(), 3, 4),
+                   used(0x3B, kInventory, std::string(33, 'c').c_str(), 65535, 0),
+                   itemRecord(0x3C, kInventory, "")
+                       .resize(300)
+                       .setText(71, longName)
+                       .set16(115, 0x4141)
+                       .set16(117, 0x4242)});
   const SkryResult result = slot.run();
-  EXPECT_EQ(usingLine(slot.game, true) + "Item 2 fixed:  " + std::string(31, 'a') +
+  EXPECT_EQ(usingLine(slot.game(), true) + "Item 2 fixed:  " + std::string(31, 'a') +
                 " (1 --> 2)\nItem 3 fixed: " + std::string(32, 'b') + " (3 --> 4)\nItem 4 fixed: " +
                 std::string(33, 'c') + " (65535 --> 0)\nItem 5 fixed: " + longName +
                 " (16705 --> 16962)\n" + playerLine(1, 33) + "-- Done.\n",
@@ -122,30 +116,30 @@ TEST(ItemRepairTest, NamesOfEveryLengthArePrintedWhole) {
 }
 
 TEST(ItemRepairTest, NothingUsedLeavesNoBackup) {
-  Slot slot({playerRecord("Aldric Vane"), used(0x3C, kInventory, "Shield", 50, 50),
-             used(0x3E, kFoe, "Foe axe", 1, 9)});
-  const FileSnapshot before = snapshotFiles(slot.temp.path());
+  RepairSlot slot({playerRecord("Aldric Vane"), used(0x3C, kInventory, "Shield", 50, 50),
+                   used(0x3E, kFoe, "Foe axe", 1, 9)});
+  const FileSnapshot before = slot.snapshot();
   const SkryResult result = slot.run();
-  EXPECT_EQ(usingLine(slot.game, true) + playerLine(1, 33) + "-- Done.\n", result.out);
-  EXPECT_EQ(before, snapshotFiles(slot.temp.path()));
+  EXPECT_EQ(usingLine(slot.game(), true) + playerLine(1, 33) + "-- Done.\n", result.out);
+  EXPECT_EQ(before, slot.snapshot());
 }
 
 TEST(ItemRepairTest, FailedWriteEndsTheRunWithTheFileAsItWas) {
-  Slot slot({playerRecord("Aldric Vane"), used(0x39, kInventory, "Cuirass", 800, 1000),
-             used(0x3A, kInventory, "Axe", 1, 2)});
-  const FileSnapshot before = snapshotFiles(slot.temp.path());
-  const SkryResult result = runWithFailingWrite(slot.game, {"-r", "0"});
+  RepairSlot slot({playerRecord("Aldric Vane"), used(0x39, kInventory, "Cuirass", 800, 1000),
+                   used(0x3A, kInventory, "Axe", 1, 2)});
+  const FileSnapshot before = slot.snapshot();
+  const SkryResult result = runWithFailingWrite(slot.game(), {"-r", "0"});
 
-  const std::string path = shownSaveTreePath(slot.game, 0);
+  const std::string path = shownSaveTreePath(slot.game(), 0);
   EXPECT_EQ(4, result.status);
   // The new file is written when the run commits, after the walk: both repairs are made and
   // reported, the write fails, and no "-- Done." follows.
-  EXPECT_EQ(usingLine(slot.game, true) + "Item 2 fixed: " + right("Cuirass", 32) +
+  EXPECT_EQ(usingLine(slot.game(), true) + "Item 2 fixed: " + right("Cuirass", 32) +
                 " (800 --> 1000)\nItem 3 fixed: " + right("Axe", 32) + " (1 --> 2)\n" +
                 playerLine(1, 33),
             result.out);
   EXPECT_EQ(path + "(28) No space left on device\n", result.err);
-  EXPECT_EQ(before, snapshotFiles(slot.temp.path()));
+  EXPECT_EQ(before, slot.snapshot());
 }
 
 }  // namespace

@@ -7,19 +7,12 @@
 #include "cli/CommandLine.h"
 #include "player/FieldList.h"
 #include "player/FieldTable.h"
+#include "support/TestText.h"
 #include "text/ColumnPrinter.h"
 
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  EXPECT_EQ(start, text.size()) << "the text ends with a line break";
-  return lines;
-}
+using fixture::linesOf;
 
 TEST(FieldListTest, FiftySevenRowsOfThreeKeys) {
   std::ostringstream out;

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "player/FieldChange.h"
+#include "player/FieldList.h"
 #include "player/FieldTable.h"
 #include "player/SheetTable.h"
+#include "text/ColumnPrinter.h"
 
 namespace {
 
@@ -34,32 +39,73 @@ TEST(FieldTableTest, FindsOnlyWholeModifiableKeysAsListed) {
   EXPECT_EQ(findField("forbidMissile")->offset, 645);
 }
 
-TEST(FieldTableTest, HoldsTheFieldsInTheirFixedOrder) {
+// What the table's order and places are for: the usage text lists the keys that "-p" finds
+// in the table's order, three to a row, every key once; a change through a listed key writes
+// that field's bytes and no other. (The fields behind the empty entry, which "-p" does not
+// find, are shown by the TCL export: TclExportTest.)
+TEST(FieldTableTest, TheListedKeysKeepTheirPlacesAndChangeTheirOwnBytes) {
+  std::ostringstream list;
+  ColumnPrinter columns(list);
+  printFieldList(columns);
+  std::vector<std::string> listed;
+  std::istringstream words(list.str());
+  for (std::string key; words >> key;) listed.push_back(key);
+  ASSERT_EQ(listed.size(), 170u);
+  std::set<const PlayerField*> found;
+  for (const std::string& key : listed) {
+    const PlayerField* field = findField(key);
+    ASSERT_NE(field, nullptr) << key;
+    EXPECT_EQ(field->key, key);
+    found.insert(field);
+  }
+  EXPECT_EQ(found.size(), 170u) << "every key once";
+
+  // A byte of the record: its value before the change (the record is zero elsewhere) and
+  // after it.
+  struct Byte {
+    std::size_t at;
+    std::uint8_t before, after;
+  };
+  auto span = [](std::size_t at, std::size_t count, std::uint8_t after) {
+    std::vector<Byte> bytes;
+    for (std::size_t i = 0; i < count; ++i) bytes.push_back({at + i, 0, after});
+    return bytes;
+  };
   struct Case {
-    std::size_t index;
+    std::size_t place;  // in the list
     const char* key;
-    std::uint16_t offset;
-    std::int16_t size;
+    std::string value;
+    std::vector<Byte> bytes;
   };
   const Case cases[] = {
-      {0, "alteration", 378, 2},        {22, "difficultyDagger", 685, 4},
-      {26, "gender", 135, 1},           {52, "name", 71, 32},
-      {79, "0.5xInt", 635, -5121},      {84, "3.0xInt", 635, -513},
-      {85, "acuteHearing", 635, -1},    {111, "forbidDaedric", 642, -512},
-      {144, "noLightMana", 635, -512},  {132, "lessLightMana", 635, -256},
-      {169, "forbidTower", 645, -4096}, {170, "", 0, 0},
-      {171, "secondRace", 569, 1},      {172, "className", 659, 24},
-      {184, "minor6", 658, 1},
+      {0, "alteration", "-1", span(378, 2, 0xFF)},
+      {22, "difficultyDagger", "-1", span(685, 4, 0xFF)},
+      {26, "gender", "-1", span(135, 1, 0xFF)},
+      {52, "name", std::string(40, 'n'), span(71, 32, 'n')},
+      // The spell-point multipliers set the code in bits 2 to 4 of byte 636: 5 for 0.5x, 0
+      // for 3.0x.
+      {79, "0.5xInt", "Yes", {{636, 0, 0x14}}},
+      {84, "3.0xInt", "Yes", {{636, 0xFF, 0xE3}}},
+      // A flag's mask is a 16-bit word at the offset: its bits in the low byte or the next.
+      {85, "acuteHearing", "Yes", {{635, 0, 0x01}}},
+      {111, "forbidDaedric", "Yes", {{643, 0, 0x02}}},
+      {132, "lessLightMana", "Yes", {{636, 0, 0x01}}},
+      {144, "noLightMana", "Yes", {{636, 0, 0x02}}},
+      {169, "forbidTower", "Yes", {{646, 0, 0x10}}},
   };
-  ASSERT_EQ(FieldTable.size(), 185u);
   for (const Case& c : cases) {
-    EXPECT_EQ(FieldTable[c.index].key, c.key) << c.index;
-    EXPECT_EQ(FieldTable[c.index].offset, c.offset) << c.index;
-    EXPECT_EQ(FieldTable[c.index].size, c.size) << c.index;
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(listed.at(c.place), c.key);
+    std::vector<std::uint8_t> record(705, 0), expected(705, 0);
+    for (const Byte& byte : c.bytes) {
+      record.at(byte.at) = byte.before;
+      expected.at(byte.at) = byte.after;
+    }
+    const PlayerField* field = findField(c.key);
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(setFieldValue(record, *field, c.value, false));
+    EXPECT_EQ(record, expected);
   }
-  std::set<std::string_view> keys;
-  for (const PlayerField& field : FieldTable) keys.insert(field.key);
-  EXPECT_EQ(keys.size(), 185u) << "every key once, and one empty entry";
 }
 
 TEST(SheetTableTest, SkillRowsShowTheSkillArrayInOrder) {

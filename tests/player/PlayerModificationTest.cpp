@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "platform/ErrorReport.h"
+#include "support/GameRun.h"
 #include "support/PlatformText.h"
-#include "support/RunSkry.h"
-#include "support/SlotBuilder.h"
 
 namespace {
 
@@ -46,14 +45,11 @@ const char* const kPlainDagger =
 
 /// One slot holding a guild record, the player record and an item record, in this order: the
 /// player record is chunk 2 at 0x75 (header 19, first entry 4 + 6, guild 4 + 80, length 4).
-class ModificationSlot {
+class ModificationSlot : public TreeSlot {
  public:
-  explicit ModificationSlot(const Record& player = plainPlayer()) : game_(temp_.path() / "game") {
-    game_.writeSaveTree(0, treeWith(player));
-    original_ = readFile(saveTree());
-  }
+  explicit ModificationSlot(const Record& player = plainPlayer()) : TreeSlot(treeWith(player)) {}
 
-  SaveTree treeWith(const Record& player) const {
+  static SaveTree treeWith(const Record& player) {
     SaveTree tree;
     tree.add(guildRecord(0x00001234, 41).parentId(0x00012713))
         .add(player)
@@ -66,35 +62,26 @@ class ModificationSlot {
   Bytes fileWith(const Record& player) const { return treeWith(player).bytes(); }
 
   SkryResult run(const std::vector<std::string>& arguments) const {
-    return runSkry(arguments, game_.skry(), temp_.path());
+    return TreeSlot::run(arguments);
   }
-  SkryResult run(SkryInvocation invocation) const {
-    invocation.skry = game_.skry();
-    invocation.workingDirectory = temp_.path();
-    return runSkry(invocation);
+  SkryResult run(const SkryInvocation& invocation) const {
+    return TreeSlot::run(invocation.arguments, invocation);
   }
 
-  std::filesystem::path saveTree() const { return game_.saveTreePath(0); }
-  std::filesystem::path backup() const { return game_.slotDirectory(0) / "SAVETREE.BAK"; }
+  std::filesystem::path saveTree() const { return game().saveTreePath(0); }
+  std::filesystem::path backup() const { return slotFile("SAVETREE.BAK"); }
   /// SAVETREE.DAT as skry names it.
-  std::string shownSaveTree() const { return shownSaveTreePath(game_, 0); }
-  const Bytes& original() const { return original_; }
-  const std::filesystem::path& directory() const { return temp_.path(); }
+  std::string shownSaveTree() const { return shownSaveTreePath(game(), 0); }
+  const std::filesystem::path& directory() const { return root(); }
   void writePairFile(const std::string& name, const std::string& text) const {
-    writeFile(temp_.path() / name, asBytes(text));
+    writeFile(root() / name, asBytes(text));
   }
-  FileSnapshot snapshot() const { return snapshotFiles(temp_.path()); }
 
   std::string opening() const {
     return "-- Using slot 0 `" + shownSaveTree() +
            "' for input.  Updating it in place.\n"
            "-- SaveTree player record is 2 at 0x75\n";
   }
-
- private:
-  TempDir temp_;
-  GameDirectory game_;
-  Bytes original_;
 };
 
 // The run changed SAVETREE.DAT to expected and kept the file as it was as SAVETREE.BAK, and the

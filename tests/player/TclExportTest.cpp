@@ -1,45 +1,27 @@
 // "-t": the description of every shown player field as one TCL list, in a file of its own.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "support/GameRun.h"
 #include "support/PlatformText.h"
-#include "support/RunSkry.h"
-#include "support/SlotBuilder.h"
+#include "support/TestText.h"
 
 namespace {
 
 using namespace fixture;
 
-// The lines of a text file skry wrote, whose line ends are the platform's.
-std::vector<std::string> linesOf(const Bytes& bytes) {
-  const std::string text = fromPlatformText(std::string(bytes.begin(), bytes.end()));
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  EXPECT_EQ(start, text.size()) << "every line ends with a line break";
-  return lines;
-}
-
 class TclExportTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SaveTree tree;
-    tree.add(guildRecord(0x00001234, 41)).add(playerRecord("Aldric Vane")).separator();
-    game_.writeSaveTree(0, tree);
-  }
-  SkryResult run(const std::vector<std::string>& arguments) {
-    return runSkry(arguments, game_.skry(), temp_.path());
-  }
+  SkryResult run(const std::vector<std::string>& arguments) { return slot_.run(arguments); }
   std::string slotLine() const {
-    return "-- Using slot 0 `" + shownSaveTreePath(game_, 0) + "' for input.\n";
+    return "-- Using slot 0 `" + shownSaveTreePath(slot_.game(), 0) + "' for input.\n";
   }
 
-  TempDir temp_;
-  GameDirectory game_{temp_.path() / "game"};
+  TreeSlot slot_{
+      SaveTree().add(guildRecord(0x00001234, 41)).add(playerRecord("Aldric Vane")).separator()};
 };
 
 TEST_F(TclExportTest, WritesOneLinePerShownField) {
@@ -47,7 +29,8 @@ TEST_F(TclExportTest, WritesOneLinePerShownField) {
   EXPECT_EQ(result.out, slotLine() + "-- SaveTree player record is 2 at 0x75\n-- Done.\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
-  const std::vector<std::string> lines = linesOf(readFile(temp_.path() / "sheet.tcl"));
+  const std::vector<std::string> lines =
+      linesOf(fromPlatformText(textOf(readFile(slot_.root() / "sheet.tcl"))));
   ASSERT_EQ(lines.size(), 186u);
   EXPECT_EQ(lines[0], "{");
   EXPECT_EQ(lines[185], "}");
@@ -84,15 +67,34 @@ TEST_F(TclExportTest, WritesOneLinePerShownField) {
   }
 }
 
+// Every field of the sheet once, by its key, with its place in the record: also those that
+// "-p" does not find, which the field table holds behind its empty entry.
+TEST_F(TclExportTest, NamesEveryFieldOnceWithItsPlace) {
+  ASSERT_EQ(run({"-tsheet.tcl", "0"}).status, 0);
+  const std::vector<std::string> lines =
+      linesOf(fromPlatformText(textOf(readFile(slot_.root() / "sheet.tcl"))));
+  ASSERT_EQ(lines.size(), 186u);
+  std::map<std::string, std::string> byKey;
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+    const std::string key = lines[i].substr(3, lines[i].find(' ', 3) - 3);
+    EXPECT_TRUE(byKey.emplace(key, lines[i]).second) << key << " twice";
+  }
+  EXPECT_EQ(byKey.size(), 184u);
+  EXPECT_EQ(byKey["secondRace"],
+            " { secondRace { {offset 569} {size 1} {label \"Second race\"} {hard 0} {mask 0} } }");
+  EXPECT_EQ(byKey["className"],
+            " { className { {offset 659} {size 24} {label \"Class name\"} {hard 0} {mask 0} } }");
+  EXPECT_EQ(byKey["minor6"],
+            " { minor6 { {offset 658} {size 1} {label \"Minor Skill 6\"} {hard 0} {mask 0} } }");
+}
+
 TEST_F(TclExportTest, ASlotWithoutPlayerLeavesTheFileEmpty) {
-  TempDir other;
-  GameDirectory empty(other.path() / "game");
-  empty.writeSaveTree(0, SaveTree().add(guildRecord(0x00001234, 41)).separator());
-  const SkryResult result = runSkry({"-tsheet.tcl", "0"}, empty.skry(), other.path());
+  const TreeSlot empty(SaveTree().add(guildRecord(0x00001234, 41)).separator());
+  const SkryResult result = empty.run({"-tsheet.tcl", "0"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out,
-            "-- Using slot 0 `" + shownSaveTreePath(empty, 0) + "' for input.\n-- Done.\n");
-  EXPECT_EQ(readFile(other.path() / "sheet.tcl"), Bytes());
+            "-- Using slot 0 `" + shownSaveTreePath(empty.game(), 0) + "' for input.\n-- Done.\n");
+  EXPECT_EQ(readFile(empty.root() / "sheet.tcl"), Bytes());
 }
 
 TEST_F(TclExportTest, AFileThatCannotBeOpenedOrWritten) {

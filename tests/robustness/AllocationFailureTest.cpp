@@ -24,18 +24,17 @@
 #include "harness/FuzzHarness.h"
 #include "platform/Environment.h"
 #include "platform/ErrorReport.h"
+#include "robustness/RobustSlot.h"
 #include "support/FailingAllocation.h"
 #include "support/PlatformText.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
+#include "support/TestText.h"
 
 namespace {
 
 using fixture::Bytes;
-
-Bytes bytesOf(const std::string& text) {
-  return Bytes(text.begin(), text.end());
-}
+using fixture::bytesOf;
 
 struct Scenario {
   const char* name;
@@ -43,47 +42,41 @@ struct Scenario {
   const char* pairFile = nullptr;
   fixture::Letters letters = fixture::Letters::Lower;
 };
+void PrintTo(const Scenario& scenario, std::ostream* out) {
+  *out << "skry " << fixture::commandLine(scenario.arguments);
+  if (scenario.pairFile != nullptr) *out << ", pairs " << testing::PrintToString(scenario.pairFile);
+  *out << (scenario.letters == fixture::Letters::Lower ? ", save0/savetree.dat"
+                                                       : ", SAVE0/SAVETREE.DAT");
+}
 
-// The sound slot files of the fuzz harness.
-class SoundSlot {
+// The sound slot files of the fuzz harness, spelled as the scenario asks, and its pair file.
+class SoundSlot : public robustness::RobustSlot {
  public:
-  explicit SoundSlot(const Scenario& scenario)
-      : game_(temp_.path() / "game", scenario.letters), scenario_(scenario) {
-    const fixture::GameDirectory& game = game_;
-    fixture::writeFile(game.saveTreePath(0), bytesOf(fuzzing::soundSaveTree()));
-    fixture::writeFile(game.saveVarsPath(0), bytesOf(fuzzing::soundSaveVars()));
-    fixture::writeFile(game.spellsPath(), bytesOf(fuzzing::soundSpells()));
+  explicit SoundSlot(const Scenario& scenario) : RobustSlot(scenario.letters), scenario_(scenario) {
     if (scenario.pairFile != nullptr) {
-      fixture::writeFile(temp_.path() / "pairs", bytesOf(scenario.pairFile));
+      fixture::writeFile(root() / "pairs", bytesOf(scenario.pairFile));
     }
   }
 
   std::vector<std::string> arguments() const {
     std::vector<std::string> arguments = scenario_.arguments;
     for (std::string& argument : arguments) {
-      if (argument == "@pairs") argument = "@" + (temp_.path() / "pairs").string();
-      if (argument == "-tsheet.tcl") argument = "-t" + (temp_.path() / "sheet.tcl").string();
+      if (argument == "@pairs") argument = "@" + (root() / "pairs").string();
+      if (argument == "-tsheet.tcl") argument = "-t" + (root() / "sheet.tcl").string();
     }
     return arguments;
   }
 
-  fixture::FileSnapshot snapshot() const { return fixture::snapshotFiles(temp_.path()); }
-  std::string key(const std::filesystem::path& path) const {
-    return fixture::snapshotKey(path.lexically_relative(temp_.path()).generic_string());
-  }
-  const fixture::GameDirectory& game() const { return game_; }
   /// text with the directory's path (different for each run) as "<root>".
   std::string withoutRoot(std::string text) const {
-    const std::string root = temp_.path().string();
-    for (std::size_t at = text.find(root); at != std::string::npos; at = text.find(root, at)) {
-      text.replace(at, root.size(), "<root>");
+    const std::string path = root().string();
+    for (std::size_t at = text.find(path); at != std::string::npos; at = text.find(path, at)) {
+      text.replace(at, path.size(), "<root>");
     }
     return text;
   }
 
  private:
-  fixture::TempDir temp_;
-  fixture::GameDirectory game_;
   const Scenario& scenario_;
 };
 

@@ -21,6 +21,7 @@
 #include "platform/FaultInjection.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
+#include "support/TestText.h"
 
 namespace {
 
@@ -31,6 +32,10 @@ struct Scenario {
   std::vector<std::string> arguments;
   const char* pairFile = nullptr;  // the content of "pairs"
 };
+void PrintTo(const Scenario& scenario, std::ostream* out) {
+  *out << "skry " << fixture::commandLine(scenario.arguments);
+  if (scenario.pairFile != nullptr) *out << ", pairs " << testing::PrintToString(scenario.pairFile);
+}
 
 const char* kindName(FaultKind kind) {
   switch (kind) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "robustness/RobustSlot.h"
+#include "support/TestText.h"
 
 namespace {
 
@@ -20,6 +21,10 @@ struct Case {
   const char* grownFile;  // a file the run writes past the limit, under the directory
   const char* reported;   // the file the error line names: the first write that is cut
 };
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << "skry " << fixture::commandLine(c.arguments) << ", files up to " << c.limit
+       << " bytes: " << c.grownFile << " is cut";
+}
 
 // The slot's SAVETREE.DAT and SAVEVARS.DAT are each above 8 kB, its Qbn images some 250 bytes.
 // An edit writes the new slot file whole (a copy of the old one, changed), so its first write

@@ -19,6 +19,7 @@
 #include "robustness/KillStates.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
+#include "support/TestText.h"
 
 namespace {
 
@@ -81,6 +82,11 @@ struct Scenario {
   bool at99;    // generations 91 to 99 of both files beside the slot: the run renumbers them
   bool undone;  // the revocation is made first, and the run is its undo
 };
+void PrintTo(const Scenario& scenario, std::ostream* out) {
+  *out << "skry " << fixture::commandLine(scenario.arguments)
+       << (scenario.at99 ? " on generations up to 99" : "")
+       << (scenario.undone ? " after the revocation" : "");
+}
 
 class GuildRevocationKillTest : public testing::TestWithParam<Scenario> {};
 

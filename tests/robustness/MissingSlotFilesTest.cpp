@@ -18,6 +18,9 @@ using fixture::SkryResult;
 using robustness::RobustSlot;
 
 enum class Damage { Missing, Directory };
+void PrintTo(Damage damage, std::ostream* out) {
+  *out << (damage == Damage::Missing ? "the files missing" : "a directory in place of each");
+}
 
 void damage(const fs::path& path, Damage how) {
   fs::remove(path);

@@ -14,7 +14,7 @@ using fixture::bytesOf;
 
 class RobustSlot : public fixture::GameRun {
  public:
-  RobustSlot() {
+  explicit RobustSlot(fixture::Letters letters = fixture::Letters::Upper) : GameRun(letters) {
     fixture::writeFile(game().saveTreePath(0), bytesOf(fuzzing::soundSaveTree()));
     fixture::writeFile(game().saveVarsPath(0), bytesOf(fuzzing::soundSaveVars()));
     fixture::writeFile(game().spellsPath(), bytesOf(fuzzing::soundSpells()));

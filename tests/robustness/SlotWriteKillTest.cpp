@@ -18,6 +18,7 @@
 #include "robustness/KillStates.h"
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
+#include "support/TestText.h"
 
 namespace {
 
@@ -96,6 +97,12 @@ struct Protocol {
   bool undo;          // puts the newest generation back
   const char* fault;  // SKRY_FAULT of the run: its commit fails
 };
+void PrintTo(const Protocol& protocol, std::ostream* out) {
+  *out << (protocol.undo ? "an undo" : "an edit of both files")
+       << (protocol.at99 ? " on generations up to 99" : "");
+  if (protocol.fault != nullptr)
+    *out << ", its commit failed (SKRY_FAULT=" << protocol.fault << ")";
+}
 
 class SlotWriteKillTest : public testing::TestWithParam<Protocol> {};
 
@@ -215,6 +222,18 @@ struct Option {
   bool at99 = false;            // the earlier edits' generations numbered up to 99
   const char* fault = nullptr;  // SKRY_FAULT of the build with the fault hook: the commit fails
 };
+void PrintTo(const Option& option, std::ostream* out) {
+  *out << "skry " << fixture::commandLine(option.arguments) << " after";
+  if (option.earlier.empty()) *out << " no edit";
+  if (option.at99) {
+    *out << " nine edits up to generation 99";
+  } else {
+    for (const std::vector<std::string>& edit : option.earlier) {
+      *out << (&edit == &option.earlier.front() ? " " : ", ") << fixture::commandLine(edit);
+    }
+  }
+  if (option.fault != nullptr) *out << ", its commit failed (SKRY_FAULT=" << option.fault << ")";
+}
 
 class SkryKillTest : public testing::TestWithParam<Option> {};
 

@@ -44,4 +44,42 @@ class GameRun {
   GameDirectory game_;
 };
 
+/// A game run whose slot 0 holds a SAVETREE.DAT made of the records given, in file order and
+/// with nothing behind them (or of a tree made whole); the tree tells where each record lies:
+///
+///   fixture::TreeSlot slot({playerRecord("Aldric Vane"), controlPanelRecord(0x20, 0x12)});
+///   const fixture::SkryResult result = slot.run({"-d", "0"});
+///   Bytes expected = slot.original();
+///   expected.at(slot.tree().recordOffset(1) + 72) = 0xF0;
+///   EXPECT_EQ(expected, readFile(slot.game().saveTreePath(0)));
+class TreeSlot : public GameRun {
+ public:
+  explicit TreeSlot(const std::vector<Record>& records, Letters letters = Letters::Upper)
+      : TreeSlot(treeOf(records), letters) {}
+  explicit TreeSlot(SaveTree tree, Letters letters = Letters::Upper)
+      : GameRun(letters), tree_(std::move(tree)), original_(tree_.bytes()) {
+    game().writeSaveTree(0, tree_);
+  }
+
+  const SaveTree& tree() const { return tree_; }
+  /// The bytes of SAVETREE.DAT as the slot was made.
+  const Bytes& original() const { return original_; }
+  /// A file of the slot's directory by its name ("SAVETREE.BAK").
+  std::filesystem::path slotFile(const std::string& name) const {
+    return game().slotDirectory(0) / name;
+  }
+  /// Every file under the root, to compare before and after a run.
+  FileSnapshot snapshot() const { return snapshotFiles(root()); }
+
+ private:
+  static SaveTree treeOf(const std::vector<Record>& records) {
+    SaveTree tree;
+    for (const Record& record : records) tree.add(record);
+    return tree;
+  }
+
+  SaveTree tree_;
+  Bytes original_;
+};
+
 }  // namespace fixture
