@@ -318,6 +318,7 @@ constexpr Command kCommands[] = {
   alone(longOption("--json", SlotRule::LoneNumber, 1, 1),                   &runJson),
   alone(longOption("--backups", SlotRule::Number, 1, 1),                    &runBackups),
   alone(longOption("--undo", SlotRule::Number, 1, 2),                       &runUndo),
+  alone(longOption("--redo", SlotRule::Number, 1, 1),                       &runRedo),
   alone(commandLine("--dry-run"),                                           &dryRun),
 };
 // clang-format on

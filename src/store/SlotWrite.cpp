@@ -169,10 +169,30 @@ struct Rename {
 // the commit was cut. A commit that is a slot's first also names the .ORG of a file that it
 // leaves alone, which its new file becomes while there is none. False for any other journal:
 // nothing that it names is to be touched.
-bool renamesOf(const std::vector<JournalEntry>& entries, const std::vector<std::string>& slotFiles,
-               std::vector<Rename>& renames) {
+bool renamesOf(const std::vector<JournalEntry>& entries, const std::string& directory,
+               const std::vector<std::string>& slotFiles, std::vector<Rename>& renames) {
   std::set<std::size_t> named;
   for (const JournalEntry& entry : entries) {
+    // The history is the slot directory's own file, which may not be there yet.
+    if (sameFileName(entry.slotFile, kHistoryFileName)) {
+      const std::string history = joinPath(directory, kHistoryFileName);
+      FileStatus status;
+      if (!entry.directory.empty() || !named.insert(2 * slotFiles.size()).second ||
+          !isTemporaryOf(entry.temporary, kHistoryFileName)) {
+        return false;
+      }
+      Rename rename{history, joinPath(directory, entry.temporary), history, false, false};
+      errno = 0;
+      if (statusOf(rename.temporary, status)) {
+        if (!status.regular || status.size == 0) return false;
+        rename.pending = true;
+      } else if (errno != ENOENT) {
+        return false;
+      }
+      if (!rename.pending && !renames.empty() && renames.back().pending) return false;
+      renames.push_back(rename);
+      continue;
+    }
     std::size_t index = 0;
     while (index < 2 * slotFiles.size() &&
            !sameFileName(entry.slotFile,
@@ -230,9 +250,16 @@ bool isLeftFile(const std::string& path) {
 }
 
 // The new files an interrupted run left in the slot's directories.
-std::vector<std::string> staleFiles(const std::vector<std::string>& slotFiles) {
+std::vector<std::string> staleFiles(const std::string& directory,
+                                    const std::vector<std::string>& slotFiles) {
   std::vector<std::string> stale;
   std::set<std::string> seen;
+  for (const std::string& entry : directoryEntries(directory)) {
+    const std::string path = joinPath(directory, entry);
+    if (isTemporaryOf(entry, kHistoryFileName) && isLeftFile(path) && seen.insert(path).second) {
+      stale.push_back(path);
+    }
+  }
   for (const NamePlace& place : namePlaces(slotFiles)) {
     for (const std::string& entry : directoryEntries(place.directory)) {
       const std::string path = joinPath(place.directory, entry);
@@ -637,6 +664,7 @@ struct SlotEdit::Plan {
   std::set<std::string> directories;
   std::vector<PreparedPath> temporaries;
   std::vector<PreparedPath> renamedTo;
+  std::string historyTemporary;  // the history's new file, renamed last
 };
 
 SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
@@ -644,7 +672,7 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
   for (std::size_t i = 0; i < files_.size(); ++i) {
     if (files_[i]->changed()) plan.changed.push_back(i);
   }
-  if (plan.changed.empty()) {
+  if (plan.changed.empty() && !(history_ && historyAlways_)) {
     abandon();
     return Outcome::Unchanged;
   }
@@ -664,6 +692,7 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
   }
   if (plan.journaled && !writeJournal(plan, errors)) {
     plan.generations.takeBack();
+    if (!plan.historyTemporary.empty()) (void)removeName(plan.historyTemporary);
     abandon();
     return Outcome::Failed;
   }
@@ -676,10 +705,18 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
 bool SlotEdit::prepare(Plan& plan, const ErrorReporter& errors) {
   plan.targets.assign(files_.size(), std::string());
   for (const std::size_t i : plan.changed) plan.targets[i] = files_[i]->target();
-  if (!plan.generations.keep(plan.changed, plan.targets, errors)) return false;
+  if (keepsGeneration_ && !plan.changed.empty() &&
+      !plan.generations.keep(plan.changed, plan.targets, errors)) {
+    return false;
+  }
   // The new .ORG files of the files the edit leaves alone are renamed with the edit's own.
   plan.originals = plan.generations.originals();
-  const std::size_t renames = plan.changed.size() + plan.originals.size();
+  if (history_ && !writeHistory(plan, errors)) {
+    plan.generations.takeBack();
+    return false;
+  }
+  const std::size_t renames =
+      plan.changed.size() + plan.originals.size() + (plan.historyTemporary.empty() ? 0 : 1);
   plan.journaled = renames > 1;
   plan.directories.insert(directory_);
   plan.temporaries.reserve(renames);
@@ -693,7 +730,41 @@ bool SlotEdit::prepare(Plan& plan, const ErrorReporter& errors) {
     plan.temporaries.emplace_back(original.temporary);
     plan.renamedTo.emplace_back(original.original);
   }
+  if (!plan.historyTemporary.empty()) {
+    plan.temporaries.emplace_back(plan.historyTemporary);
+    plan.renamedTo.emplace_back(joinPath(directory_, kHistoryFileName));
+  }
   return true;
+}
+
+bool SlotEdit::writeHistory(Plan& plan, const ErrorReporter& errors) {
+  std::vector<FileStatus> after(files_.size());
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    std::string target;
+    const std::string& path = files_[i]->changed() ? files_[i]->temporary() : files_[i]->slotFile();
+    if (!resolvedPath(path, target) || !statusOf(target, after[i])) after[i] = FileStatus{};
+  }
+  const std::string text = history_(plan.generations.number(), after);
+  const std::string path = joinPath(directory_, kHistoryFileName);
+  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+    const std::string temporary = temporaryBeside(path);
+    BinaryFile file;
+    errno = 0;
+    if (!file.open(temporary, BinaryFile::Mode::CreateNew)) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    plan.historyTemporary = temporary;
+    if (file.write(text.data(), text.size()) && file.sync() && file.close()) return true;
+    const int error = errno;
+    (void)file.close();
+    (void)removeName(temporary);
+    plan.historyTemporary.clear();
+    errno = error;
+    break;
+  }
+  errors.reportError(path);
+  return false;
 }
 
 bool SlotEdit::writeJournal(const Plan& plan, const ErrorReporter& errors) {
@@ -703,6 +774,9 @@ bool SlotEdit::writeJournal(const Plan& plan, const ErrorReporter& errors) {
   }
   for (const GenerationKeeper::Original& original : plan.originals) {
     entries.push_back({fileNameOf(original.original), fileNameOf(original.temporary), ""});
+  }
+  if (!plan.historyTemporary.empty()) {
+    entries.push_back({kHistoryFileName, fileNameOf(plan.historyTemporary), ""});
   }
   const std::string text = journalText(entries);
   const std::string& path = plan.journal.path();
@@ -783,7 +857,7 @@ SlotEdit::Outcome SlotEdit::makeDurable(Plan& plan, const ErrorReporter& errors)
 
 bool recoveryNeeded(const std::string& directory, const std::vector<std::string>& slotFiles) {
   FileStatus status;
-  return statusOf(journalPath(directory), status) || !staleFiles(slotFiles).empty();
+  return statusOf(journalPath(directory), status) || !staleFiles(directory, slotFiles).empty();
 }
 
 namespace {
@@ -839,7 +913,7 @@ Recovery finishJournal(const std::string& directory, const std::vector<std::stri
   if (isGenerationRecord(text)) {
     return finishGenerations(directory, slotFiles, text, pruned, errors);
   }
-  if (read == JournalText::Whole && !renamesOf(entries, slotFiles, renames)) {
+  if (read == JournalText::Whole && !renamesOf(entries, directory, slotFiles, renames)) {
     read = JournalText::Foreign;
   }
   if (read == JournalText::Foreign) {
@@ -892,7 +966,7 @@ Recovery recoverSlot(const std::string& directory, const std::vector<std::string
   Recovery recovery = finishJournal(directory, slotFiles, pruned, errors);
   // A journal set aside leaves everything else as it is for this run.
   if (recovery == Recovery::Failed || recovery == Recovery::SetAside) return recovery;
-  const std::vector<std::string> stale = staleFiles(slotFiles);
+  const std::vector<std::string> stale = staleFiles(directory, slotFiles);
   if (!stale.empty() && recovery == Recovery::Nothing) recovery = Recovery::RolledBack;
   if (recovery == Recovery::RolledBack) dropBackupsOfLiveFiles(slotFiles);
   for (const std::string& path : stale) {
