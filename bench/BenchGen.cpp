@@ -8,7 +8,11 @@
 //   <dir>/SAVE0/SAVEVARS.DAT  6096 bytes of other state and 320 faction records
 //   <dir>/ARENA2/SPELLS.STD   64 spell entries
 //
-// usage: bench_gen <dir> --mib <N> | --chunks <N> | --tiny-guilds <N> | --tiny-qbn <N>
+// usage: bench_gen <dir> --mib <N> | --worn <N> | --chunks <N> | --tiny-guilds <N> | --tiny-qbn <N>
+//
+// --worn makes a slot of N MiB like --mib in which every item needs repair: its uses are below
+// its maximum (weapons, armour and the rest alike), and it is the player's or in a chest, so
+// that "-r" writes every item record back.
 //
 // The last two make the slots that try to make skry keep more than the file holds: a player
 // record, then N MiB of chunks whose records are one byte each, all guild memberships (type
@@ -115,7 +119,7 @@ constexpr Membership kMemberships[] = {
 
 class SaveTreeWriter {
  public:
-  explicit SaveTreeWriter(std::uint64_t seed) : random_(seed) {
+  SaveTreeWriter(std::uint64_t seed, bool worn) : random_(seed), worn_(worn) {
     Bytes first(256);
     for (auto& byte : first) byte = static_cast<std::uint8_t>(random_.next());
     tree_.firstEntry(first);
@@ -225,12 +229,14 @@ class SaveTreeWriter {
     bytes.set16(105, static_cast<std::uint16_t>(index));
     bytes.set16(107, static_cast<std::uint16_t>(random_.percent(20) ? 0 : random_.below(6000)));
     bytes.set8(111, random_.percent(2) ? 1 : 0);
-    if (group == 2 || group == 3) {
+    if (group == 2 || group == 3 || worn_) {
       const std::uint16_t max = static_cast<std::uint16_t>(200 + random_.below(2000));
-      const std::uint16_t uses =
-          random_.percent(40) ? max : static_cast<std::uint16_t>(random_.below(max));
+      const bool whole = random_.percent(40) && !worn_;
+      const std::uint16_t uses = whole ? max : static_cast<std::uint16_t>(random_.below(max));
       bytes.set16(115, uses);
       bytes.set16(117, max);
+    }
+    if (group == 2 || group == 3) {
       if (random_.percent(50)) {
         bytes.set8(125, static_cast<std::uint8_t>(random_.below(10)));
       } else {
@@ -343,7 +349,10 @@ class SaveTreeWriter {
     if (kind < 70) {
       const std::uint8_t types[] = {52, 52, 44, 22, 40};
       const std::uint32_t id = newId();
-      container(types[random_.below(5)], id, kFirstWorldId);
+      // "-r" repairs the player's items and those of the wagon, which any chest (type 52) in
+      // the world is taken for: a worn slot keeps its world items in chests.
+      const std::uint8_t type = types[random_.below(5)];
+      container(worn_ ? 52 : type, id, kFirstWorldId);
       const std::uint32_t count = 4 + random_.below(14);
       for (std::uint32_t i = 0; i < count; ++i) content(id);
     } else if (kind < 99) {
@@ -357,6 +366,7 @@ class SaveTreeWriter {
 
  private:
   Random random_;
+  bool worn_;
   fixture::SaveTree tree_;
   std::uint64_t bytes_ = 0;
   std::uint32_t chunks_ = 0;
@@ -364,8 +374,8 @@ class SaveTreeWriter {
   std::uint32_t nextId_ = kFirstWorldId + 1;
 };
 
-fixture::SaveTree saveTree(std::uint64_t targetBytes, std::uint32_t targetChunks) {
-  SaveTreeWriter writer(0x5EED5A7E);
+fixture::SaveTree saveTree(std::uint64_t targetBytes, std::uint32_t targetChunks, bool worn) {
+  SaveTreeWriter writer(0x5EED5A7E, worn);
   // Player parent, player, and the player's seven containers with their contents. The
   // equipped table points at the first weapons and armour of the inventory.
   writer.entry(writer.record(4, 80, 0x00012600, 0));
@@ -452,8 +462,8 @@ fixture::SpellList spells() {
 }
 
 int usage() {
-  std::cerr
-      << "usage: bench_gen <dir> --mib <N> | --chunks <N> | --tiny-guilds <N> | --tiny-qbn <N>\n";
+  std::cerr << "usage: bench_gen <dir> --mib <N> | --worn <N> | --chunks <N> | --tiny-guilds <N> | "
+               "--tiny-qbn <N>\n";
   return 1;
 }
 
@@ -467,10 +477,11 @@ int main(int argc, char** argv) {
   std::uint64_t targetBytes = UINT64_MAX;
   std::uint32_t targetChunks = UINT32_MAX;
   std::uint8_t tinyType = 0;
+  const bool worn = how == "--worn";
   if (how == "--tiny-guilds" || how == "--tiny-qbn") {
     targetBytes = static_cast<std::uint64_t>(amount * 1024 * 1024);
     tinyType = how == "--tiny-guilds" ? 10 : 14;
-  } else if (how == "--mib") {
+  } else if (how == "--mib" || worn) {
     targetBytes = static_cast<std::uint64_t>(amount * 1024 * 1024);
   } else if (how == "--chunks") {
     targetChunks = static_cast<std::uint32_t>(amount);
@@ -480,7 +491,7 @@ int main(int argc, char** argv) {
   try {
     fixture::GameDirectory game(argv[1]);
     game.writeSaveTree(0, tinyType != 0 ? tinyRecords(targetBytes, tinyType)
-                                        : saveTree(targetBytes, targetChunks))
+                                        : saveTree(targetBytes, targetChunks, worn))
         .writeSaveVars(0, saveVars())
         .writeSpells(spells());
   } catch (const std::exception& error) {

@@ -43,9 +43,13 @@ fi
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "== generating game directories in $work" >&2
 declare -A kept chunks bytes
-for name in 1 8 64 x; do
+for name in 1 8 64 x w; do
   rm -rf "${work:?}/g$name"
-  if [ "$name" = x ]; then line=$("$gen" "$work/g$name" --chunks 30000); else line=$("$gen" "$work/g$name" --mib "$name"); fi
+  case $name in
+    x) line=$("$gen" "$work/g$name" --chunks 30000) ;;
+    w) line=$("$gen" "$work/g$name" --worn 64) ;;  # every item needs repair
+    *) line=$("$gen" "$work/g$name" --mib "$name") ;;
+  esac
   read -r _ c _ b _ k <<<"$line"
   chunks[$name]=$c bytes[$name]=$b kept[$name]=$k
 done
@@ -120,6 +124,28 @@ r=$(ratio "$a_med" "$b_med")
 row "\`-I 0\` ($(mib 64) MiB) under node vs native" "$(ms "$a_med")" "$(ms "$b_med")" "$r" \
   "≤ 3" "$(atmost "$r" 3)"
 
+# The page in Debian's chromium (bench/page-bench.js, puppeteer-core as tests/web pins it):
+# opening the 8 and 64 MiB folders and applying a one-field edit to each, against the time the
+# page is allowed, with the longest gap of a 20 ms timer on the page meanwhile (at most 100 ms:
+# the page answers a click within that).
+echo "== the page in chromium: opening a slot and applying a one-field edit" >&2
+"$root/scripts/deps" chromium
+(cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+page_lines=$(RUNS=$runs node "$root/bench/page-bench.js" "$root/build-web/site" "$work/g8" "$work/g64") ||
+  { echo "bench: bench/page-bench.js failed" >&2; exit 1; }
+while read -r kind folder page_ms gap_ms; do
+  size=${folder##*/g}
+  if [ "$size" = 8 ]; then allowed=500; else allowed=3000; fi
+  if [ "$kind" = open ]; then what="opening the slot in the page (folder chosen to sheet shown)"
+  else what="a one-field edit in the page (Apply to every view in sight made again)"; fi
+  r=$(ratio "$page_ms" "$allowed")
+  met=$(awk -v r="$r" -v g="$gap_ms" 'BEGIN { print (r <= 1 && g <= 100) ? "yes" : "no" }')
+  row "$what, $(mib "$size") MiB, chromium" \
+    "$(awk -v t="$page_ms" 'BEGIN { printf "%.1f ms", t }')" \
+    "$(awk -v a="$allowed" 'BEGIN { printf "%.1f s allowed", a / 1000 }'), longest timer gap $(awk -v g="$gap_ms" 'BEGIN { printf "%.0f ms", g }')" \
+    "$r" "≤ 1, gap ≤ 100 ms" "$met"
+done <<<"$page_lines"
+
 # Every editing option on the 64 MiB slot against copying SAVETREE.DAT and syncing the copy:
 # the option writes its new file whole beside the old one, syncs it, keeps the old one as the
 # backup (a hard link) and renames the new one into place. Before each side, untimed, the slot
@@ -127,10 +153,11 @@ row "\`-I 0\` ($(mib 64) MiB) under node vs native" "$(ms "$a_med")" "$(ms "$b_m
 # Items 203 and 230 of the generated 64 MiB slot (bench_gen is seeded) are quest items, so
 # "-q" with the pair turns the one into a copy of the other.
 edit_dir=$work/ge
-cp -r "$work/g64" "$work/ge-original"
+edit_original=$work/ge-original
+cp -r "$work/g64" "$edit_original"
 edit_setup() {
   rm -rf "$edit_dir" "$work/copy.dat"
-  cp -r "$work/ge-original" "$edit_dir"
+  cp -r "$edit_original" "$edit_dir"
   sync
 }
 for invocation in "-p 0 gold 1000" "-P 0 gold 2000" "-u 0 gold 1000" "-r 0" "-d 0" "-q 0 203=230" \
@@ -149,6 +176,19 @@ for invocation in "-p 0 gold 1000" "-P 0 gold 2000" "-u 0 gold 1000" "-r 0" "-d 
     cmp -s "$edit_dir/SAVE0/SAVEVARS.DAT" "$work/ge-original/SAVE0/SAVEVARS.DAT" &&
     { echo "bench: $invocation changed nothing" >&2; failed=1; }
 done
+
+# "-r" on the slot in which every item needs repair (bench_gen --worn): the walk writes every
+# item record back, so the new file is streamed through its buffer from start to end instead of
+# being copied by the system between a few write-backs.
+echo "== -r 0 on the slot of worn items against cp and sync" >&2
+edit_original=$work/gw
+pair edit_setup -- time_once "$edit_dir" "$skry" -r 0 -- \
+  time_once "$edit_dir" cp "$edit_dir/SAVE0/SAVETREE.DAT" "$work/copy.dat" --then sync "$work/copy.dat"
+r=$(ratio "$a_med" "$b_med")
+edit_setup
+repaired=$(SKRY=$edit_dir "$skry" -r 0 | grep -c ' fixed: ' || true)
+row "\`-r 0\` ($(mib w) MiB, every item worn: $(printf "%'d" "$repaired") repaired; new file, backup and commit) vs \`cp\` + \`sync\`" \
+  "$(ms "$a_med")" "$(ms "$b_med")" "$r" "≤ 1.5 (aim 1.2)" "$(atmost "$r" 1.5)"
 rm -rf "$edit_dir" "$work/ge-original" "$work/copy.dat"
 
 # The two sides of a scaling row differ in length only, so noise from the rest of the machine

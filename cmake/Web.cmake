@@ -1,10 +1,16 @@
 # Under emscripten the skry target becomes the page's engine: a module factory, createSkry,
-# that the page calls once per run, writing the slot files into the module's memory file
-# system first and calling main through callMain (web/skry.js drives it).
+# that the page calls once for a game folder, writing the slot files into the module's memory
+# file system and calling main through callMain for each run (web/engine-host.js drives it).
+# One instance serves every run of an opened folder: main is called again for each command
+# line, over the same memory file system. web/PageExports.cpp adds the page's own questions
+# (the form's tables, a player record's fields).
+target_sources(skry PRIVATE ${PROJECT_SOURCE_DIR}/web/PageExports.cpp)
+target_link_libraries(skry PRIVATE skryrapidjson)
 target_link_options(skry PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createSkry -sINVOKE_RUN=0
-  -sEXPORTED_RUNTIME_METHODS=FS,callMain,ENV -sALLOW_MEMORY_GROWTH=1
-  -sENVIRONMENT=web,worker -sDYNAMIC_EXECUTION=0)
+  -sEXPORTED_RUNTIME_METHODS=FS,callMain,ENV,UTF8ToString,stackSave,stackRestore
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_skryPageTables,_skryPlayerFields
+  -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web,worker -sDYNAMIC_EXECUTION=0)
 
 # The same engine for node, on the real file system: skry_node.js (with skry_node.wasm beside
 # it) runs like the native skry (arguments, environment, current directory, exit status), for

@@ -140,7 +140,7 @@ std::string unreadableFactions(const std::string& saveVars) {
 std::string unreadable(const store::SlotBackup& backup) {
   for (const std::string& file : backup.files) {
     if (file.empty()) continue;
-    const std::string refused = store::backupFileRefusal(file);
+    std::string refused = store::backupFileRefusal(file);
     if (!refused.empty()) return refused;
   }
   if (!backup.files[0].empty()) {

@@ -63,15 +63,6 @@ bool signedIn(const SheetCell (&cells)[N], std::size_t offset) {
   return false;
 }
 
-/// True when the sheet shows the number with a sign: a number or long cell; the race, which
-/// the title line reads signed; the dagger in use, which the dagger line reads signed.
-bool sheetShowsSign(const PlayerField& field) {
-  if (field.key == "race" || field.key == "difficultyDagger") return true;
-  return signedIn(kAttributeCells, field.offset) || signedIn(kReputationCells, field.offset) ||
-         signedIn(kStartingStatCells, field.offset) ||
-         (kHitPointsLine.offset == field.offset && kHitPointsLine.show == Show::Number);
-}
-
 std::string daggerFigure(std::int32_t value) {
   std::ostringstream text;
   putDaggerFigure(text, value);
@@ -79,6 +70,15 @@ std::string daggerFigure(std::int32_t value) {
 }
 
 }  // namespace
+
+// A number or long cell; the race, which the title line reads signed; the dagger in use, which
+// the dagger line reads signed.
+bool sheetShowsSign(const PlayerField& field) {
+  if (field.key == "race" || field.key == "difficultyDagger") return true;
+  return signedIn(kAttributeCells, field.offset) || signedIn(kReputationCells, field.offset) ||
+         signedIn(kStartingStatCells, field.offset) ||
+         (kHitPointsLine.offset == field.offset && kHitPointsLine.show == Show::Number);
+}
 
 /// RapidJSON's PrettyWriter on the output stream, two spaces a level, with the kinds of text
 /// the document holds.
@@ -278,6 +278,14 @@ void JsonExport::player(const PlayerRecord* player, bool originalClassSeen) {
   w.json.EndObject();
   w.key("character");
   writeCharacter(w, *player, originalClassSeen);
+}
+
+void writePlayerFields(std::ostream& out, const RecordView& record) {
+  JsonWriter w(out);
+  w.json.StartObject();
+  for (std::size_t i = 0; i < kFieldLookupEnd; ++i) writePlayerField(w, record, FieldTable[i]);
+  w.json.EndObject();
+  out.flush();
 }
 
 void JsonExport::beginItems() {

@@ -10,11 +10,20 @@ class PlayerRecord;
 class RecordView;
 class SpellTable;
 struct BankAccounts;
+struct PlayerField;
 struct JsonWriter;
 struct WalkState;
 
 /// The version of the document's form; doc/skry.schema.json describes it.
 inline constexpr const char* kJsonFormat = "skry-json-1";
+
+/// True when the sheet shows the field's number with a sign: its value is then written signed.
+bool sheetShowsSign(const PlayerField& field);
+
+/// The "player" object alone, as a document of its own, for the bytes of a player record:
+/// every modifiable field under its key, as JsonExport::player writes them. (The page reads a
+/// record that -x dumped with it: the whole document lists every item too.)
+void writePlayerFields(std::ostream& out, const RecordView& record);
 
 /// The slot number and its files as the run resolved them.
 struct JsonPaths {

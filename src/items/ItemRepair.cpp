@@ -1,3 +1,5 @@
+#include <charconv>
+#include <cstring>
 #include <ostream>
 #include <string_view>
 
@@ -12,13 +14,56 @@
 namespace {
 
 constexpr std::string_view kUnidentifiedPotion = "Unknown Powers";
-constexpr int kNameWidth = 32;
+constexpr std::size_t kNameWidth = 32;
+constexpr char kBlanks[kNameWidth + 1] = "                                ";
+// Names up to this long go into the line in place; a longer one (a record that says so) is
+// printed piece by piece.
+constexpr std::size_t kLongestPlacedName = 160;
+
+char* placeText(char* at, std::string_view text) {
+  text::copyBytes(at, text.data(), text.size());
+  return at + text.size();
+}
+
+// "Item 123 fixed:       Dagger (17 --> 30)": printed for every item repaired, so composed in
+// place and written in one piece (hand-written for speed: no stream call but the one write).
+void printRepair(std::ostream& out, std::uint32_t chunkNumber, std::string_view name,
+                 std::uint16_t uses, std::uint16_t maxUses) {
+  if (name.size() > kLongestPlacedName) {
+    TextLine(out)
+        .text("Item ")
+        .dec(chunkNumber)
+        .text(" fixed: ")
+        .right(name, kNameWidth)
+        .text(" (")
+        .dec(uses)
+        .text(" --> ")
+        .dec(maxUses)
+        .text(")\n");
+    return;
+  }
+  char line[64 + kLongestPlacedName];
+  char* at = placeText(line, "Item ");
+  at = std::to_chars(at, at + 10, chunkNumber).ptr;
+  at = placeText(at, " fixed: ");
+  if (name.size() < kNameWidth) {
+    // All the blanks of the column, then the name over the end of them.
+    std::memcpy(at, kBlanks, kNameWidth);
+    at += kNameWidth - name.size();
+  }
+  at = placeText(at, name);
+  at = placeText(at, " (");
+  at = std::to_chars(at, at + 5, uses).ptr;
+  at = placeText(at, " --> ");
+  at = std::to_chars(at, at + 5, maxUses).ptr;
+  at = placeText(at, ")\n");
+  putText(out, std::string_view(line, static_cast<std::size_t>(at - line)));
+}
 
 }  // namespace
 
 WalkStep repairItem(ItemScope& scope, Chunk& chunk, ChunkReader& reader) {
   if (!chunk.hasData()) return WalkStep::next();
-  std::ostream& out = scope.out;
   std::vector<std::uint8_t>& bytes = *chunk.data;
   const RecordView record = chunk.view();
   const std::uint8_t type = record.u8At(kTypeOffset);
@@ -31,17 +76,11 @@ WalkStep repairItem(ItemScope& scope, Chunk& chunk, ChunkReader& reader) {
     const std::uint16_t maxUses = record.u16At(ItemField::kMaxUses);
     // An item too short to hold its uses has nothing to repair.
     if (uses == maxUses || !record.fits(ItemField::kUses, 2)) return WalkStep::next();
-    out << "Item ";
-    putDec(out, scope.walk.chunkNumber);
-    out << " fixed: ";
-    putRight(out, record.textAt(ItemField::kName), kNameWidth);
-    out << " (";
-    putDec(out, uses);
-    out << " --> ";
-    putDec(out, maxUses);
-    out << ")\n";
+    printRepair(scope.out, scope.walk.chunkNumber, record.textAt(ItemField::kName), uses, maxUses);
     putU16At(bytes, ItemField::kUses, maxUses);
-    return WalkStep::after(reader.writeBack(chunk.offset, bytes.data(), bytes.size()));
+    // Only the uses change: the rest of the record is written as it is already.
+    return WalkStep::after(
+        reader.writeBack(chunk.offset + ItemField::kUses, bytes.data() + ItemField::kUses, 2));
   }
 
   if (type == RecordType::Potion && record.textAt(PotionField::kName) == kUnidentifiedPotion) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <new>
 #include <random>
 #include <vector>
@@ -82,7 +83,9 @@ bool sameContents(const std::string& a, const std::string& b) {
     std::size_t gotRight = 0;
     if (!one.readAt(at, left.data(), left.size(), gotLeft) ||
         !other.readAt(at, right.data(), right.size(), gotRight) || gotLeft != gotRight ||
-        gotLeft == 0 || !std::equal(left.begin(), left.begin() + gotLeft, right.begin())) {
+        gotLeft == 0 ||
+        !std::equal(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(gotLeft),
+                    right.begin())) {
       return false;
     }
     at += gotLeft;

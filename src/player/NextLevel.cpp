@@ -20,7 +20,7 @@ std::int16_t subtract16(std::int16_t a, std::int16_t b) {
 std::int16_t levelOfSkillAt(const RecordView& record, const std::int16_t (&levels)[kSkillCount],
                             std::size_t offset) {
   const std::uint8_t skill = record.u8At(offset);
-  return skill < kSkillCount ? levels[skill] : 0;
+  return skill < kSkillCount ? levels[skill] : std::int16_t{0};
 }
 
 }  // namespace
@@ -56,7 +56,8 @@ std::int16_t PlayerRecord::skillIncreasesNeeded() const {
   sum = add16(add16(add16(sum, top), second), highestMinor);
 
   const std::int16_t level = record.s8At(kLevelOffset);
-  const std::int16_t base = level <= 1 ? 1 : static_cast<std::int16_t>(15 * (level - 1));
+  const std::int16_t base =
+      level <= 1 ? std::int16_t{1} : static_cast<std::int16_t>(15 * (level - 1));
   return add16(subtract16(add16(base, record.s16At(kStartingSkillOffset)), sum), 1);
 }
 

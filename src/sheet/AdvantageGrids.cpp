@@ -23,6 +23,17 @@ constexpr std::size_t kExpertiseRow = 119;
 constexpr std::size_t kArmourRow = 131;
 constexpr std::size_t kArmourCount = 7;
 
+/// The four grids: their first SheetTable row, rows and columns.
+struct GridShape {
+  std::size_t firstRow;
+  int rows;
+  int columns;
+};
+constexpr GridShape kResistanceGrid{kResistanceRow, 7, 4};
+constexpr GridShape kHealingGrid{kHealingRow, 3, 4};
+constexpr GridShape kBonusGrid{kBonusRow, 2, 4};
+constexpr GridShape kExpertiseGrid{kExpertiseRow, 2, 6};
+
 constexpr std::size_t kResistanceByte = 631;
 constexpr std::size_t kAdvantageWordByte = 635;
 constexpr std::size_t kHealingByte = 637;
@@ -151,8 +162,9 @@ void printAdvantages(SheetLayout& context, const RecordView& player, std::ostrea
   std::int32_t& sum = context.difficultySum;
   ColumnPrinter& columns = context.columns;
 
-  printHeader(out, kResistanceHeadings, 4, 12, 12);
-  printColumnGrid(out, kResistanceRow, 7, 4, 12, player, kResistanceByte, sum);
+  printHeader(out, kResistanceHeadings, kResistanceGrid.columns, 12, 12);
+  printColumnGrid(out, kResistanceGrid.firstRow, kResistanceGrid.rows, kResistanceGrid.columns, 12,
+                  player, kResistanceByte, sum);
 
   columns.setLayout(36, 2);
   out << '\n';
@@ -163,21 +175,99 @@ void printAdvantages(SheetLayout& context, const RecordView& player, std::ostrea
   printSpellPointCell(context, 28, advantageWord);
   columns.endRow();
 
-  printHeader(out, kHealingHeadings, 4, 12, 20);
-  printRowGrid(out, kHealingRow, 3, 4, 12, 20, 1, player, kHealingByte, sum);
-  printHeader(out, kBonusHeadings, 4, 8, 20);
-  printRowGrid(out, kBonusRow, 2, 4, 8, 20, 0, player, kBonusByte, sum);
+  printHeader(out, kHealingHeadings, kHealingGrid.columns, 12, 20);
+  printRowGrid(out, kHealingGrid.firstRow, kHealingGrid.rows, kHealingGrid.columns, 12, 20, 1,
+               player, kHealingByte, sum);
+  printHeader(out, kBonusHeadings, kBonusGrid.columns, 8, 20);
+  printRowGrid(out, kBonusGrid.firstRow, kBonusGrid.rows, kBonusGrid.columns, 8, 20, 0, player,
+               kBonusByte, sum);
 
   out << '\n';
   columns.setLayout(26, 3);
   printFlagList(context, 20, kMaterialsRow, kMaterialsCount, player.u16At(kMaterialsByte));
   columns.endRow();
 
-  printHeader(out, kExpertiseHeadings, 6, 12, 9);
-  printRowGrid(out, kExpertiseRow, 2, 6, 12, 9, 1, player, kExpertiseByte, sum);
+  printHeader(out, kExpertiseHeadings, kExpertiseGrid.columns, 12, 9);
+  printRowGrid(out, kExpertiseGrid.firstRow, kExpertiseGrid.rows, kExpertiseGrid.columns, 12, 9, 1,
+               player, kExpertiseByte, sum);
 
   out << '\n';
   columns.setLayout(26, 3);
   printFlagList(context, 20, kArmourRow, kArmourCount, player.u16At(kWeaponsAndArmourByte));
   columns.endRow();
+}
+
+namespace {
+
+/// A column's heading, both heading rows of it joined ("Low Tolerances").
+std::string columnHeading(const std::string_view* headings, std::size_t headingCount,
+                          std::size_t columns, std::size_t column) {
+  std::string heading(headings[column]);
+  if (column + columns < headingCount) {
+    if (!heading.empty()) heading += ' ';
+    heading += headings[column + columns];
+  }
+  return heading;
+}
+
+/// The grid row label and column of wanted, stepping through the grid as printColumnGrid does.
+bool findInColumnGrid(std::size_t wanted, const GridShape& grid, std::string_view& label,
+                      std::size_t& column) {
+  for (int r = 0; r < grid.rows; ++r) {
+    std::size_t row = grid.firstRow + static_cast<std::size_t>(r);
+    for (int c = 0; c < grid.columns; ++c) {
+      if (isSeparator(row)) ++row;
+      if (row == wanted) {
+        label = labelOf(grid.firstRow + static_cast<std::size_t>(r));
+        column = static_cast<std::size_t>(c);
+        return true;
+      }
+      row += static_cast<std::size_t>(grid.rows);
+    }
+  }
+  return false;
+}
+
+/// The same for a grid printed as printRowGrid does.
+bool findInRowGrid(std::size_t wanted, const GridShape& grid, std::string_view& label,
+                   std::size_t& column) {
+  if (isSeparator(wanted)) return false;
+  std::size_t row = grid.firstRow;
+  for (int r = 0; r < grid.rows; ++r) {
+    if (wanted >= row && wanted < row + static_cast<std::size_t>(grid.columns)) {
+      label = labelOf(row);
+      column = wanted - row;
+      return true;
+    }
+    row += static_cast<std::size_t>(grid.columns);
+    if (isSeparator(row)) ++row;
+  }
+  return false;
+}
+
+template <std::size_t N>
+std::string cellLabel(std::string_view label, const std::string_view (&headings)[N],
+                      const GridShape& grid, std::size_t column) {
+  return std::string(label) + ", " +
+         columnHeading(headings, N, static_cast<std::size_t>(grid.columns), column);
+}
+
+}  // namespace
+
+std::string sheetRowLabel(std::size_t row) {
+  std::string_view label;
+  std::size_t column = 0;
+  if (findInColumnGrid(row, kResistanceGrid, label, column)) {
+    return cellLabel(label, kResistanceHeadings, kResistanceGrid, column);
+  }
+  if (findInRowGrid(row, kHealingGrid, label, column)) {
+    return cellLabel(label, kHealingHeadings, kHealingGrid, column);
+  }
+  if (findInRowGrid(row, kBonusGrid, label, column)) {
+    return cellLabel(label, kBonusHeadings, kBonusGrid, column);
+  }
+  if (findInRowGrid(row, kExpertiseGrid, label, column)) {
+    return cellLabel(label, kExpertiseHeadings, kExpertiseGrid, column);
+  }
+  return std::string(labelOf(row));
 }

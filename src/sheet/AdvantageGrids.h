@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 #include "sheet/SheetLayout.h"
@@ -34,3 +35,8 @@ void printRowGrid(std::ostream& out, std::size_t firstRow, int rows, int columns
 /// materials, the expertise grid and the forbidden armour. Leaves no pending cell, the column
 /// printer at width 26 and 3 columns.
 void printAdvantages(SheetLayout& context, const RecordView& player, std::ostream& out);
+
+/// The label of a SheetTable row in the sheet's words: for a cell of a grid, the label its grid
+/// row starts with and its column's heading ("Fire, Resistances", "Rapid healing, Dark");
+/// for any other row its own label.
+std::string sheetRowLabel(std::size_t row);

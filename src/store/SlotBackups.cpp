@@ -38,6 +38,7 @@ std::string asListed(const std::string& path, const std::vector<std::string>& en
 std::vector<SlotBackup> slotBackups(const std::vector<std::string>& slotFiles) {
   std::vector<SlotBackup> backups;
   std::vector<std::vector<std::string>> entries;
+  entries.reserve(slotFiles.size());
   for (const std::string& file : slotFiles) entries.push_back(directoryEntries(directoryOf(file)));
   for (const Generation& generation : slotGenerations(slotFiles)) {
     SlotBackup backup{std::string{static_cast<char>('0' + generation.number / 10 % 10),

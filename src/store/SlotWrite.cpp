@@ -368,9 +368,10 @@ void StagedFile::abandonTransaction() {
   }
 }
 
-bool StagedFile::writeAt(std::uint64_t offset, const void* bytes, std::size_t count,
-                         const ErrorReporter& errors) {
+bool StagedFile::writeElsewhere(std::uint64_t offset, const void* bytes, std::size_t count,
+                                const ErrorReporter& errors) {
   if (!writable_) return false;
+  if (count == 0) return true;  // a write of nothing changes nothing, past the end neither
   if (!changed()) {
     if (!openOriginal(errors)) {
       abandonTransaction();
@@ -393,13 +394,12 @@ bool StagedFile::writeAt(std::uint64_t offset, const void* bytes, std::size_t co
       done += piece;
     }
     if (same) return true;
+    // Not value-initialized: only the bytes that a read or a write put there are used.
+    if (!buffer_) buffer_.reset(new char[kStreamBufferBytes]);
     if (!stage(errors)) {
       abandonTransaction();
       return false;
     }
-    streamed_ = 0;
-    pendingStart_ = 0;
-    pending_.clear();
   }
   errno = 0;
   if (!(offset >= pendingStart_ ? streamTo(offset, bytes, count)
@@ -422,28 +422,30 @@ bool StagedFile::copyOriginal(std::uint64_t end) {
       if (!staged_.copyFrom(original_, streamed_, stop, streamed_, failedRead)) return false;
       streamed_ = stop;
       pendingStart_ = stop;
-      return true;
+      break;
     }
-    if (pending_.size() >= kStreamBufferBytes && !flushPending()) return false;
+    if (pendingBytes_ == kStreamBufferBytes && !flushPending()) return false;
     // The buffer is filled whole, past end: the write-backs that follow land on bytes read
     // already, so the old file is read in a few large pieces, not once between two of them.
-    const std::size_t room = kStreamBufferBytes - pending_.size();
-    const std::size_t piece =
-        static_cast<std::size_t>(std::min<std::uint64_t>(originalStatus_.size - streamed_, room));
-    const std::size_t held = pending_.size();
-    pending_.resize(held + piece);
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(
+        originalStatus_.size - streamed_, kStreamBufferBytes - pendingBytes_));
     std::size_t got = 0;
-    if (!original_.readAt(streamed_, pending_.data() + held, piece, got)) return false;
+    if (!original_.readAt(streamed_, buffer_.get() + pendingBytes_, piece, got)) return false;
     if (got != piece) {
       errno = EIO;  // the file ended early: it changed under the run
       return false;
     }
+    pendingBytes_ += piece;
     streamed_ += piece;
   }
   // Bytes past the old end that a write leaves between: zeros, as a write past the end makes.
-  if (streamed_ < end) {
-    pending_.resize(pending_.size() + static_cast<std::size_t>(end - streamed_), '\0');
-    streamed_ = end;
+  while (streamed_ < end) {
+    if (pendingBytes_ == kStreamBufferBytes && !flushPending()) return false;
+    const std::size_t piece = static_cast<std::size_t>(
+        std::min<std::uint64_t>(end - streamed_, kStreamBufferBytes - pendingBytes_));
+    std::memset(buffer_.get() + pendingBytes_, 0, piece);
+    pendingBytes_ += piece;
+    streamed_ += piece;
   }
   return true;
 }
@@ -454,9 +456,25 @@ bool StagedFile::streamTo(std::uint64_t offset, const void* bytes, std::size_t c
   // The part of the write on bytes read ahead goes over them in the buffer.
   const std::size_t over =
       static_cast<std::size_t>(std::min<std::uint64_t>(count, streamed_ - offset));
-  if (over != 0) std::memcpy(pending_.data() + (offset - pendingStart_), from, over);
-  pending_.insert(pending_.end(), from + over, from + count);
-  streamed_ += count - over;
+  if (over != 0) std::memcpy(buffer_.get() + (offset - pendingStart_), from, over);
+  // The rest follows what is streamed.
+  for (std::size_t done = over; done < count;) {
+    if (pendingBytes_ == kStreamBufferBytes && !flushPending()) return false;
+    const std::size_t left = count - done;
+    if (pendingBytes_ == 0 && left >= kStreamBufferBytes) {
+      // As large as the buffer: into the new file itself.
+      if (!staged_.writeAt(streamed_, from + done, left)) return false;
+      staged_.startWriteBack(streamed_, left);
+      streamed_ += left;
+      pendingStart_ = streamed_;
+      break;
+    }
+    const std::size_t piece = std::min(left, kStreamBufferBytes - pendingBytes_);
+    std::memcpy(buffer_.get() + pendingBytes_, from + done, piece);
+    pendingBytes_ += piece;
+    streamed_ += piece;
+    done += piece;
+  }
   return true;
 }
 
@@ -471,11 +489,11 @@ bool StagedFile::writeBehind(std::uint64_t offset, const void* bytes, std::size_
 }
 
 bool StagedFile::flushPending() {
-  if (pending_.empty()) return true;
-  if (!staged_.writeAt(pendingStart_, pending_.data(), pending_.size())) return false;
-  staged_.startWriteBack(pendingStart_, pending_.size());
-  pendingStart_ += pending_.size();
-  pending_.clear();
+  if (pendingBytes_ == 0) return true;
+  if (!staged_.writeAt(pendingStart_, buffer_.get(), pendingBytes_)) return false;
+  staged_.startWriteBack(pendingStart_, pendingBytes_);
+  pendingStart_ += pendingBytes_;
+  pendingBytes_ = 0;
   return true;
 }
 
@@ -623,12 +641,17 @@ void StagedFile::abandon() {
   temporary_.clear();
   replacement_ = false;
   rebuilt_ = false;
-  pending_.clear();
+  streamed_ = 0;
+  pendingStart_ = 0;
+  pendingBytes_ = 0;
   finished_ = false;
 }
 
 void StagedFile::committed() {
   temporary_.clear();
+  streamed_ = 0;
+  pendingStart_ = 0;
+  pendingBytes_ = 0;
   (void)original_.close();
 }
 
@@ -769,6 +792,7 @@ bool SlotEdit::writeHistory(Plan& plan, const ErrorReporter& errors) {
 
 bool SlotEdit::writeJournal(const Plan& plan, const ErrorReporter& errors) {
   std::vector<JournalEntry> entries;
+  entries.reserve(plan.changed.size() + plan.originals.size());
   for (const std::size_t i : plan.changed) {
     entries.push_back({fileNameOf(files_[i]->slotFile()), fileNameOf(files_[i]->temporary()), ""});
   }

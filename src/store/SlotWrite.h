@@ -30,6 +30,7 @@
 #include "platform/Files.h"
 #include "store/Generations.h"
 #include "store/SlotNames.h"
+#include "text/ByteCopy.h"
 
 namespace store {
 
@@ -70,7 +71,14 @@ class StagedFile {
   /// these bytes differ from the slot file's, and holds the slot file's bytes but for the
   /// writes. Reports a failure by name; the slot's edit is then abandoned whole.
   bool writeAt(std::uint64_t offset, const void* bytes, std::size_t count,
-               const ErrorReporter& errors);
+               const ErrorReporter& errors) {
+    // The walk's write-backs land on bytes read ahead already: straight into the buffer.
+    if (offset >= pendingStart_ && offset <= streamed_ && count <= streamed_ - offset) {
+      text::copyBytes(buffer_.get() + (offset - pendingStart_), bytes, count);
+      return true;
+    }
+    return writeElsewhere(offset, bytes, count, errors);
+  }
 
   /// What fill writes replaces the whole content: it gets the new file open and empty, which
   /// is then flushed, closed and synced at the commit. fill returns false with errno set on
@@ -124,6 +132,9 @@ class StagedFile {
   void settleReplacement();
   bool openOriginal(const ErrorReporter& errors);
   bool stage(const ErrorReporter& errors);
+  /// A write that does not land on the bytes in the buffer.
+  bool writeElsewhere(std::uint64_t offset, const void* bytes, std::size_t count,
+                      const ErrorReporter& errors);
   /// The new file of an edit in place, written from start to end: the old bytes up to end at
   /// least, read ahead to fill the buffer (zeros past the old file's end).
   bool copyOriginal(std::uint64_t end);
@@ -141,10 +152,13 @@ class StagedFile {
   BinaryFile original_;
   FileStatus originalStatus_;
   BinaryFile staged_;
-  /// The bytes of the new file up to streamed_ are written, or in pending_ from pendingStart_.
+  /// The bytes of the new file up to streamed_ are written, or in buffer_: the pendingBytes_
+  /// from pendingStart_ (streamed_ is pendingStart_ + pendingBytes_). All three are 0 while
+  /// no new file is streamed.
   std::uint64_t streamed_ = 0;
   std::uint64_t pendingStart_ = 0;
-  std::vector<char> pending_;
+  std::size_t pendingBytes_ = 0;
+  std::unique_ptr<char[]> buffer_;
   bool rebuilt_ = false;      // written whole by rebuild
   bool replacement_ = false;  // written through createReplacement's file, closed
   bool journaled_ = false;

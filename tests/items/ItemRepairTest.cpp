@@ -98,6 +98,29 @@ TEST(ItemRepairTest, RepairsUsedPossessionsAndNamesPotions) {
   EXPECT_EQ(before, snapshotFiles(slot.temp.path()));
 }
 
+// The name stands right-aligned in 32 columns, and a longer one is printed whole, however long
+// its record makes it (the one of 200 letters holds the uses and their maximum, "AABB").
+TEST(ItemRepairTest, NamesOfEveryLengthArePrintedWhole) {
+  const std::string longName = std::string(44, 'd') + "AABB" + std::string(152, 'e');
+  Slot slot({playerRecord("Aldric Vane"),
+             used(0x39, kInventory, std::string(31, 'a').c_str(), 1, 2),
+             used(0x3A, kInventory, std::string(32, 'b').c_str(), 3, 4),
+             used(0x3B, kInventory, std::string(33, 'c').c_str(), 65535, 0),
+             itemRecord(0x3C, kInventory, "")
+                 .resize(300)
+                 .setText(71, longName)
+                 .set16(115, 0x4141)
+                 .set16(117, 0x4242)});
+  const SkryResult result = slot.run();
+  EXPECT_EQ(usingLine(slot.game, true) + "Item 2 fixed:  " + std::string(31, 'a') +
+                " (1 --> 2)\nItem 3 fixed: " + std::string(32, 'b') + " (3 --> 4)\nItem 4 fixed: " +
+                std::string(33, 'c') + " (65535 --> 0)\nItem 5 fixed: " + longName +
+                " (16705 --> 16962)\n" + playerLine(1, 33) + "-- Done.\n",
+            result.out);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(0, result.status);
+}
+
 TEST(ItemRepairTest, NothingUsedLeavesNoBackup) {
   Slot slot({playerRecord("Aldric Vane"), used(0x3C, kInventory, "Shield", 50, 50),
              used(0x3E, kFoe, "Foe axe", 1, 9)});

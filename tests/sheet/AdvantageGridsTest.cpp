@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "savetree/RecordView.h"
@@ -134,4 +135,36 @@ TEST(AdvantageGridsTest, GridsNeverLeaveTheTable) {
   printRowGrid(out, 194, 2, 4, 8, 4, 1, RecordView(record), 700, sum);
   printColumnGrid(out, 190, 2, 6, 4, RecordView(record), 9999, sum);
   EXPECT_EQ(0, sum);
+}
+
+// A grid cell is named by the label its grid row starts with and its column's heading, both
+// heading rows of it; any other row by its own label.
+TEST(SheetRowLabelTest, NamesGridCellsByRowAndColumn) {
+  const std::pair<std::size_t, const char*> cases[] = {
+      {44, "Paralysis, Resistances"},
+      {51, "Paralysis, Immunities"},
+      {63, "Shock, Low Tolerances"},
+      {71, "Disease, Critical Weaknesses"},
+      {88, "Rapid healing, Light"},
+      {90, "Rapid healing, General"},
+      {92, "Regen health, Light"},
+      {95, "Regen health, In water"},
+      {99, "Spell absorption, General"},
+      {101, "Bonus to hit, Undead"},
+      {104, "Bonus to hit, Animals"},
+      {105, "Dread of, Undead"},
+      {108, "Dread of, Animals"},
+      {119, "Expert at, Short blade"},
+      {124, "Expert at, Missile"},
+      {125, "Forbid, Short blade"},
+      {130, "Forbid, Missile"},
+      {2, "Strength"},
+      {72, "Acute hearing"},
+      {84, "Mana 1.75x"},
+      {109, "Forbid iron"},
+      {131, "Forbid leather armor"},
+      {171, "Daedric"},
+      {91, ""},  // the separator between the healing grid's rows
+  };
+  for (const auto& [row, label] : cases) EXPECT_EQ(sheetRowLabel(row), label) << "row " << row;
 }
