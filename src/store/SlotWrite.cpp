@@ -687,7 +687,17 @@ struct SlotEdit::Plan {
   std::set<std::string> directories;
   std::vector<PreparedPath> temporaries;
   std::vector<PreparedPath> renamedTo;
-  std::string historyTemporary;  // the history's new file, renamed last
+  std::string historyTemporary;    // the history's new file, renamed last
+  bool historyHandedOver = false;  // from the renames on, the commit or recovery owns it
+
+  ~Plan() {
+    // A commit cut before its renames (a failed allocation) leaves no new history behind.
+    if (historyTemporary.empty() || historyHandedOver) return;
+    try {
+      (void)removeName(historyTemporary);
+    } catch (const std::bad_alloc&) {
+    }
+  }
 };
 
 SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
@@ -715,10 +725,10 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
   }
   if (plan.journaled && !writeJournal(plan, errors)) {
     plan.generations.takeBack();
-    if (!plan.historyTemporary.empty()) (void)removeName(plan.historyTemporary);
     abandon();
     return Outcome::Failed;
   }
+  plan.historyHandedOver = true;
   const Outcome renamed = rename(plan, errors);
   if (renamed != Outcome::Committed) return renamed;
   return makeDurable(plan, errors);
@@ -770,18 +780,19 @@ bool SlotEdit::writeHistory(Plan& plan, const ErrorReporter& errors) {
   const std::string text = history_(plan.generations.number(), after);
   const std::string path = joinPath(directory_, kHistoryFileName);
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    const std::string temporary = temporaryBeside(path);
+    // Named in the plan before it is made, so that a failed allocation from here on removes it.
+    plan.historyTemporary = temporaryBeside(path);
     BinaryFile file;
     errno = 0;
-    if (!file.open(temporary, BinaryFile::Mode::CreateNew)) {
+    if (!file.open(plan.historyTemporary, BinaryFile::Mode::CreateNew)) {
+      plan.historyTemporary.clear();
       if (errno == EEXIST) continue;
       break;
     }
-    plan.historyTemporary = temporary;
     if (file.write(text.data(), text.size()) && file.sync() && file.close()) return true;
     const int error = errno;
     (void)file.close();
-    (void)removeName(temporary);
+    (void)removeName(plan.historyTemporary);
     plan.historyTemporary.clear();
     errno = error;
     break;

@@ -2,6 +2,7 @@
 // holds, --undo puts one back as an edit of its own.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <utime.h>
 #endif
 
+#include "platform/FileSystem.h"
 #include "support/GameRun.h"
 #include "support/PlatformText.h"
 #include "support/RunSkry.h"
@@ -53,6 +55,7 @@ class BackupsTest : public ::testing::Test {
   BackupsTest() {
     game().writeSaveTree(0, treeOf("Aldric Vane", 5, 900));
     game().writeSaveVars(0, varsOf(5));
+    setModified(slotFile("SAVETREE.DAT"), kTenOClock + 6 * 3600);
   }
 
   GameDirectory& game() { return run_.game(); }
@@ -67,6 +70,15 @@ class BackupsTest : public ::testing::Test {
     // A run that waits for a FIFO's writer is ended, and fails.
     invocation.timeoutSeconds = 20;
     return run_.run(arguments, invocation);
+  }
+  /// The first line of a listing: the slot files as they are, at SAVETREE.DAT's time.
+  std::string nowLine(const std::string& character) {
+    platform::FileStatus status;
+    EXPECT_TRUE(platform::statusOf(slotFile("SAVETREE.DAT").string(), status));
+    const std::time_t seconds = static_cast<std::time_t>(status.modifiedSeconds);
+    char time[32] = "";
+    std::strftime(time, sizeof time, "%Y-%m-%d %H:%M:%S", std::gmtime(&seconds));
+    return "-- now  SAVETREE.DAT SAVEVARS.DAT  " + std::string(time) + "  " + character + "\n";
   }
   std::string directory() { return shownPath(game(), game().root() / "SAVE0"); }
   std::string shownFile(const std::string& name) {
@@ -90,41 +102,47 @@ TEST_F(BackupsTest, ListsEveryGenerationNewestFirstWithTheCharacterItHolds) {
   const SkryResult result = run({"--backups", "0"});
   EXPECT_EQ(0, result.status);
   EXPECT_EQ("", result.err);
-  EXPECT_EQ("-- Backups of slot 0 `" + directory() +
-                "', newest first:\n"
-                "-- 05   SAVETREE.B05               2026-12-24 15:00:00  Aldric Vane, level 4, "
-                "-20 gold\n"
-                "-- 04   SAVETREE.B04               2026-12-24 14:00:00  cannot be read: no "
-                "player record\n"
-                "-- 03   SAVEVARS.B03               2026-12-24 13:00:00  SAVEVARS.DAT only\n"
-                "-- 02   SAVETREE.B02 SAVEVARS.B02  2026-12-24 12:00:00  Aldric Vane, level 3, "
-                "250 gold\n"
-                "-- 01   SAVETREE.B01               2026-12-24 11:00:00  Aldric Vane, level 2, "
-                "100 gold\n"
-                "-- ORG  SAVETREE.ORG               2026-12-24 10:00:00  Aldric, level 1, 0 gold\n"
-                "-- Done.\n",
-            result.out);
+  EXPECT_EQ(
+      "-- Backups of slot 0 `" + directory() +
+          "', newest first:\n"
+          "-- now  SAVETREE.DAT SAVEVARS.DAT  2026-12-24 16:00:00  Aldric Vane, level 5, 900 gold\n"
+          "-- 05   SAVETREE.B05               2026-12-24 15:00:00  Aldric Vane, level 4, "
+          "-20 gold\n"
+          "-- 04   SAVETREE.B04               2026-12-24 14:00:00  cannot be read: no "
+          "player record\n"
+          "-- 03   SAVEVARS.B03               2026-12-24 13:00:00  SAVEVARS.DAT only\n"
+          "-- 02   SAVETREE.B02 SAVEVARS.B02  2026-12-24 12:00:00  Aldric Vane, level 3, "
+          "250 gold\n"
+          "-- 01   SAVETREE.B01               2026-12-24 11:00:00  Aldric Vane, level 2, "
+          "100 gold\n"
+          "-- ORG  SAVETREE.ORG               2026-12-24 10:00:00  Aldric, level 1, 0 gold\n"
+          "-- Done.\n",
+      result.out);
   EXPECT_EQ(before, snapshotFiles(run_.root()));
 }
 
 TEST_F(BackupsTest, ThreeEditsLeaveThreeGenerationsEachWithTheCharacterBeforeIt) {
-  ASSERT_EQ(0, run({"-p", "0", "gold", "1000"}).status);
-  ASSERT_EQ(0, run({"-p", "0", "level", "12"}).status);
-  ASSERT_EQ(0, run({"-p", "0", "name", "Brannoc"}).status);
-  for (int number = 1; number <= 3; ++number) {
-    setModified(slotFile("SAVETREE.B0" + std::to_string(number)), kTenOClock + number * 60);
+  // Each generation keeps the time of the file it holds: the times are set before each edit.
+  const std::vector<std::vector<std::string>> edits = {
+      {"-p", "0", "gold", "1000"}, {"-p", "0", "level", "12"}, {"-p", "0", "name", "Brannoc"}};
+  for (std::size_t number = 1; number <= edits.size(); ++number) {
+    setModified(slotFile("SAVETREE.DAT"), kTenOClock + static_cast<std::int64_t>(number) * 60);
+    ASSERT_EQ(0, run(edits[number - 1]).status);
   }
   const SkryResult result = run({"--backups", "0"});
   EXPECT_EQ(0, result.status);
   // The oldest state is generation 01 still: it is not listed twice. The files are listed by
-  // the names skry gave them.
-  EXPECT_EQ("-- Backups of slot 0 `" + directory() + "', newest first:\n-- 03   " +
-                madeName("SAVETREE.B03") +
-                "               2026-12-24 10:03:00  Aldric Vane, level 12, 1000 gold\n-- 02   " +
+  // the names skry gave them, each with the command that replaced it.
+  EXPECT_EQ("-- Backups of slot 0 `" + directory() + "', newest first:\n" +
+                nowLine("Brannoc, level 12, 1000 gold") + "-- 03   " + madeName("SAVETREE.B03") +
+                "               2026-12-24 10:03:00  Aldric Vane, level 12, 1000 gold"
+                "  before `skry -p 0 name Brannoc`\n-- 02   " +
                 madeName("SAVETREE.B02") +
-                "               2026-12-24 10:02:00  Aldric Vane, level 5, 1000 gold\n-- 01   " +
+                "               2026-12-24 10:02:00  Aldric Vane, level 5, 1000 gold"
+                "  before `skry -p 0 level 12`\n-- 01   " +
                 madeName("SAVETREE.B01") +
-                "               2026-12-24 10:01:00  Aldric Vane, level 5, 900 gold\n"
+                "               2026-12-24 10:01:00  Aldric Vane, level 5, 900 gold"
+                "  before `skry -p 0 gold 1000`\n"
                 "-- Done.\n",
             result.out);
 }
@@ -139,20 +157,23 @@ TEST_F(BackupsTest, ABackupKeepsTheTimeOfTheStateItHolds) {
     EXPECT_TRUE(fs::last_write_time(slotFile("SAVETREE.B01")) ==
                 fs::last_write_time(slotFile(name)));
   }
-  EXPECT_EQ("-- Backups of slot 0 `" + directory() + "', newest first:\n-- 01   " +
-                madeName("SAVETREE.B01") +
-                "               2026-12-24 10:00:00  Aldric Vane, level 5, 900 gold\n"
+  EXPECT_EQ("-- Backups of slot 0 `" + directory() + "', newest first:\n" +
+                nowLine("Aldric Vane, level 5, 1000 gold") + "-- 01   " + madeName("SAVETREE.B01") +
+                "               2026-12-24 10:00:00  Aldric Vane, level 5, 900 gold"
+                "  before `skry -p 0 gold 1000`\n"
                 "-- Done.\n",
             run({"--backups", "0"}).out);
 }
 
 TEST_F(BackupsTest, AnOldestStateThatIsANumberedGenerationIsListedOnce) {
   put("SAVETREE.B01", treeOf("Aldric Vane", 2, 100).bytes(), 1);
-  const std::string expected = "-- Backups of slot 0 `" + directory() +
-                               "', newest first:\n"
-                               "-- 01   SAVETREE.B01               2026-12-24 11:00:00  Aldric "
-                               "Vane, level 2, 100 gold\n"
-                               "-- Done.\n";
+  const std::string expected =
+      "-- Backups of slot 0 `" + directory() +
+      "', newest first:\n"
+      "-- now  SAVETREE.DAT SAVEVARS.DAT  2026-12-24 16:00:00  Aldric Vane, level 5, 900 gold\n"
+      "-- 01   SAVETREE.B01               2026-12-24 11:00:00  Aldric "
+      "Vane, level 2, 100 gold\n"
+      "-- Done.\n";
   // A second name of the generation's file, and a copy where the file system has no links.
   fs::create_hard_link(slotFile("SAVETREE.B01"), slotFile("SAVETREE.ORG"));
   EXPECT_EQ(expected, run({"--backups", "0"}).out);
@@ -366,18 +387,20 @@ TEST_F(BackupsTest, ListsABackupThatIsALinkOrNoRegularFileWithoutReadingIt) {
   EXPECT_EQ(0, result.signal) << "the run waited";
   EXPECT_EQ(0, result.status);
   EXPECT_EQ("", result.err);
-  EXPECT_EQ("-- Backups of slot 0 `" + directory() +
-                "', newest first:\n"
-                "-- 03   SAVETREE.B03               2026-12-24 13:00:00  cannot be read: "
-                "SAVETREE.B03 is empty\n"
-                "-- 02   SAVETREE.B02               2026-12-24 12:00:00  cannot be read: "
-                "SAVETREE.B02 is a symbolic link\n"
-                "-- 01   SAVETREE.B01               2026-12-24 11:00:00  cannot be read: "
-                "SAVETREE.B01 is not a regular file\n"
-                "-- ORG  SAVETREE.ORG               2026-12-24 10:00:00  cannot be read: "
-                "SAVETREE.ORG is not a regular file\n"
-                "-- Done.\n",
-            result.out);
+  EXPECT_EQ(
+      "-- Backups of slot 0 `" + directory() +
+          "', newest first:\n"
+          "-- now  SAVETREE.DAT SAVEVARS.DAT  2026-12-24 16:00:00  Aldric Vane, level 5, 900 gold\n"
+          "-- 03   SAVETREE.B03               2026-12-24 13:00:00  cannot be read: "
+          "SAVETREE.B03 is empty\n"
+          "-- 02   SAVETREE.B02               2026-12-24 12:00:00  cannot be read: "
+          "SAVETREE.B02 is a symbolic link\n"
+          "-- 01   SAVETREE.B01               2026-12-24 11:00:00  cannot be read: "
+          "SAVETREE.B01 is not a regular file\n"
+          "-- ORG  SAVETREE.ORG               2026-12-24 10:00:00  cannot be read: "
+          "SAVETREE.ORG is not a regular file\n"
+          "-- Done.\n",
+      result.out);
   EXPECT_EQ(before, snapshotFiles(run_.root()));
 }
 
