@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,14 +72,19 @@ class BackupsTest : public ::testing::Test {
     invocation.timeoutSeconds = 20;
     return run_.run(arguments, invocation);
   }
-  /// The first line of a listing: the slot files as they are, at SAVETREE.DAT's time.
-  std::string nowLine(const std::string& character) {
+  /// A file's modification time as --backups shows it (in UTC, as the runs have it).
+  std::string timeOf(const fs::path& path) {
     platform::FileStatus status;
-    EXPECT_TRUE(platform::statusOf(slotFile("SAVETREE.DAT").string(), status));
+    EXPECT_TRUE(platform::statusOf(path.string(), status)) << path;
     const std::time_t seconds = static_cast<std::time_t>(status.modifiedSeconds);
     char time[32] = "";
     std::strftime(time, sizeof time, "%Y-%m-%d %H:%M:%S", std::gmtime(&seconds));
-    return "-- now  SAVETREE.DAT SAVEVARS.DAT  " + std::string(time) + "  " + character + "\n";
+    return time;
+  }
+  /// The first line of a listing: the slot files as they are, at SAVETREE.DAT's time.
+  std::string nowLine(const std::string& character) {
+    return "-- now  SAVETREE.DAT SAVEVARS.DAT  " + timeOf(slotFile("SAVETREE.DAT")) + "  " +
+           character + "\n";
   }
   std::string directory() { return shownPath(game(), game().root() / "SAVE0"); }
   std::string shownFile(const std::string& name) {
@@ -481,3 +487,230 @@ TEST_F(BackupsTest, UndoWithoutBackupsChangesNothing) {
 }
 
 }  // namespace
+
+// Five edits, three undos, a redo and a new edit: after each step the slot files hold the
+// state the step leads to, byte for byte, and --backups lists each generation with the
+// command that replaced the state it holds.
+class UndoHistoryTest : public BackupsTest {
+ protected:
+  struct State {
+    std::string character;
+    Bytes tree;
+  };
+  /// A generation's line: its number, SAVETREE's file of it, at that file's time.
+  std::string generationLine(const std::string& number, const State& state,
+                             const std::string& command) {
+    const std::string file = madeName("SAVETREE.B" + number);
+    EXPECT_EQ(state.tree, readFile(slotFile(file))) << file;
+    return "-- " + number + "   " + file + "               " + timeOf(slotFile(file)) + "  " +
+           state.character + (command.empty() ? "" : "  before `" + command + "`") + "\n";
+  }
+  void expectListing(const State& now, const std::vector<std::string>& generations) {
+    EXPECT_EQ(now.tree, readFile(game().saveTreePath(0)));
+    EXPECT_EQ(vars_, readFile(game().saveVarsPath(0)));
+    std::string lines;
+    for (const std::string& line : generations) lines += line;
+    EXPECT_EQ("-- Backups of slot 0 `" + directory() + "', newest first:\n" +
+                  nowLine(now.character) + lines + "-- Done.\n",
+              run({"--backups", "0"}).out);
+  }
+  std::string restored(const std::string& number) {
+    return "-- Restored `" + shownFile("SAVETREE.DAT") + "' from backup " + number + " (" +
+           madeName("SAVETREE.B" + number) + ").\n-- Done.\n";
+  }
+
+  Bytes vars_ = readFile(game().saveVarsPath(0));
+};
+
+TEST_F(UndoHistoryTest, UndoStepsBackRedoForwardAndANewEditEndsTheRedoChain) {
+  const std::vector<std::vector<std::string>> edits = {{"-p", "0", "gold", "1000"},
+                                                       {"-p", "0", "level", "12"},
+                                                       {"-p", "0", "gold", "50"},
+                                                       {"-p", "0", "name", "Brannoc"},
+                                                       {"-p", "0", "level", "20"}};
+  const std::vector<std::string> characters = {
+      "Aldric Vane, level 5, 900 gold",   "Aldric Vane, level 5, 1000 gold",
+      "Aldric Vane, level 12, 1000 gold", "Aldric Vane, level 12, 50 gold",
+      "Brannoc, level 12, 50 gold",       "Brannoc, level 20, 50 gold"};
+  std::vector<State> states{{characters[0], readFile(game().saveTreePath(0))}};
+  const auto command = [&](std::size_t edit) {
+    std::string text = "skry";
+    for (const std::string& argument : edits[edit]) text += " " + argument;
+    return text;
+  };
+  // Generation k (01 to 05) holds the state before edit k.
+  std::vector<std::string> generations;
+  for (std::size_t edit = 0; edit < edits.size(); ++edit) {
+    SCOPED_TRACE(command(edit));
+    const SkryResult result = run(edits[edit]);
+    ASSERT_EQ(0, result.status) << result.out << result.err;
+    states.push_back({characters[edit + 1], readFile(game().saveTreePath(0))});
+    const std::string number = "0" + std::to_string(edit + 1);
+    generations.insert(generations.begin(), generationLine(number, states[edit], command(edit)));
+    expectListing(states.back(), generations);
+  }
+
+  // The first undo keeps the state it replaces as 06 and puts back 05; the next ones step
+  // back through 04 and 03 and keep nothing.
+  SkryResult result = run({"--undo", "0"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ(restored("05"), result.out);
+  generations.insert(generations.begin(), generationLine("06", states[5], "skry --undo 0"));
+  expectListing(states[4], generations);
+  result = run({"--undo", "0"});
+  EXPECT_EQ(restored("04"), result.out);
+  expectListing(states[3], generations);
+  result = run({"--undo", "0"});
+  EXPECT_EQ(restored("03"), result.out);
+  expectListing(states[2], generations);
+
+  // The redo steps forward to 04 again.
+  result = run({"--redo", "0"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ(restored("04"), result.out);
+  expectListing(states[3], generations);
+
+  // A new edit keeps the state it replaces as 07, and there is nothing to redo.
+  result = run({"-p", "0", "gold", "7"});
+  ASSERT_EQ(0, result.status) << result.err;
+  const State seventh{"Aldric Vane, level 12, 7 gold", readFile(game().saveTreePath(0))};
+  generations.insert(generations.begin(), generationLine("07", states[3], "skry -p 0 gold 7"));
+  expectListing(seventh, generations);
+  result = run({"--redo", "0"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("skry: slot 0 has no undone edit to redo; nothing was changed.\n", result.out);
+  expectListing(seventh, generations);
+  // And an undo steps back to the state before it.
+  result = run({"--undo", "0"});
+  EXPECT_EQ(restored("07"), result.out);
+}
+
+// The game saved after skry's last edit: a redo would lose what it saved, and is refused; an
+// undo keeps the saved state as a generation first, says so, and steps back to the state
+// skry left.
+TEST_F(UndoHistoryTest, AStateTheGameSavedIsKeptByAnUndoAndRefusesARedo) {
+  const State first{"Aldric Vane, level 5, 900 gold", readFile(game().saveTreePath(0))};
+  ASSERT_EQ(0, run({"-p", "0", "gold", "1000"}).status);
+  const State second{"Aldric Vane, level 5, 1000 gold", readFile(game().saveTreePath(0))};
+  ASSERT_EQ(0, run({"-p", "0", "level", "12"}).status);
+  const State third{"Aldric Vane, level 12, 1000 gold", readFile(game().saveTreePath(0))};
+  ASSERT_EQ(restored("02"), run({"--undo", "0"}).out);
+  game().writeSaveTree(0, treeOf("Aldric Vane", 6, 2000));
+  const State saved{"Aldric Vane, level 6, 2000 gold", readFile(game().saveTreePath(0))};
+
+  SkryResult result = run({"--redo", "0"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(
+      "skry: the files of slot 0 changed since skry's last edit; there is nothing to redo, and "
+      "nothing was changed.\n",
+      result.out);
+  expectListing(saved, {generationLine("03", third, "skry --undo 0"),
+                        generationLine("02", second, "skry -p 0 level 12"),
+                        generationLine("01", first, "skry -p 0 gold 1000")});
+
+  result = run({"--undo", "0"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ("-- The files of slot 0 changed since skry's last edit: kept them as backup 04.\n" +
+                restored("02"),
+            result.out);
+  expectListing(second, {generationLine("04", saved, "skry --undo 0"),
+                         generationLine("03", third, "skry --undo 0"),
+                         generationLine("02", second, "skry -p 0 level 12"),
+                         generationLine("01", first, "skry -p 0 gold 1000")});
+}
+
+// The oldest state can be put back whenever it is there, also while it is generation 01 too.
+TEST_F(UndoHistoryTest, TheOldestStateIsRestoredByItsName) {
+  const Bytes oldest = readFile(game().saveTreePath(0));
+  ASSERT_EQ(0, run({"-p", "0", "gold", "1000"}).status);
+  ASSERT_EQ(0, run({"-p", "0", "level", "12"}).status);
+  const SkryResult result = run({"--undo", "0", "ORG"});
+  EXPECT_EQ(0, result.status) << result.out << result.err;
+  EXPECT_EQ("-- Restored `" + shownFile("SAVETREE.DAT") + "' from backup ORG (" +
+                madeName("SAVETREE.ORG") + ").\n-- Restored `" + shownFile("SAVEVARS.DAT") +
+                "' from backup ORG (" + madeName("SAVEVARS.ORG") + ").\n-- Done.\n",
+            result.out);
+  EXPECT_EQ(oldest, readFile(game().saveTreePath(0)));
+  EXPECT_EQ(vars_, readFile(game().saveVarsPath(0)));
+}
+
+// A SKRY.HIS that skry did not write as this slot's history is left out: --backups lists the
+// generations without commands, an undo puts back the newest, and nothing it names changes; the
+// edit writes the history anew in its place.
+TEST_F(UndoHistoryTest, AHistoryThatIsNotThisSlotsIsLeftOut) {
+#ifndef _WIN32
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& history, const fs::path& outside)> plant;
+  };
+  const auto identity = [](const fs::path& path) {
+    platform::FileStatus status;
+    EXPECT_TRUE(platform::statusOf(path.string(), status));
+    struct stat info {};
+    EXPECT_EQ(0, ::stat(path.c_str(), &info));
+    return std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + " " +
+           std::to_string(info.st_mtim.tv_nsec) + " " + std::to_string(info.st_ino);
+  };
+  const Case cases[] = {
+      {"garbage", [](const fs::path& history,
+                     const fs::path&) { writeFile(history, bytesOf("\x01\x02not a history\n")); }},
+      {"longer than a history",
+       [](const fs::path& history, const fs::path&) {
+         writeFile(history, bytesOf("skry history 1\n" + std::string(1 << 16, '#') + "\nend\n"));
+       }},
+      {"a link to a file elsewhere",
+       [](const fs::path& history, const fs::path& outside) {
+         fs::create_symlink(outside, history);
+       }},
+      {"generations that are other files",
+       [&](const fs::path& history, const fs::path& outside) {
+         const std::string other = identity(history.parent_path() / "NOTES.TXT");
+         writeFile(history,
+                   bytesOf("skry history 1\nfiles " + other + " " + other + "\ngen 01 " + other +
+                           " " + identity(outside) + " 0 skry -p 0 gold 1\nchain 01\nat 0\nend\n"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir elsewhere;
+    const fs::path outside = elsewhere.path() / "SKRY.HIS";
+    writeFile(outside, bytesOf("skry history 1\nfiles - -\nchain\nat -\nend\n"));
+    writeFile(slotFile("NOTES.TXT"), bytesOf("the player's notes"));
+    game().writeSaveTree(0, treeOf("Aldric Vane", 5, 900));
+    const State first{"Aldric Vane, level 5, 900 gold", readFile(game().saveTreePath(0))};
+    for (const char* name : {"SAVETREE.B01", "SAVETREE.BAK", "SAVETREE.ORG", "SAVEVARS.ORG",
+                             "SAVETREE.B02", "SKRY.HIS"}) {
+      fs::remove(slotFile(name));
+    }
+    ASSERT_EQ(0, run({"-p", "0", "gold", "1000"}).status);
+    const State second{"Aldric Vane, level 5, 1000 gold", readFile(game().saveTreePath(0))};
+    fs::remove(slotFile("SKRY.HIS"));
+    c.plant(slotFile("SKRY.HIS"), outside);
+    const std::string leftOut = directory() +
+                                ": SKRY.HIS is no history of this slot's edits; it is left out, "
+                                "and the next edit writes it anew.\n";
+    const FileSnapshot before = snapshotFiles(run_.root());
+    const Bytes outsideBefore = readFile(outside);
+
+    SkryResult result = run({"--backups", "0"});
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(leftOut, result.err);
+    EXPECT_EQ("-- Backups of slot 0 `" + directory() + "', newest first:\n" +
+                  nowLine(second.character) + generationLine("01", first, "") + "-- Done.\n",
+              result.out);
+    EXPECT_EQ(before, snapshotFiles(run_.root()));
+
+    result = run({"--undo", "0"});
+    EXPECT_EQ(0, result.status) << result.out;
+    EXPECT_EQ(leftOut, result.err);
+    EXPECT_EQ(restored("01"), result.out);
+    EXPECT_EQ(first.tree, readFile(game().saveTreePath(0)));
+    EXPECT_EQ(bytesOf("the player's notes"), readFile(slotFile("NOTES.TXT")));
+    EXPECT_EQ(outsideBefore, readFile(outside));
+    // The undo wrote the history anew, a file of its own.
+    EXPECT_FALSE(fs::is_symlink(slotFile("SKRY.HIS")));
+    const Bytes written = readFile(slotFile("SKRY.HIS"));
+    EXPECT_EQ("skry history 1\n", std::string(written.begin(), written.begin() + 15));
+  }
+#endif
+}
