@@ -83,8 +83,9 @@ class BackupsTest : public ::testing::Test {
   }
   /// The first line of a listing: the slot files as they are, at SAVETREE.DAT's time.
   std::string nowLine(const std::string& character) {
-    return "-- now  SAVETREE.DAT SAVEVARS.DAT  " + timeOf(slotFile("SAVETREE.DAT")) + "  " +
-           character + "\n";
+    return "-- now  " + game().saveTreePath(0).filename().string() + " " +
+           game().saveVarsPath(0).filename().string() + "  " + timeOf(game().saveTreePath(0)) +
+           "  " + character + "\n";
   }
   std::string directory() { return shownPath(game(), game().root() / "SAVE0"); }
   std::string shownFile(const std::string& name) {
@@ -108,22 +109,20 @@ TEST_F(BackupsTest, ListsEveryGenerationNewestFirstWithTheCharacterItHolds) {
   const SkryResult result = run({"--backups", "0"});
   EXPECT_EQ(0, result.status);
   EXPECT_EQ("", result.err);
-  EXPECT_EQ(
-      "-- Backups of slot 0 `" + directory() +
-          "', newest first:\n"
-          "-- now  SAVETREE.DAT SAVEVARS.DAT  2026-12-24 16:00:00  Aldric Vane, level 5, 900 gold\n"
-          "-- 05   SAVETREE.B05               2026-12-24 15:00:00  Aldric Vane, level 4, "
-          "-20 gold\n"
-          "-- 04   SAVETREE.B04               2026-12-24 14:00:00  cannot be read: no "
-          "player record\n"
-          "-- 03   SAVEVARS.B03               2026-12-24 13:00:00  SAVEVARS.DAT only\n"
-          "-- 02   SAVETREE.B02 SAVEVARS.B02  2026-12-24 12:00:00  Aldric Vane, level 3, "
-          "250 gold\n"
-          "-- 01   SAVETREE.B01               2026-12-24 11:00:00  Aldric Vane, level 2, "
-          "100 gold\n"
-          "-- ORG  SAVETREE.ORG               2026-12-24 10:00:00  Aldric, level 1, 0 gold\n"
-          "-- Done.\n",
-      result.out);
+  EXPECT_EQ("-- Backups of slot 0 `" + directory() + "', newest first:\n" +
+                nowLine("Aldric Vane, level 5, 900 gold") +
+                "-- 05   SAVETREE.B05               2026-12-24 15:00:00  Aldric Vane, level 4, "
+                "-20 gold\n"
+                "-- 04   SAVETREE.B04               2026-12-24 14:00:00  cannot be read: no "
+                "player record\n"
+                "-- 03   SAVEVARS.B03               2026-12-24 13:00:00  SAVEVARS.DAT only\n"
+                "-- 02   SAVETREE.B02 SAVEVARS.B02  2026-12-24 12:00:00  Aldric Vane, level 3, "
+                "250 gold\n"
+                "-- 01   SAVETREE.B01               2026-12-24 11:00:00  Aldric Vane, level 2, "
+                "100 gold\n"
+                "-- ORG  SAVETREE.ORG               2026-12-24 10:00:00  Aldric, level 1, 0 gold\n"
+                "-- Done.\n",
+            result.out);
   EXPECT_EQ(before, snapshotFiles(run_.root()));
 }
 
@@ -173,13 +172,11 @@ TEST_F(BackupsTest, ABackupKeepsTheTimeOfTheStateItHolds) {
 
 TEST_F(BackupsTest, AnOldestStateThatIsANumberedGenerationIsListedOnce) {
   put("SAVETREE.B01", treeOf("Aldric Vane", 2, 100).bytes(), 1);
-  const std::string expected =
-      "-- Backups of slot 0 `" + directory() +
-      "', newest first:\n"
-      "-- now  SAVETREE.DAT SAVEVARS.DAT  2026-12-24 16:00:00  Aldric Vane, level 5, 900 gold\n"
-      "-- 01   SAVETREE.B01               2026-12-24 11:00:00  Aldric "
-      "Vane, level 2, 100 gold\n"
-      "-- Done.\n";
+  const std::string expected = "-- Backups of slot 0 `" + directory() + "', newest first:\n" +
+                               nowLine("Aldric Vane, level 5, 900 gold") +
+                               "-- 01   SAVETREE.B01               2026-12-24 11:00:00  Aldric "
+                               "Vane, level 2, 100 gold\n"
+                               "-- Done.\n";
   // A second name of the generation's file, and a copy where the file system has no links.
   fs::create_hard_link(slotFile("SAVETREE.B01"), slotFile("SAVETREE.ORG"));
   EXPECT_EQ(expected, run({"--backups", "0"}).out);
@@ -393,20 +390,18 @@ TEST_F(BackupsTest, ListsABackupThatIsALinkOrNoRegularFileWithoutReadingIt) {
   EXPECT_EQ(0, result.signal) << "the run waited";
   EXPECT_EQ(0, result.status);
   EXPECT_EQ("", result.err);
-  EXPECT_EQ(
-      "-- Backups of slot 0 `" + directory() +
-          "', newest first:\n"
-          "-- now  SAVETREE.DAT SAVEVARS.DAT  2026-12-24 16:00:00  Aldric Vane, level 5, 900 gold\n"
-          "-- 03   SAVETREE.B03               2026-12-24 13:00:00  cannot be read: "
-          "SAVETREE.B03 is empty\n"
-          "-- 02   SAVETREE.B02               2026-12-24 12:00:00  cannot be read: "
-          "SAVETREE.B02 is a symbolic link\n"
-          "-- 01   SAVETREE.B01               2026-12-24 11:00:00  cannot be read: "
-          "SAVETREE.B01 is not a regular file\n"
-          "-- ORG  SAVETREE.ORG               2026-12-24 10:00:00  cannot be read: "
-          "SAVETREE.ORG is not a regular file\n"
-          "-- Done.\n",
-      result.out);
+  EXPECT_EQ("-- Backups of slot 0 `" + directory() + "', newest first:\n" +
+                nowLine("Aldric Vane, level 5, 900 gold") +
+                "-- 03   SAVETREE.B03               2026-12-24 13:00:00  cannot be read: "
+                "SAVETREE.B03 is empty\n"
+                "-- 02   SAVETREE.B02               2026-12-24 12:00:00  cannot be read: "
+                "SAVETREE.B02 is a symbolic link\n"
+                "-- 01   SAVETREE.B01               2026-12-24 11:00:00  cannot be read: "
+                "SAVETREE.B01 is not a regular file\n"
+                "-- ORG  SAVETREE.ORG               2026-12-24 10:00:00  cannot be read: "
+                "SAVETREE.ORG is not a regular file\n"
+                "-- Done.\n",
+            result.out);
   EXPECT_EQ(before, snapshotFiles(run_.root()));
 }
 
