@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -83,9 +84,8 @@ class BackupsTest : public ::testing::Test {
   }
   /// The first line of a listing: the slot files as they are, at SAVETREE.DAT's time.
   std::string nowLine(const std::string& character) {
-    return "-- now  " + game().saveTreePath(0).filename().string() + " " +
-           game().saveVarsPath(0).filename().string() + "  " + timeOf(game().saveTreePath(0)) +
-           "  " + character + "\n";
+    return "-- now  " + madeName("SAVETREE.DAT") + " " + madeName("SAVEVARS.DAT") + "  " +
+           timeOf(game().saveTreePath(0)) + "  " + character + "\n";
   }
   std::string directory() { return shownPath(game(), game().root() / "SAVE0"); }
   std::string shownFile(const std::string& name) {
@@ -590,7 +590,11 @@ TEST_F(UndoHistoryTest, AStateTheGameSavedIsKeptByAnUndoAndRefusesARedo) {
   ASSERT_EQ(0, run({"-p", "0", "level", "12"}).status);
   const State third{"Aldric Vane, level 12, 1000 gold", readFile(game().saveTreePath(0))};
   ASSERT_EQ(restored("02"), run({"--undo", "0"}).out);
+  // The game's save: a file of the same size, written in place at a time of its own (the
+  // history knows the files by size, time and file number, and some builds read times to the
+  // second only).
   game().writeSaveTree(0, treeOf("Aldric Vane", 6, 2000));
+  setModified(game().saveTreePath(0), kTenOClock);
   const State saved{"Aldric Vane, level 6, 2000 gold", readFile(game().saveTreePath(0))};
 
   SkryResult result = run({"--redo", "0"});
@@ -708,4 +712,43 @@ TEST_F(UndoHistoryTest, AHistoryThatIsNotThisSlotsIsLeftOut) {
     EXPECT_EQ("skry history 1\n", std::string(written.begin(), written.begin() + 15));
   }
 #endif
+}
+
+// The history names generations by their files: renamed up to 99 (as generations numbered so
+// far are), renumbered from 01 at the next edit and pruned to the newest nine, each still lists
+// the command that replaced the state it holds.
+TEST_F(UndoHistoryTest, RenumberingAt99AndPruningKeepTheCommands) {
+  const auto gold = [](int value) {
+    return "Aldric Vane, level 5, " + std::to_string(value) + " gold";
+  };
+  std::map<int, Bytes> trees{{900, readFile(game().saveTreePath(0))}};
+  const auto edit = [&](int value) {
+    ASSERT_EQ(0, run({"-p", "0", "gold", std::to_string(value)}).status) << value;
+    trees[value] = readFile(game().saveTreePath(0));
+  };
+  for (int value = 101; value <= 103; ++value) edit(value);
+  for (int number = 3; number >= 1; --number) {
+    fs::rename(slotFile(madeName("SAVETREE.B0" + std::to_string(number))),
+               slotFile(madeName("SAVETREE.B9" + std::to_string(number + 6))));
+  }
+  expectListing({gold(103), trees[103]},
+                {generationLine("99", {gold(102), trees[102]}, "skry -p 0 gold 103"),
+                 generationLine("98", {gold(101), trees[101]}, "skry -p 0 gold 102"),
+                 generationLine("97", {gold(900), trees[900]}, "skry -p 0 gold 101")});
+  // Edit 4 numbers 97 to 99 anew as 01 to 03 and makes 04; edits 5 to 11 make 05 to 11, and
+  // the newest nine are kept: generation n holds the state before edit n.
+  for (int value = 104; value <= 111; ++value) edit(value);
+  std::vector<std::string> lines;
+  for (int number = 11; number >= 3; --number) {
+    const std::string name = (number < 10 ? "0" : "") + std::to_string(number);
+    const int held = 99 + number;
+    lines.push_back(generationLine(name, {gold(held), trees[held]},
+                                   "skry -p 0 gold " + std::to_string(100 + number)));
+  }
+  // The oldest state is no numbered generation any more: it is listed as ORG.
+  lines.push_back("-- ORG  " + madeName("SAVETREE.ORG") + " " + madeName("SAVEVARS.ORG") + "  " +
+                  timeOf(slotFile(madeName("SAVETREE.ORG"))) + "  " + gold(900) + "\n");
+  EXPECT_EQ(trees[900], readFile(slotFile(madeName("SAVETREE.ORG"))));
+  expectListing({gold(111), trees[111]}, lines);
+  EXPECT_FALSE(fs::exists(slotFile(madeName("SAVETREE.B02"))));
 }
