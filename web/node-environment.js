@@ -1,8 +1,11 @@
 // The node build's environment: the process's variables reach the program (SKRY above all),
-// as they do the native one.
+// as they do the native one, in UTF-8. The loader copies each character of a variable into
+// memory as one byte (which would cut the Omega of a folder's name, U+03A9, to 0xA9), so each is
+// given as its UTF-8 bytes, one character each.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(() => {
-  Object.assign(ENV, process.env);
+  const bytes = (text) => Buffer.from(text, "utf8").toString("latin1");
+  for (const name of Object.keys(process.env)) ENV[bytes(name)] = bytes(process.env[name]);
 });
 
 // The loader's file system makes a /dev/random of its own as it starts, and asks node for its

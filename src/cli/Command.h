@@ -4,6 +4,7 @@
 // (Commands.cpp), whose syntaxes the parser reads the arguments against.
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "commandline/Parser.h"
 #include "platform/Environment.h"
@@ -73,6 +74,13 @@ struct WalkSettings {
   bool listsItems = false;  // the legend after the walk counts the items listed
 };
 
+/// A long option's line in the list that "--help" prints after the usage text: the arguments
+/// after its name and what it does. Empty for the option letters, which the usage text tells.
+struct HelpLine {
+  std::string_view arguments;
+  std::string_view summary;
+};
+
 /// One command: an option letter, a long option or the lone slot number.
 struct Command {
   commandline::Syntax syntax;
@@ -93,6 +101,9 @@ struct Command {
   ChunkHandler eachChunk;
   /// After the walk and the player record's line.
   platform::Outcome (*afterWalk)(SlotContext& context);
+
+  /// Its line in the list of "--help"; a command with no summary has none.
+  HelpLine help;
 };
 
 /// The syntaxes of the commands, in the order of their table.

@@ -21,7 +21,11 @@ void composePaths(const platform::Environment& env, int slotNumber, SaveSlot& sl
   slot.slot = slotNumber;
   slot.slotDigit = std::string(1, static_cast<char>('0' + slotNumber));
   const auto value = env.get("SKRY");
-  slot.prefix = value ? *value + separator : std::string();
+  // One separator between SKRY and the names after it, whether or not the value ends in one.
+  slot.prefix = value ? *value : std::string();
+  if (value && (value->empty() || !platform::isPathSeparator(value->back()))) {
+    slot.prefix += separator;
+  }
   // Real game folders are spelled in capitals (SAVE0/SAVETREE.DAT, ARENA2/SPELLS.STD).
   slot.spellsPath =
       platform::resolveCaseInsensitive(slot.prefix + "arena2" + separator + "spells.std");

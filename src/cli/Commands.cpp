@@ -1,10 +1,12 @@
 // The table of commands and what each command of the walk does. Adding an option is adding its
 // entry here and its functions.
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <ostream>
 #include <sstream>
+#include <string>
 #include <utility>
 
 #include "cli/Backups.h"
@@ -105,6 +107,12 @@ Outcome openTclOutput(Setup& setup) {
   return Outcome::goOn();
 }
 
+/// "--item": N must be a chunk number.
+Outcome checkItemNumber(Setup& setup) {
+  if (ItemEdit(setup.invocation.operands).checkNumber(setup.errors.out())) return Outcome::goOn();
+  return Outcome::end(1);
+}
+
 // ---- Each chunk.
 
 WalkStep listPossessions(SlotContext& context, Chunk& chunk) {
@@ -122,6 +130,9 @@ WalkStep dump(SlotContext& context, Chunk& chunk) {
 WalkStep setRenderingDetail(SlotContext& context, Chunk&) {
   SlotReader& reader = context.reader();
   return updateControlPanel(reader.records().controlPanel(), reader.chunks(), context.out());
+}
+WalkStep captureItem(SlotContext& context, Chunk& chunk) {
+  return context.itemEdit().capture(context.items(), chunk);
 }
 /// "-q": quest items listed, or with a pair the two items kept.
 WalkStep questItems(SlotContext& context, Chunk& chunk) {
@@ -201,6 +212,14 @@ Outcome mutateQuestItemOnce(SlotContext& context) {
   return context.editAfterWalk(&mutateQuestRecords);
 }
 
+Outcome changeItemRecord(SlotContext& context) {
+  return context.itemEdit().apply(context.items(), context.reader().chunks());
+}
+
+Outcome changeItem(SlotContext& context) {
+  return context.editAfterWalk(&changeItemRecord);
+}
+
 Outcome resetDaedra(SlotContext& context) {
   FactionSet daedra(context.saveVarsEdit(), context.out(), context.errors());
   resetSummonedDaedra(daedra);
@@ -211,10 +230,8 @@ Outcome resetDaedra(SlotContext& context) {
 
 // ---- The long options.
 
-int help(Run& run, Invocation&, RunMode&) {
-  printUsage(run.out());
-  return 0;
-}
+/// "--help": the usage text, then a line for each long option of the table.
+int help(Run& run, Invocation&, RunMode&);
 
 int version(Run& run, Invocation&, RunMode&) {
   printVersion(run.out());
@@ -285,12 +302,13 @@ constexpr WalkSettings kQbnImages{{false, false, true}, false, false};
 /// A command of the walk.
 constexpr Command onSlot(Syntax syntax, Writes (*writes)(const Invocation&), WalkSettings walk,
                          Outcome (*beforeSlot)(Setup&), Outcome (*beforeWalk)(Setup&),
-                         ChunkHandler eachChunk, Outcome (*afterWalk)(SlotContext&)) {
-  return Command{syntax, &runOnSlot, writes, walk, beforeSlot, beforeWalk, eachChunk, afterWalk};
+                         ChunkHandler eachChunk, Outcome (*afterWalk)(SlotContext&),
+                         HelpLine help = {}) {
+  return {syntax, &runOnSlot, writes, walk, beforeSlot, beforeWalk, eachChunk, afterWalk, help};
 }
 /// A command that runs alone.
-constexpr Command alone(Syntax syntax, int (*run)(Run&, Invocation&, RunMode&)) {
-  return Command{syntax, run, nullptr, kPlain, nullptr, nullptr, nullptr, nullptr};
+constexpr Command alone(Syntax syntax, int (*run)(Run&, Invocation&, RunMode&), HelpLine help) {
+  return Command{syntax, run, nullptr, kPlain, nullptr, nullptr, nullptr, nullptr, help};
 }
 
 // clang-format off
@@ -313,13 +331,23 @@ constexpr Command kCommands[] = {
   onSlot(option("-x"),   &reads,           kKeptChunks,  nullptr,        nullptr,           &dump,               nullptr),
   onSlot(option("-X"),   &reads,           kDiagnosis,   nullptr,        &printChunkLegend, &diagnoseItems,      nullptr),
   //    syntax: name, slot, least and most arguments after the option      run
-  alone(longOption("--help", SlotRule::None, 0, SIZE_MAX),                  &help),
-  alone(longOption("--version", SlotRule::None, 0, SIZE_MAX),               &version),
-  alone(longOption("--json", SlotRule::LoneNumber, 1, 1),                   &runJson),
-  alone(longOption("--backups", SlotRule::Number, 1, 1),                    &runBackups),
-  alone(longOption("--undo", SlotRule::Number, 1, 2),                       &runUndo),
-  alone(longOption("--redo", SlotRule::Number, 1, 1),                       &runRedo),
-  alone(commandLine("--dry-run"),                                           &dryRun),
+  alone(longOption("--help", SlotRule::None, 0, SIZE_MAX),                  &help,
+        {"", "to print this text"}),
+  alone(longOption("--version", SlotRule::None, 0, SIZE_MAX),               &version,
+        {"", "to print the version and the build"}),
+  alone(longOption("--json", SlotRule::LoneNumber, 1, 1),                   &runJson,
+        {"slot#", "to print the slot as one JSON document"}),
+  alone(longOption("--backups", SlotRule::Number, 1, 1),                    &runBackups,
+        {"slot#", "to list the slot's backups, newest first"}),
+  alone(longOption("--undo", SlotRule::Number, 1, 2),                       &runUndo,
+        {"slot# [backup]", "to step back one edit, or put back the backup named"}),
+  alone(longOption("--redo", SlotRule::Number, 1, 1),                       &runRedo,
+        {"slot#", "to step forward again over an edit undone"}),
+  alone(commandLine("--dry-run"),                                           &dryRun,
+        {"option slot# ...", "to run an edit up to its commit, writing nothing"}),
+  onSlot(longOption("--item", SlotRule::Number, 3, SIZE_MAX), &writesAfterWalk, kPlain, nullptr,
+         &checkItemNumber, &captureItem, &changeItem,
+         {"slot# item# key value ...", "to change an item's value, uses or maxUses"}),
 };
 // clang-format on
 
@@ -331,6 +359,27 @@ constexpr std::array<Syntax, kCommandCount> syntaxesOf(std::index_sequence<kInde
 }
 constexpr std::array<Syntax, kCommandCount> kSyntaxes =
     syntaxesOf(std::make_index_sequence<kCommandCount>());
+
+int help(Run& run, Invocation&, RunMode&) {
+  std::ostream& out = run.out();
+  printUsage(out);
+  auto shown = [](const Command& command) {
+    return std::string(command.syntax.name) +
+           (command.help.arguments.empty() ? "" : " " + std::string(command.help.arguments));
+  };
+  std::size_t width = 0;
+  for (const Command& command : kCommands) {
+    if (!command.help.summary.empty()) width = std::max(width, shown(command).size());
+  }
+  out << "\nLong options, each the first argument:\n";
+  for (const Command& command : kCommands) {
+    if (command.help.summary.empty()) continue;
+    const std::string name = shown(command);
+    out << "       " << name << std::string(width + 2 - name.size(), ' ') << command.help.summary
+        << '\n';
+  }
+  return 0;
+}
 
 }  // namespace
 

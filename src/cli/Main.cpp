@@ -1,5 +1,8 @@
 #include <cerrno>
 #include <iostream>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "cli/Run.h"
 #include "platform/Environment.h"
@@ -8,7 +11,12 @@
 #include "platform/OutputBuffer.h"
 #include "platform/Terminal.h"
 
+#ifdef _WIN32
+// The wide command line (-municode): arguments in any script, in UTF-8 from here on.
+int wmain(int argc, wchar_t** argv) {
+#else
 int main(int argc, char** argv) {
+#endif
   // Before anything is opened: a slot file must never become standard output or error.
   bool closed[3] = {};
   if (!platform::openClosedStandardDescriptors(closed)) return 4;
@@ -32,6 +40,14 @@ int main(int argc, char** argv) {
     platform::ErrorReporter(out, err).reportError("skry", EBADF);
     return 4;
   }
+  std::vector<std::string> arguments;
+  try {
+    arguments = platform::programArguments(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out before the run began: nothing is opened yet.
+    platform::ErrorReporter(out, err).reportError("skry", ENOMEM);
+    return kOutOfMemoryStatus;
+  }
   Run run(out, err, environment);
-  return run.execute(argc, argv);
+  return run.execute(std::move(arguments));
 }

@@ -28,6 +28,7 @@ SlotContext::SlotContext(const SaveSlot& slot, const commandline::Invocation& in
       dump_{invocation.operands, 0, std::nullopt},
       mutation_{invocation.pair ? invocation.pair->first : std::int16_t{0},
                 invocation.pair ? invocation.pair->second : std::int16_t{0}, mutationState_},
+      itemEdit_(invocation.operands),
       columns_(out),
       factions_(saveVarsEdit(), out, errors_) {}
 

@@ -60,6 +60,7 @@ class SlotContext {
   ItemScope& items() { return items_; }
   ChunkDumpCursor& dump() { return dump_; }
   QuestMutation& questMutation() { return mutation_; }
+  ItemEdit& itemEdit() { return itemEdit_; }
   /// The run's difficulty sum, 16.16 fixed point.
   std::int32_t& difficultySum() { return difficultySum_; }
   ColumnPrinter& columns() { return columns_; }
@@ -82,6 +83,7 @@ class SlotContext {
   ChunkDumpCursor dump_;
   QuestMutationState mutationState_;
   QuestMutation mutation_;
+  ItemEdit itemEdit_;
   std::int32_t difficultySum_ = kDifficultySumStart;
   ColumnPrinter columns_;
   FactionSet factions_;

@@ -18,8 +18,10 @@ std::optional<int> slotOf(const std::string& argument, SlotRule rule) {
       (argument.empty() || argument[0] < '0' || argument[0] > '9')) {
     return std::nullopt;
   }
+  // Blanks, a sign and what follows the digits are read as ever; but with no digit ("two", "")
+  // the argument names no slot.
   const ParsedNumber number = parseDecimal(argument);
-  if (!number.inRange(0, kHighestSlot)) return std::nullopt;
+  if (number.digits == 0 || !number.inRange(0, kHighestSlot)) return std::nullopt;
   return static_cast<int>(number.magnitude);
 }
 

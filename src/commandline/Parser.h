@@ -25,7 +25,7 @@ enum class Attached {
 /// How the argument after the option is read as the slot.
 enum class SlotRule {
   None,        // no slot: the arguments after the option are the operands
-  Number,      // a decimal number from 0 to kHighestSlot ("x" reads as 0)
+  Number,      // a decimal number from 0 to kHighestSlot, with a digit (" +3", "3rd"; not "x")
   LoneNumber,  // the same, beginning with a digit (a slot number standing alone)
 };
 

@@ -57,3 +57,33 @@ WalkStep captureQuestItem(QuestMutation& mutation, std::uint32_t chunkNumber, co
 /// the master's Qbn image; each record is written back through reader.
 platform::Outcome mutateQuestItem(QuestMutation& mutation, const RecordStore& qbnImages,
                                   ChunkReader& reader, std::ostream& out);
+
+/// "--item SLOT N KEY VALUE...": the chunk number N, its pairs, and what the walk met as N.
+class ItemEdit {
+ public:
+  /// operands: N, then the keys and values.
+  explicit ItemEdit(const std::vector<std::string>& operands);
+
+  /// True when N is decimal digits alone (leading zeros allowed); after a false one the line
+  /// that refuses it is written to out.
+  bool checkNumber(std::ostream& out) const;
+  /// During the walk: keeps chunk N's record, and the player record as the walk had it then.
+  WalkStep capture(const ItemScope& scope, const Chunk& chunk);
+  /// After the walk: every pair checked and applied to a copy of the record, in their order,
+  /// before anything is written; then the record written back whole through reader, a line for
+  /// each change and the record's listing line. A refusal is one line and status 1, and
+  /// nothing is written.
+  platform::Outcome apply(const ItemScope& scope, ChunkReader& reader) const;
+
+ private:
+  const std::vector<std::string>& operands_;
+  /// N as the lines name it: its digits without leading zeros; empty when N is no number.
+  std::string number_;
+  /// N when a chunk can have it.
+  std::optional<std::uint32_t> chunkNumber_;
+  /// Chunk N's record bytes and their file offset, once the walk met it.
+  std::optional<std::vector<std::uint8_t>> record_;
+  std::uint64_t offset_ = 0;
+  /// The player record's bytes as the walk had met them at chunk N, if it had.
+  std::optional<std::vector<std::uint8_t>> player_;
+};

@@ -1,14 +1,12 @@
 #include "platform/Environment.h"
 
-#include <cstdlib>
+#ifdef _WIN32
+#include "platform/Windows/Environment.inc"
+#else
+#include "platform/Unix/Environment.inc"
+#endif
 
 namespace platform {
-
-std::optional<std::string> ProcessEnvironment::get(const std::string& name) const {
-  const char* value = std::getenv(name.c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
 
 std::optional<std::string> FixedEnvironment::get(const std::string& name) const {
   auto found = values_.find(name);

@@ -2,11 +2,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
-/// The environment variables a run may read. The process's own, or a fixed set for runs made
-/// in-process (tests, fuzzing).
+/// The environment variables a run may read. The process's own (in UTF-8 on every platform),
+/// or a fixed set for runs made in-process (tests, fuzzing).
 class Environment {
  public:
   virtual ~Environment() = default;
@@ -27,5 +28,13 @@ class FixedEnvironment : public Environment {
  private:
   std::map<std::string, std::string> values_;
 };
+
+/// The program's arguments after its name, in UTF-8, from the arguments of main (wmain on
+/// Windows, where they come in UTF-16). Throws std::bad_alloc.
+#ifdef _WIN32
+std::vector<std::string> programArguments(int argc, wchar_t** argv);
+#else
+std::vector<std::string> programArguments(int argc, char** argv);
+#endif
 
 }  // namespace platform

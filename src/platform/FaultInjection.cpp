@@ -29,6 +29,7 @@ struct Fault {
   std::string name;
   unsigned nth;
   unsigned seen;
+  int error;
 };
 
 std::vector<Fault>& faults() {
@@ -100,10 +101,13 @@ void readEnvironment() {
     const std::string name = item.substr(
         first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
     unsigned nth = 1;
+    int error = ENOSPC;
     if (second != std::string::npos) {
-      nth = static_cast<unsigned>(std::strtoul(item.c_str() + second + 1, nullptr, 10));
+      char* end = nullptr;
+      nth = static_cast<unsigned>(std::strtoul(item.c_str() + second + 1, &end, 10));
+      if (*end == ':') error = static_cast<int>(std::strtol(end + 1, nullptr, 10));
     }
-    armFault(kind, name, nth);
+    armFault(kind, name, nth, error);
   }
 }
 
@@ -116,15 +120,15 @@ bool faultAt(FaultKind kind, const std::string& path, bool writing) {
   for (Fault& fault : faults()) {
     if (fault.kind != kind || !nameMatches(fault.name, name)) continue;
     if (++fault.seen == fault.nth) {
-      errno = ENOSPC;
+      errno = fault.error;
       return true;
     }
   }
   return false;
 }
 
-void armFault(FaultKind kind, const std::string& name, unsigned nth) {
-  faults().push_back(Fault{kind, name, nth, 0});
+void armFault(FaultKind kind, const std::string& name, unsigned nth, int error) {
+  faults().push_back(Fault{kind, name, nth, 0, error});
 }
 
 void disarmFaults() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -14,19 +15,19 @@ enum class FaultKind { Open, Write, Flush, Sync, Close, Rename, Link, Unlink };
 std::chrono::milliseconds lockWait(std::chrono::milliseconds standard);
 
 #ifdef SKRY_FAULT_INJECTION
-/// Test builds only: true (errno set to ENOSPC) when this open, write, flush, sync, close,
-/// rename, link or unlink of the file at path is the one a test asked to fail. Only the file
-/// layer asks.
-/// writing tells whether the stream writes (a failed close of a stream that only reads cannot
-/// lose data); it is kept with the recorded calls.
+/// Test builds only: true (errno set to ENOSPC, or the error the fault names) when this open,
+/// write, flush, sync, close, rename, link or unlink of the file at path is the one a test asked to
+/// fail. Only the file layer asks. writing tells whether the stream writes (a failed close of a
+/// stream that only reads cannot lose data); it is kept with the recorded calls.
 bool faultAt(FaultKind kind, const std::string& path, bool writing = true);
 
 /// Makes the nth call (counted from 1) of kind on a file named name (the last path component,
-/// without regard to letter case, "?" standing for any one character) fail. The faults of a
-/// process can also be armed through the environment variable SKRY_FAULT, read on the first
-/// call: "kind:name[:nth]", several joined by ",", kind one of open, write, flush, sync, close,
-/// rename, link, unlink ("write:SAVEVARS.DAT:2").
-void armFault(FaultKind kind, const std::string& name, unsigned nth = 1);
+/// without regard to letter case, "?" standing for any one character) fail with error. The
+/// faults of a process can also be armed through the environment variable SKRY_FAULT, read on
+/// the first call: "kind:name[:nth[:errno]]", several joined by ",", kind one of open, write,
+/// flush, sync, close, rename, link, unlink ("write:SAVEVARS.DAT:2", "rename:SAVETREE.T??:1:13"
+/// for EACCES).
+void armFault(FaultKind kind, const std::string& name, unsigned nth = 1, int error = ENOSPC);
 void disarmFaults();
 
 /// One call that asked faultAt, by kind and the file's last path component.

@@ -20,8 +20,8 @@ const char* pathSeparators();
 /// The index of the last separator in path, or std::string::npos when there is none.
 std::string::size_type lastPathSeparator(const std::string& path);
 
-/// True where the file system ignores letter case (Windows): resolveCaseInsensitive then
-/// returns every path as given.
+/// True where the file system ignores letter case (Windows): any spelling of a name opens its
+/// file there, and only the directory tells how the file spells it.
 bool fileNamesIgnoreCase();
 
 /// True when a and b are the same but for ASCII letter case (the text layer's comparison).
@@ -30,12 +30,19 @@ using text::sameIgnoringAsciiCase;
 /// The first spelling of path that exists, trying at each component the spelling given and
 /// then the directory's entries that match it without regard to ASCII letter case, in byte
 /// order: an entry under which the rest of the path is not found gives way to the next one
-/// (an empty "save0" beside "SAVE0" hides nothing). When no spelling exists, the path is
+/// (an empty "save0" beside "SAVE0" hides nothing). Where the file system ignores letter case
+/// (Windows), each component of a path that exists is spelled as its directory spells it
+/// ("SAVE0\SAVETREE.DAT" for "save0\savetree.dat"). When no spelling exists, the path is
 /// returned as it was given.
 std::string resolveCaseInsensitive(const std::string& path);
 
-/// path (as the command line and the environment give it) as the standard library's file calls
-/// take it; on Windows in the form of win32Path, so that long paths work there too.
+/// Where the file system ignores letter case (Windows): the entry of directory that name opens,
+/// as the directory spells it, when the two differ in ASCII letter case only; name otherwise,
+/// and always where letter case is heeded.
+std::string spelledEntry(const std::string& directory, const std::string& name);
+
+/// path (in UTF-8, as the command line and the environment give it) as the standard library's file
+/// calls take it; on Windows in the form of win32Path, so that long paths work there too.
 std::filesystem::path nativePath(const std::string& path);
 
 /// The C runtime's error number for a failure of the standard library's file calls.

@@ -11,10 +11,6 @@
 
 namespace {
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // An answer is read by its first character: yes, no, or neither (a failure). true and false,
 // as --json writes flags, answer too.
 bool meansYes(char c) {
@@ -44,12 +40,11 @@ bool setNumber(std::vector<std::uint8_t>& bytes, const PlayerField& field, std::
   for (std::size_t i = 0; i < width; ++i) {
     current |= static_cast<std::uint32_t>(record.u8At(field.offset + i)) << (8 * i);
   }
-  const ParsedNumber parsed = parseDecimal(value);
-  if (parsed.digits == 0) return false;  // "abc", "" or "+" is no number
-  std::uint32_t number = parsed.low32();
+  const std::optional<TypedNumber> typed = readTypedNumber(value);
+  if (!typed) return false;  // "abc", "" or "+" is no number
+  std::uint32_t number = typed->number.low32();
   if (reverseChanges) number = 0u - number;
-  const bool relative = value.empty() || !isDigit(value[0]);
-  if (relative) number += current;
+  if (typed->relative) number += current;
   for (std::size_t i = 0; i < width; ++i) {
     putU8At(bytes, field.offset + i, static_cast<std::uint8_t>(number >> (8 * i)));
   }

@@ -55,7 +55,7 @@ SlotPlace locateSlot(const std::string& prefix, int number) {
 }
 
 std::string entryIn(const std::string& directory, const std::string& name) {
-  if (fileNamesIgnoreCase()) return name;
+  if (fileNamesIgnoreCase()) return spelledEntry(directory, name);
   FileStatus status;
   if (statusOf(joinPath(directory, name), status)) return name;
   const std::string* first = nullptr;

@@ -24,7 +24,9 @@
 // either way). No name ever looks into another directory: two copies of a game in folders "DF"
 // and "df" never see each other's files. The store's own names (SKRY.*, new and temporary
 // names) are used exactly as composed. Where the file system ignores letter case (Windows),
-// every name is used as composed.
+// the one entry that a name opens is named as the directory spells it ("SAVETREE.B01" for a
+// composed "savetree.b01"), and a name composed for a file to be made takes the slot file's
+// letter case.
 #include <string>
 #include <vector>
 

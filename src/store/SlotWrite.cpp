@@ -8,6 +8,7 @@
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/ReadOnly.h"
 #include "store/Generations.h"
 
 namespace store {
@@ -700,6 +701,40 @@ struct SlotEdit::Plan {
   }
 };
 
+namespace {
+
+// True (reported) when the commit of file would replace a file with the read-only attribute
+// (the slot file, or its latest backup) and the system refuses such a rename: Windows does,
+// Wine run as root does not; the system is asked, with two new files beside the one replaced,
+// before any backup is made. Nothing of the slot is changed by then.
+bool readOnlyRefused(const StagedFile& file, const ErrorReporter& errors) {
+  const std::string latest = latestBackupPath(file.slotFile());
+  for (const std::string* replaced : {&file.target(), &latest}) {
+    if (!hasReadOnlyAttribute(*replaced)) continue;
+    bool replaces = true;
+    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+      errno = 0;
+      if (renameReplacesReadOnly(temporaryBeside(*replaced), temporaryBeside(*replaced),
+                                 replaces)) {
+        break;
+      }
+      if (errno != EEXIST || attempt + 1 == kTemporaryNameTries) {
+        errors.reportError(directoryOf(*replaced));
+        return true;
+      }
+    }
+    if (replaces) return false;  // as any other file
+    const std::string& shown = replaced == &latest ? latest : file.slotFile();
+    errors.writeLine(shown +
+                     ": the file has the read-only attribute, which keeps Windows from replacing "
+                     "it; nothing was changed.");
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
   Plan plan(directory_, slotFiles_);
   for (std::size_t i = 0; i < files_.size(); ++i) {
@@ -710,7 +745,7 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
     return Outcome::Unchanged;
   }
   for (const std::size_t i : plan.changed) {
-    if (!files_[i]->finish(errors)) {
+    if (!files_[i]->finish(errors) || readOnlyRefused(*files_[i], errors)) {
       abandon();
       return Outcome::Failed;
     }

@@ -10,6 +10,7 @@
 // the next run on the slot (recoverSlot), so that the two files are always both as they were
 // or both as the edit left them. The directories are synced after the renames. The journal
 // also holds the steps of a renumbering or a pruning of the generations while they are made.
+// On Windows the mode that the new file takes is the read-only attribute.
 //
 // The journal names each file by its name in its directory, never by a path: the slot file
 // ("SAVETREE.DAT", in the slot's directory) and its new file ("SAVETREE.T3F", beside the file
@@ -188,7 +189,9 @@ class SlotEdit {
   /// rename, and make durable (the directories synced, the journal removed, old generations
   /// pruned). With dryRun, stops just before the first backup and leaves no file behind.
   /// Whatever the outcome, no file of the edit is left open. After a failed write, the edit is
-  /// abandoned and its commit changes nothing.
+  /// abandoned and its commit changes nothing. Where the system refuses to replace a file with
+  /// the read-only attribute (Windows), an edit that would replace one fails, reported in one
+  /// line, before it makes a backup.
   Outcome commit(const ErrorReporter& errors, bool dryRun = false);
   /// Removes every new file made and lets go of the slot files.
   void abandon();

@@ -70,3 +70,9 @@ ParsedNumber parseWithBasePrefix(std::string_view text, std::size_t start) {
   }
   return parseDigits(text, pos, 10, number);
 }
+
+std::optional<TypedNumber> readTypedNumber(std::string_view text) {
+  const ParsedNumber number = parseDecimal(text);
+  if (number.digits == 0) return std::nullopt;
+  return TypedNumber{number, text[0] < '0' || text[0] > '9'};
+}

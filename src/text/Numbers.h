@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 /// A number read from the command line or a pair file: its exact value, of any length, is
@@ -28,3 +29,13 @@ ParsedNumber parseDecimal(std::string_view text, std::size_t start = 0);
 /// The same, with the base following the prefix: "0x" hexadecimal, a leading "0" octal,
 /// decimal otherwise.
 ParsedNumber parseWithBasePrefix(std::string_view text, std::size_t start = 0);
+
+/// A number typed as a field's new value: absolute when it begins with a digit ("100"), else a
+/// change of the field's value ("+10", "-10"; leading blanks too).
+struct TypedNumber {
+  ParsedNumber number;
+  bool relative = false;
+};
+/// The value text read as parseDecimal reads it; nothing when it holds no digit ("abc", "",
+/// "+"), which is no number.
+std::optional<TypedNumber> readTypedNumber(std::string_view text);

@@ -102,9 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A lone argument is a slot number, which must begin with a digit.
         reads({"3"}, "", 3), reads({"3rd"}, "", 3), reads({"6"}, "", std::nullopt),
         reads({"x"}, "", std::nullopt), reads({"-i"}, "", std::nullopt),
-        // An option letter and its slot: "x" reads as 0 after an option; the rest are operands.
-        reads({"-i", "x"}, "-i", 0), reads({"-i", " +2", "a", "b"}, "-i", 2, {"a", "b"}),
-        reads({"-iXYZ", "1"}, "-i", 1), usage({"-z", "0"}), usage({"0", "1"}), usage({"-", "0"}),
+        // An option letter and its slot, which needs a digit ("x" read as 0 before); the rest
+        // are operands.
+        reads({"-i", "x"}, "-i", std::nullopt), reads({"-i", ""}, "-i", std::nullopt),
+        reads({"--undo", "two"}, "--undo", std::nullopt),
+        reads({"-i", " +2", "a", "b"}, "-i", 2, {"a", "b"}), reads({"-iXYZ", "1"}, "-i", 1),
+        usage({"-z", "0"}), usage({"0", "1"}), usage({"-", "0"}),
         reads({"-gkd", "0"}, "-g", 0, {}, "", 5),
         usage({"-gdx", "0"}, "`x' is an unknown group.\n"),
         reads({"-tout.tcl", "0"}, "-t", 0, {}, "out.tcl"),

@@ -50,14 +50,30 @@ const std::string kUsageTail =
     "Values overflowing the width of a storage field are silently truncated.\n"
     "Bitmapped fileds are changed by Yes, No or 1, 0 as values.\n";
 
+// What --help prints after the usage text: a line for each long option, its arguments and what
+// it does, the summaries in one column two blanks after the longest.
+const std::string kLongOptions =
+    "\nLong options, each the first argument:\n"
+    "       --help                            to print this text\n"
+    "       --version                         to print the version and the build\n"
+    "       --json slot#                      to print the slot as one JSON document\n"
+    "       --backups slot#                   to list the slot's backups, newest first\n"
+    "       --undo slot# [backup]             to step back one edit, or put back the backup named\n"
+    "       --redo slot#                      to step forward again over an edit undone\n"
+    "       --dry-run option slot# ...        to run an edit up to its commit, writing nothing\n"
+    "       --item slot# item# key value ...  to change an item's value, uses or maxUses\n";
+
 // True when text is before, then the usage text (whatever the field list between its fixed
-// parts holds), and nothing after it.
-::testing::AssertionResult isUsageAfter(const std::string& before, const std::string& text) {
+// parts holds), then after and nothing more.
+::testing::AssertionResult isUsageAfter(const std::string& before, const std::string& text,
+                                        const std::string& after = "") {
   const std::string head = before + kUsageHead;
-  if (text.compare(0, head.size(), head) != 0 || text.size() < head.size() + kUsageTail.size() ||
-      text.compare(text.size() - kUsageTail.size(), kUsageTail.size(), kUsageTail) != 0) {
-    return ::testing::AssertionFailure() << "not \"" << before << "\" and the usage text:\n"
-                                         << text;
+  const std::string tail = kUsageTail + after;
+  if (text.compare(0, head.size(), head) != 0 || text.size() < head.size() + tail.size() ||
+      text.compare(text.size() - tail.size(), tail.size(), tail) != 0) {
+    return ::testing::AssertionFailure()
+           << "not \"" << before << "\", the usage text and \"" << after << "\":\n"
+           << text;
   }
   return ::testing::AssertionSuccess();
 }
@@ -108,6 +124,7 @@ TEST_F(CommandLineTest, UsageCases) {
       {"-l", "7"},
       {"-l", "-1"},
       {"-l", "6"},
+      {"-l", "x"},  // no digit: read as slot 0 before
       {"7"},
       {"-l", "4294967298"},  // no slot 2 by its low bits
       {"-l", "18446744073709551618"},
@@ -125,12 +142,13 @@ TEST_F(CommandLineTest, UsageCases) {
 
 TEST_F(CommandLineTest, HelpAndVersionAreLongOptionsOfTheFirstArgument) {
   const FileSnapshot before = snapshotFiles(temp.path());
-  for (const std::vector<std::string>& arguments :
-       std::vector<std::vector<std::string>>{{"--help"}, {"--help", "0"}}) {
+  // The usage text, then the long options (the usage text alone before).
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--help"}, {"--help", "0"}, {"--dry-run", "--help"}}) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
     const SkryResult result = run(arguments);
     EXPECT_EQ(0, result.status);
-    EXPECT_TRUE(isUsageAfter("", result.out));
+    EXPECT_TRUE(isUsageAfter("", result.out, kLongOptions));
     EXPECT_EQ("", result.err);
   }
 
@@ -190,7 +208,6 @@ TEST_F(CommandLineTest, RunsThatFindNoPlayerRecord) {
       {{"3"}, slotLine(3) + "-- Done.\n"},
       {{"-l", " +3"}, slotLine(3) + "-- Done.\n"},
       {{"-l", "3rd"}, slotLine(3) + "-- Done.\n"},
-      {{"-l", "x"}, slotLine(0) + "-- Done.\n"},  // no digits read as 0
       {{"-lq", "0"}, slotLine(0) + "-- Done.\n"},
       {{"-gdm", "0"}, slotLine(0, true) + "-- Done.\n"},
       {{"-g", "0"}, slotLine(0, true) + "-- Done.\n"},

@@ -10,14 +10,16 @@
 // left out. A pair file that an example names ("@changes.txt") holds one pair, "gold +100".
 //
 // "-p", "-P" and "-u" examples that succeed must change each field of their pairs as the pair
-// says (read through --json before and after); an example that fails must leave the slot
-// files as they were.
+// says (read through --json before and after), and "--item" examples each field of their item;
+// an example that fails must leave the slot files as they were.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -231,6 +233,40 @@ void expectChanged(const Example& example, const rapidjson::Value& before,
   }
 }
 
+// The --json entry of the item or potion in chunk number chunk.
+const rapidjson::Value* itemOf(const rapidjson::Document& document, std::int64_t chunk) {
+  for (const rapidjson::Value& item : document["items"].GetArray()) {
+    if (item["chunk"].GetInt64() == chunk) return &item;
+  }
+  return nullptr;
+}
+
+// "--item SLOT N KEY VALUE...": each field of item N changed as its value says, one pair after
+// the other.
+void expectItemChanged(const Example& example, const rapidjson::Document& before,
+                       const rapidjson::Document& after) {
+  const std::int64_t chunk = std::stoll(example.arguments.at(2));
+  const rapidjson::Value* was = itemOf(before, chunk);
+  const rapidjson::Value* now = itemOf(after, chunk);
+  ASSERT_TRUE(was != nullptr && now != nullptr) << "no item " << chunk << " in --json";
+  std::map<std::string, std::int64_t> expected;
+  for (std::size_t i = 3; i + 1 < example.arguments.size(); i += 2) {
+    std::string key = example.arguments[i];
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (key == "maxuses") key = "maxUses";
+    const std::string& value = example.arguments[i + 1];
+    ASSERT_TRUE((*was)[key.c_str()].IsInt64()) << key;
+    if (expected.count(key) == 0) expected[key] = (*was)[key.c_str()].GetInt64();
+    const bool relative = value[0] == '+' || value[0] == '-';
+    expected[key] = relative ? expected[key] + std::stoll(value) : std::stoll(value);
+  }
+  for (const auto& [key, value] : expected) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE((*now)[key.c_str()].IsInt64());
+    EXPECT_EQ(value, (*now)[key.c_str()].GetInt64());
+  }
+}
+
 void runExample(const Example& example) {
   SCOPED_TRACE(example.where);
   TempDir temp;
@@ -243,8 +279,9 @@ void runExample(const Example& example) {
   const bool edit = example.arguments.size() >= 2 &&
                     (example.arguments[0] == "-p" || example.arguments[0] == "-P" ||
                      example.arguments[0] == "-u");
+  const bool itemEdit = example.arguments.size() >= 3 && example.arguments[0] == "--item";
   rapidjson::Document before;
-  if (edit && !example.fails) before = playerFields(temp);
+  if ((edit || itemEdit) && !example.fails) before = playerFields(temp);
   const FileSnapshot files = snapshotFiles(temp.path() / "game");
   const SkryResult result =
       runSkry(example.arguments, (temp.path() / "game").string(), temp.path());
@@ -262,6 +299,7 @@ void runExample(const Example& example) {
     const rapidjson::Document after = playerFields(temp);
     expectChanged(example, before["player"], after["player"]);
   }
+  if (itemEdit) expectItemChanged(example, before, playerFields(temp));
 }
 
 TEST(DocumentedExamplesTest, EveryReadmeExampleDoesWhatItSays) {

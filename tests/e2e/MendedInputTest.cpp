@@ -1,7 +1,7 @@
-// Values that used to mean something other than what was typed: a number field given no digit,
-// a flag given neither yes nor no, text typed in UTF-8. Each row says what the run printed
-// before (`was`) and what it prints now; a refused value ends the run with status 1 and writes
-// nothing.
+// Values that used to mean something other than what was typed: a slot argument or a number
+// field given no digit, a flag given neither yes nor no, text typed in UTF-8. Each row says what
+// the run printed before (`was`) and what it prints now; a refused value ends the run with status 1
+// and writes nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,6 +65,44 @@ TEST_F(MendedInputTest, ValuesThatReadAsNothingAreRefused) {
         << result.out;
     EXPECT_EQ("", result.err);
     EXPECT_EQ(before, snapshotFiles(run_.root()));
+  }
+}
+
+TEST_F(MendedInputTest, SlotArgumentsWithNoDigitNameNoSlot) {
+  // Now each gets the usage text and status 1, as slot 7 does, and nothing is written.
+  struct Row {
+    std::vector<std::string> arguments;
+    const char* was;  // what the run did before, the argument read as slot 0
+  };
+  const Row rows[] = {
+      {{"-P", "two", "gold", "123"}, "set slot 0's gold to 123, status 0"},
+      {{"-p", "", "gold", "+1"}, "added 1 to slot 0's gold, status 0"},
+      {{"-i", ""}, "listed slot 0's possessions, status 0"},
+      {{"-l", "+"}, "printed slot 0's sheet, status 0"},
+      {{"--backups", ""}, "\"-- Slot 0 `...' has no backups.\", status 0"},
+      {{"--undo", "two"}, "\"skry: slot 0 has no backups; nothing was changed.\", status 1"},
+      {{"--undo", "x", "01"}, "\"skry: slot 0 has no backup `01'; nothing was changed.\""},
+      {{"--dry-run", "-r", "x"}, "repaired slot 0's items, then the dry run's line"},
+      {{"--json", "x"}, "the usage text already (a lone slot number begins with a digit)"},
+  };
+  const FileSnapshot before = snapshotFiles(run_.root());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.arguments) + " was: " + row.was);
+    const SkryResult result = run_.run(row.arguments);
+    EXPECT_EQ(1, result.status);
+    // --json keeps its standard output for the document: the usage text goes to the errors.
+    const std::string& usage = row.arguments[0] == "--json" ? result.err : result.out;
+    EXPECT_EQ(0u, usage.find("\nUsage: skry ")) << usage;
+    EXPECT_TRUE(endsWith(usage, "Bitmapped fileds are changed by Yes, No or 1, 0 as values.\n"));
+    EXPECT_EQ("", row.arguments[0] == "--json" ? result.out : result.err);
+    EXPECT_EQ(before, snapshotFiles(run_.root()));
+  }
+  // A blank, a sign and what follows the digits still read as ever.
+  for (const char* slot : {" +0", "0abc", "-0"}) {
+    SCOPED_TRACE(slot);
+    const SkryResult result = run_.run({"-i", slot});
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(0u, result.out.find("-- Using slot 0 `")) << result.out;
   }
 }
 

@@ -19,9 +19,8 @@ TEST(PlatformRunTest, SlotLineJoinsThePathWithThePlatformSeparator) {
   game.writeSaveTree(2, SaveTree());
   const SkryResult result = runSkry({"-X", "2"}, game.skry(), temp.path());
   const char s = platform::pathSeparator();
-  const std::string expectedTail = platform::fileNamesIgnoreCase()
-                                       ? std::string(1, s) + "save2" + s + "savetree.dat"
-                                       : std::string(1, s) + "SAVE2" + s + "SAVETREE.DAT";
+  // The names as the folder spells them, on every platform.
+  const std::string expectedTail = std::string(1, s) + "SAVE2" + s + "SAVETREE.DAT";
   EXPECT_EQ("-- Using slot 2 `" + game.skry() + expectedTail + "' for input.\n",
             result.out.substr(0, result.out.find('\n') + 1));
   EXPECT_EQ(0, result.status);

@@ -24,22 +24,22 @@ TEST(PathsTest, SeparatorIsThePlatformsOwn) {
 #endif
 }
 
-// Where the file system ignores letter case the path is used as composed; elsewhere the
-// entries on disk give the spelling.
-TEST(PathsTest, LetterCaseIsResolvedOnlyWhereTheFileSystemHeedsIt) {
+// A path that is there is spelled as the entries on disk spell it, where the file system
+// ignores letter case too (its directories tell the spelling there), with each separator as
+// given; a path that is not there stays as composed.
+TEST(PathsTest, APathThatIsThereIsSpelledAsOnDisk) {
   fixture::TempDir temp;
-  const std::filesystem::path onDisk = temp.path() / "game" / "SAVE0" / "SAVETREE.DAT";
+  const std::filesystem::path onDisk = temp.path() / "Game" / "SAVE0" / "SAVETREE.DAT";
   fixture::writeFile(onDisk, fixture::SaveTree().bytes());
-  const std::string separator(1, platform::pathSeparator());
-  const std::string composed =
-      (temp.path() / "game").string() + separator + "save0" + separator + "savetree.dat";
-  const std::string resolved = platform::resolveCaseInsensitive(composed);
-  if (platform::fileNamesIgnoreCase()) {
-    EXPECT_EQ(composed, resolved);
-  } else {
-    EXPECT_EQ(onDisk.string(), resolved);
-  }
-  EXPECT_TRUE(platform::pathExists(resolved));
+  const std::string s(1, platform::pathSeparator());
+  const std::string root = temp.path().u8string() + s;
+  const std::string composed = root + "game" + s + "save0" + s + "savetree.dat";
+  EXPECT_EQ(onDisk.u8string(), platform::resolveCaseInsensitive(composed));
+  EXPECT_EQ(root + "Game/SAVE0" + s + "SAVETREE.DAT",
+            platform::resolveCaseInsensitive(root + "GAME/save0" + s + "savetree.dat"));
+  const std::string missing = root + "game" + s + "save0" + s + "savevars.dat";
+  EXPECT_EQ(missing, platform::resolveCaseInsensitive(missing));
+  EXPECT_TRUE(platform::pathExists(platform::resolveCaseInsensitive(composed)));
 }
 
 // A component found under one spelling gives way to the next (in byte order) when the rest of

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,15 +52,31 @@ std::vector<std::string> pathsOf(const std::string& line) {
   return paths;
 }
 
+// "SAVETREE.ext" or "SAVEVARS.ext", with an extension that extensionFits takes.
+bool slotNameWith(const fs::path& path, bool (*extensionFits)(const std::string&)) {
+  const std::string name = path.filename().string();
+  return name.size() == 12 &&
+         (name.compare(0, 9, "SAVETREE.") == 0 || name.compare(0, 9, "SAVEVARS.") == 0) &&
+         extensionFits(name.substr(9));
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isHexDigit(char c) {
+  return isDigit(c) || (c >= 'A' && c <= 'F');
+}
 bool isSlotFile(const fs::path& path) {
-  return std::regex_match(path.filename().string(), std::regex("SAVE(TREE|VARS)\\.DAT"));
+  return slotNameWith(path, [](const std::string& ext) { return ext == "DAT"; });
 }
 bool isNewFile(const fs::path& path) {
-  return std::regex_match(path.filename().string(), std::regex("SAVE(TREE|VARS)\\.T[0-9A-F]{2}"));
+  return slotNameWith(path, [](const std::string& ext) {
+    return ext[0] == 'T' && isHexDigit(ext[1]) && isHexDigit(ext[2]);
+  });
 }
 bool isBackup(const fs::path& path) {
-  return std::regex_match(path.filename().string(),
-                          std::regex("SAVE(TREE|VARS)\\.(BAK|ORG|B[0-9]{2})"));
+  return slotNameWith(path, [](const std::string& ext) {
+    return ext == "BAK" || ext == "ORG" || (ext[0] == 'B' && isDigit(ext[1]) && isDigit(ext[2]));
+  });
 }
 
 // The protocol's steps in the order of the run's successful calls, a step that repeats at once

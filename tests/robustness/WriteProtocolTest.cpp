@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -217,6 +218,13 @@ HeldRun runWhileHeld(const RobustSlot& slot, store::SlotLock::Kind kind,
   std::thread run([&] { held.result = slot.run(arguments); });
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   held.changedMeanwhile = fixture::changedFiles(before, slot.snapshot());
+  // The waiting run's own lock link comes and goes as it tries (the node build makes it before
+  // it looks for the other run's flock): only the slot's files count.
+  const auto lockLink = std::remove_if(
+      held.changedMeanwhile.begin(), held.changedMeanwhile.end(), [](const std::string& name) {
+        return name.size() >= 8 && name.compare(name.size() - 8, 8, "SKRY.LCK") == 0;
+      });
+  held.changedMeanwhile.erase(lockLink, held.changedMeanwhile.end());
   other.release();
   run.join();
   return held;

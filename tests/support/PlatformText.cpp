@@ -53,48 +53,38 @@ std::string composed(const GameDirectory& game, std::string_view relative) {
   return path;
 }
 
-// skry names a file as it is spelled on disk where it resolves letter case and the file is there.
-bool onDisk(const std::filesystem::path& path) {
-  return !platform::fileNamesIgnoreCase() && std::filesystem::exists(path);
-}
-
-std::string lowerWhereCaseIsIgnored(std::string text) {
-  if (platform::fileNamesIgnoreCase()) {
-    for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string shownSaveTreePath(const GameDirectory& game, int slot) {
-  if (onDisk(game.saveTreePath(slot))) return game.saveTreePath(slot).string();
+  if (std::filesystem::exists(game.saveTreePath(slot))) return game.saveTreePath(slot).u8string();
   return composed(game, "save" + std::to_string(slot) + "/savetree.dat");
 }
 
 std::string shownSaveVarsPath(const GameDirectory& game, int slot) {
-  if (onDisk(game.saveVarsPath(slot))) return game.saveVarsPath(slot).string();
+  if (std::filesystem::exists(game.saveVarsPath(slot))) return game.saveVarsPath(slot).u8string();
   // Missing, it is named in the directory where SAVETREE.DAT was found.
-  if (onDisk(game.saveTreePath(slot))) return (game.slotDirectory(slot) / "savevars.dat").string();
+  if (std::filesystem::exists(game.saveTreePath(slot))) {
+    return (game.slotDirectory(slot) / "savevars.dat").u8string();
+  }
   return composed(game, "save" + std::to_string(slot) + "/savevars.dat");
 }
 
 std::string shownSpellsPath(const GameDirectory& game) {
-  if (onDisk(game.spellsPath())) return game.spellsPath().string();
+  if (std::filesystem::exists(game.spellsPath())) return game.spellsPath().u8string();
   return composed(game, "arena2/spells.std");
 }
 
 std::string snapshotKey(std::string relative) {
-  return lowerWhereCaseIsIgnored(std::move(relative));
+  return relative;
 }
 
 std::string madeName(std::string name) {
-  return lowerWhereCaseIsIgnored(std::move(name));
+  return name;
 }
 
 std::string shownPath(const GameDirectory& game, const std::filesystem::path& posixPath) {
-  if (!platform::fileNamesIgnoreCase()) return posixPath.string();
-  return composed(game, snapshotKey(posixPath.lexically_relative(game.root()).generic_string()));
+  if (platform::pathSeparator() == '/') return posixPath.u8string();
+  return composed(game, posixPath.lexically_relative(game.root()).generic_u8string());
 }
 
 }  // namespace fixture

@@ -27,26 +27,25 @@ std::string platformText(std::string_view text);
 std::string fromPlatformText(std::string_view bytes);
 
 // The paths that skry composes for the files of a game directory and names in its messages
-// (the slot line, error lines): the files' own spelling where skry resolves letter case
-// (POSIX) and the file exists; otherwise the lower-case names joined by the platform's
-// separator ("\\" on Windows, where the file system ignores case). A missing SAVEVARS.DAT is
-// named in the directory in which SAVETREE.DAT is found.
+// (the slot line, error lines), in UTF-8: the files' own spelling where the file exists;
+// otherwise the lower-case names joined by the platform's separator ("\\" on Windows). A
+// missing SAVEVARS.DAT is named in the directory in which SAVETREE.DAT is found.
 std::string shownSaveTreePath(const GameDirectory& game, int slot);
 std::string shownSaveVarsPath(const GameDirectory& game, int slot);
 std::string shownSpellsPath(const GameDirectory& game);
 
-/// A path relative to a snapshot's root as snapshotFiles keys it: as given where the file
-/// system heeds letter case, in lower case where it does not (files that skry creates or
-/// renames on Windows take the letter case of the names it composed).
+/// A path relative to a snapshot's root as snapshotFiles keys it: as given, on every platform
+/// (files that skry creates or renames take the letter case of the slot file's name, or of the
+/// entry that is there already, where the file system ignores case too).
 std::string snapshotKey(std::string relative);
 
 /// The name that a file skry makes beside the slot files has on disk, given as the game spells
-/// its files ("SAVETREE.B01"): as given where skry resolves letter case and composes the name
-/// from the slot file's own, in lower case where it uses the names as composed (Windows).
+/// its files ("SAVETREE.B01"): as given, on every platform, since skry composes it from the
+/// slot file's own name.
 std::string madeName(std::string name);
 
 /// The path that the POSIX build names for a file of the game directory (as the game spells
-/// it, "<root>/SAVE0/SAVETREE.BAK"), as this platform's build names it.
+/// it, "<root>/SAVE0/SAVETREE.BAK"), as this platform's build names it: with its separators.
 std::string shownPath(const GameDirectory& game, const std::filesystem::path& posixPath);
 
 }  // namespace fixture

@@ -239,7 +239,8 @@ FileSnapshot snapshotFiles(const std::filesystem::path& root) {
   FileSnapshot snapshot;
   for (auto it = std::filesystem::recursive_directory_iterator(root);
        it != std::filesystem::recursive_directory_iterator(); ++it) {
-    const std::string relative = snapshotKey(it->path().lexically_relative(root).generic_string());
+    const std::string relative =
+        snapshotKey(it->path().lexically_relative(root).generic_u8string());
     if (it->is_directory() && !it->is_symlink()) {
       snapshot[relative + "/"] = "";
     } else if (it->is_regular_file()) {

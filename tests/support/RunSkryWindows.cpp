@@ -1,6 +1,7 @@
-// runSkry for Windows (and Wine): CreateProcess with the child's standard output and error
-// stream in temporary files, which are read once it has ended. The POSIX version is in
-// RunSkry.cpp.
+// runSkry for Windows (and Wine): CreateProcessW with the child's standard output and error
+// stream in temporary files, which are read once it has ended. Arguments, the environment and
+// paths are UTF-8 here and reach the child in UTF-16, as a console's command line does. The
+// POSIX version is in RunSkry.cpp.
 #ifdef _WIN32
 #include "platform/WindowsHeaders.h"
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/Win32Path.h"
 #include "support/PlatformText.h"
 #include "support/RunSkry.h"
 
@@ -79,15 +81,15 @@ SECURITY_ATTRIBUTES inherited() {
 
 // An empty temporary file that goes away when its last handle is closed.
 HANDLE temporaryFile() {
-  char directory[MAX_PATH + 1];
-  char name[MAX_PATH + 1];
-  if (GetTempPathA(sizeof directory, directory) == 0) fail("GetTempPath");
-  if (GetTempFileNameA(directory, "skr", 0, name) == 0) fail("GetTempFileName");
+  wchar_t directory[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  if (GetTempPathW(MAX_PATH + 1, directory) == 0) fail("GetTempPath");
+  if (GetTempFileNameW(directory, L"skr", 0, name) == 0) fail("GetTempFileName");
   SECURITY_ATTRIBUTES attributes = inherited();
-  const HANDLE file = CreateFileA(
+  const HANDLE file = CreateFileW(
       name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       &attributes, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (file == INVALID_HANDLE_VALUE) fail("CreateFile " + std::string(name));
+  if (file == INVALID_HANDLE_VALUE) fail("CreateFile " + platform::utf8Of(name));
   return file;
 }
 
@@ -102,42 +104,47 @@ std::string readBack(HANDLE file) {
   return bytes;
 }
 
-// The environment block: NAME=value entries sorted by name without regard to case, each ended
-// by a zero, and one more zero at the end.
-std::string environmentBlock(const SkryInvocation& invocation) {
-  std::vector<std::string> entries;
+// The environment block in UTF-16: NAME=value entries sorted by name without regard to case,
+// each ended by a zero, and one more zero at the end.
+std::wstring environmentBlock(const SkryInvocation& invocation) {
+  std::vector<std::wstring> entries;
   for (const char* name : kPassedThrough) {
-    if (const char* value = std::getenv(name)) entries.push_back(std::string(name) + "=" + value);
+    if (const wchar_t* value = _wgetenv(platform::wideOf(name).c_str())) {
+      entries.push_back(platform::wideOf(name) + L"=" + value);
+    }
   }
-  if (invocation.skry) entries.push_back("SKRY=" + *invocation.skry);
-  for (const auto& [name, value] : invocation.environment) entries.push_back(name + "=" + value);
-  std::sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
-    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
+  if (invocation.skry) entries.push_back(platform::wideOf("SKRY=" + *invocation.skry));
+  for (const auto& [name, value] : invocation.environment) {
+    entries.push_back(platform::wideOf(name + "=" + value));
+  }
+  std::sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
+    return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
            CSTR_LESS_THAN;
   });
-  std::string block;
-  for (const std::string& entry : entries) block += entry + '\0';
-  block += '\0';
-  if (entries.empty()) block += '\0';
+  std::wstring block;
+  for (const std::wstring& entry : entries) block += entry + L'\0';
+  block += L'\0';
+  if (entries.empty()) block += L'\0';
   return block;
 }
 
 }  // namespace
 
 SkryResult runSkry(const SkryInvocation& invocation) {
-  const std::string program =
-      invocation.program.empty() ? std::string(SKRY_PATH) : invocation.program.string();
-  std::string commandLine = quoted(program);
+  const std::wstring program =
+      invocation.program.empty() ? platform::wideOf(SKRY_PATH) : invocation.program.wstring();
+  std::string commandLine = quoted(platform::utf8Of(program));
   for (const std::string& argument : invocation.arguments) commandLine += " " + quoted(argument);
-  std::string environment = environmentBlock(invocation);
-  const std::string directory = invocation.workingDirectory.string();
+  std::wstring wideCommandLine = platform::wideOf(commandLine);
+  std::wstring environment = environmentBlock(invocation);
+  const std::wstring directory = invocation.workingDirectory.wstring();
 
   SECURITY_ATTRIBUTES attributes = inherited();
-  const Handle input(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  const Handle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  &attributes, OPEN_EXISTING, 0, nullptr));
   if (input.get() == INVALID_HANDLE_VALUE) fail("opening NUL");
   const Handle output(invocation.outputFile
-                          ? CreateFileA(invocation.outputFile->string().c_str(),
+                          ? CreateFileW(invocation.outputFile->wstring().c_str(),
                                         invocation.outputReadOnly ? GENERIC_READ : GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
                                         invocation.outputReadOnly ? OPEN_EXISTING : CREATE_ALWAYS,
@@ -146,7 +153,7 @@ SkryResult runSkry(const SkryInvocation& invocation) {
   if (output.get() == INVALID_HANDLE_VALUE) fail("opening the output file");
   const Handle errors(invocation.combineStreams ? INVALID_HANDLE_VALUE : temporaryFile());
 
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input.get();
@@ -160,12 +167,14 @@ SkryResult runSkry(const SkryInvocation& invocation) {
   // Wine now and then refuses a start with ERROR_INTERNAL_ERROR while many processes come and
   // go; such a start is tried again (nothing has run yet, the output files are still empty).
   for (int attempt = 1;; ++attempt) {
-    if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                       environment.data(), directory.empty() ? nullptr : directory.c_str(),
-                       &startup, &process)) {
+    if (CreateProcessW(program.c_str(), wideCommandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                       directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
       break;
     }
-    if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 10) fail("CreateProcess " + program);
+    if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 10) {
+      fail("CreateProcess " + platform::utf8Of(program));
+    }
     Sleep(20 * attempt);
   }
   CloseHandle(process.hThread);

@@ -197,8 +197,8 @@ class GameDirectory {
   explicit GameDirectory(std::filesystem::path root, Letters letters = Letters::Upper);
 
   const std::filesystem::path& root() const { return root_; }
-  /// The root as the SKRY value.
-  std::string skry() const { return root_.string(); }
+  /// The root as the SKRY value (UTF-8, as skry takes it on every platform).
+  std::string skry() const { return root_.u8string(); }
 
   std::filesystem::path slotDirectory(int slot) const;
   std::filesystem::path saveTreePath(int slot) const;
