@@ -108,6 +108,7 @@ std::vector<std::string> wordsOf(const std::string& line, std::size_t count, std
 std::vector<FileIdentity> generationFiles(unsigned number,
                                           const std::vector<std::string>& slotFiles) {
   std::vector<FileIdentity> files;
+  files.reserve(slotFiles.size());
   for (const std::string& slotFile : slotFiles) {
     files.push_back(identityAt(generationPath(slotFile, number)));
   }
