@@ -599,6 +599,91 @@ test("the page shows the native output and edits byte for byte", async (t) => {
     assert.ok(await page.$('#backup-buttons [data-undo="02"]'));
   });
 
+  // ---- Items, edited from the listings ----
+  /** Types a new value into a field of the item form, over its current one. */
+  const setItemField = async (key, value) => {
+    await page.click("#item-field-" + key, { clickCount: 3 });
+    await page.keyboard.press("Backspace");
+    await page.type("#item-field-" + key, value);
+  };
+  /** Opens a listing's tab and clicks the Edit of one of its item lines. */
+  const editItem = async (tab, chunk) => {
+    await page.click("#tab-" + tab);
+    await page.waitForSelector("#panel-" + tab + " pre.output");
+    await idle(page);
+    await page.click("#panel-" + tab + ' [data-edit-item="' + chunk + '"]');
+    await page.waitForSelector("#item-form:not([hidden]) #item-field-value");
+    await idle(page);
+  };
+
+  await t.test("every item line of the listings has an Edit, beside the native text", async () => {
+    await openFolder(page, demo);
+    for (const [tab, option] of [["possessions", "-i"], ["items", "-I"]]) {
+      await page.click("#tab-" + tab);
+      await page.waitForSelector("#panel-" + tab + " pre.output");
+      await idle(page);
+      const native = cp437(runNative([option, "0"], demo).stdout);
+      assert.equal(await page.$eval("#panel-" + tab + " pre.output", (node) => node.textContent), native, option);
+      const chunks = await page.$$eval("#panel-" + tab + " [data-edit-item]", (nodes) => nodes.map((node) => node.dataset.editItem));
+      assert.deepEqual(chunks, native.split("\n").filter((line) => line.startsWith("Item ")).map((line) => line.split(/ +/)[1].replace(/\D+$/, "")));
+    }
+  });
+
+  await t.test("an item's uses edited from the page are the bytes of the native --item, the views made anew", async () => {
+    await editItem("possessions", "6");
+    assert.equal(await page.$eval('[role="tab"][aria-selected="true"]', (node) => node.id), "tab-edit");
+    assert.deepEqual(await page.$$eval("#item-fields [data-item-field]", (nodes) => nodes.map((node) => [node.dataset.itemField, node.value])), [
+      ["value", "95"],
+      ["uses", "640"],
+      ["maxUses", "800"],
+    ]);
+    await setItemField("uses", "800");
+    assert.equal((await clickForResult(page, '[data-preview="item"]')).kind, "preview");
+    const dryRun = runNative(["--dry-run", "--item", "0", "6", "uses", "800"], demo);
+    assert.equal(await page.$eval('#edit-result pre.output[data-command="skry --dry-run --item 0 6 uses 800"]', (node) => node.textContent), cp437(dryRun.stdout));
+    assert.equal(await page.evaluate(() => window.skryPage.state.pending.size), 0);
+    const result = await clickForResult(page, "#apply-item");
+    assert.equal(result.kind, "applied");
+    const edited = copyGame(fs.mkdtempSync(path.join(work, "native-item-")));
+    const native = runNative(["--item", "0", "6", "uses", "800"], edited);
+    assert.equal(native.status, 0);
+    assert.equal(await page.$eval('#edit-result pre.output[data-command="skry --item 0 6 uses 800"]', (node) => node.textContent), cp437(native.stdout));
+    const pending = await page.evaluate(() => window.skryPage.pendingFiles());
+    assert.ok(Buffer.from(pending["SAVE0/SAVETREE.DAT"]).equals(fs.readFileSync(path.join(edited, "SAVE0/SAVETREE.DAT"))));
+    assert.equal(await page.$eval("#item-field-uses", (node) => node.value), "800");
+    await page.click("#tab-possessions");
+    await page.waitForSelector("#panel-possessions pre.output");
+    assert.equal(await page.$eval("#panel-possessions pre.output", (node) => node.textContent), cp437(runNative(["-i", "0"], edited).stdout));
+  });
+
+  await t.test("a potion's value, its range checked in the form before anything runs", async () => {
+    await openFolder(page, demo);
+    await editItem("items", "12");
+    assert.deepEqual(await page.$$eval("#item-fields [data-item-field]", (nodes) => nodes.map((node) => node.dataset.itemField)), ["value"]);
+    for (const [typed, reason] of [
+      ["70000", /^Not run: Resale value: 70000 is outside 0 to 65535\.$/],
+      ["-1", /^Not run: Resale value: -1 is outside 0 to 65535\.$/],
+      ["1.5", /^Not run: Resale value: a whole number from 0 to 65535 is needed\.$/],
+    ]) {
+      await setItemField("value", typed);
+      const refused = await clickForResult(page, "#apply-item");
+      assert.equal(refused.kind, "refused", typed);
+      assert.match(refused.text, reason);
+      assert.match(await page.$eval("#item-field-value-error", (node) => node.textContent), /0 to 65535/);
+      assert.equal(await page.$("#edit-result pre.output"), null);
+    }
+    assert.equal(await page.evaluate(() => window.skryPage.state.pending.size), 0);
+    await setItemField("value", "100");
+    assert.equal((await clickForResult(page, "#apply-item")).kind, "applied");
+    const edited = copyGame(fs.mkdtempSync(path.join(work, "native-potion-")));
+    assert.equal(runNative(["--item", "0", "12", "value", "100"], edited).status, 0);
+    const pending = await page.evaluate(() => window.skryPage.pendingFiles());
+    assert.ok(Buffer.from(pending["SAVE0/SAVETREE.DAT"]).equals(fs.readFileSync(path.join(edited, "SAVE0/SAVETREE.DAT"))));
+    await page.click("#tab-items");
+    await page.waitForSelector("#panel-items pre.output");
+    assert.equal(await page.$eval("#panel-items pre.output", (node) => node.textContent), cp437(runNative(["-I", "0"], edited).stdout));
+  });
+
   await t.test("the sheet view's screenshot", async () => {
     await openFolder(page, demo);
     await page.setViewport({ width: 1366, height: 768 });
@@ -634,6 +719,13 @@ test("at a phone's size every tab fits, every button can be tapped and no text i
   await openEditTab(page);
   await clickForResult(page, '[data-action="-t"]');
   await openFieldGroups(page);
+  // The item form too, as an item line's Edit opens it.
+  await page.click("#tab-possessions");
+  await page.waitForSelector('#panel-possessions [data-edit-item="4"]');
+  await idle(page);
+  await page.click('#panel-possessions [data-edit-item="4"]');
+  await page.waitForSelector("#item-form:not([hidden]) #item-field-uses");
+  await idle(page);
 
   /** What does not fit on the tab: the page's width, buttons hidden under others, small text. */
   const problems = () =>
