@@ -619,8 +619,9 @@ function daggerNow(text) {
 }
 
 /**
- * The slot's backups as --backups lists them, with an Undo and a Preview for each. (The
- * history of each generation and a Redo belong here once the engine keeps them.)
+ * The slot's backups as --backups lists them, with an Undo and a Preview for each, and the
+ * history: what made each generation, as its line says after "before", with a step back
+ * (--undo) and a step forward (--redo) where the engine takes them.
  */
 async function prepareBackups() {
   const args = ["--backups", state.slot];
@@ -631,16 +632,33 @@ async function prepareBackups() {
     ? "The page keeps the newest " + KEPT_GENERATIONS + " generations in memory, each a whole copy of the slot: it let go of " +
       letGo.join(", ") + ". Those its edits made will not be saved; those of the game folder stay there."
     : "";
+  const pair = (label, attributes, edit) => {
+    const button = element("button", { type: "button", ...attributes, text: label });
+    button.addEventListener("click", () => act(() => runEdit(edit)));
+    const previewAttributes = Object.fromEntries(Object.entries(attributes).map(([name, value]) => [name.replace(/^data-/, "data-preview-"), value]));
+    const preview = element("button", { type: "button", class: "preview", ...previewAttributes, text: "Preview" });
+    preview.addEventListener("click", () => act(() => previewEdit(edit)));
+    return element("span", { class: "edit-pair" }, [button, preview]);
+  };
+  const steps = $("history-steps");
+  steps.textContent = "";
+  const usage = await usageRun();
+  if ((usage.text + usage.errors).includes("--redo")) {
+    steps.append(
+      pair("Undo: one edit back", { "data-step": "undo" }, ["--undo", state.slot]),
+      pair("Redo: one edit forward", { "data-step": "redo" }, ["--redo", state.slot]));
+  }
+  const history = $("history");
+  history.textContent = "";
   const buttons = $("backup-buttons");
   buttons.textContent = "";
-  for (const match of result.text.matchAll(/^-- ([0-9]{2}|ORG) /gm)) {
+  for (const match of result.text.matchAll(/^-- ([0-9]{2}|ORG) .*$/gm)) {
     const name = match[1];
-    const undo = element("button", { type: "button", "data-undo": name, text: "Undo to backup " + name });
-    undo.addEventListener("click", () => act(() => runEdit(["--undo", state.slot, name])));
-    const preview = element("button", { type: "button", class: "preview", "data-preview-undo": name, text: "Preview" });
-    preview.addEventListener("click", () => act(() => previewEdit(["--undo", state.slot, name])));
-    buttons.append(element("span", { class: "edit-pair" }, [undo, preview]));
+    const made = /before `(.*)`$/.exec(match[0]);
+    if (made) history.append(element("li", { "data-generation": name }, [name + ": the state before ", element("code", { text: made[1] })]));
+    buttons.append(pair("Undo to backup " + name, { "data-undo": name }, ["--undo", state.slot, name]));
   }
+  history.hidden = history.childElementCount === 0;
 }
 
 // ---- Items ----
