@@ -34,6 +34,7 @@ const state = {
   views: new Map(), // "slot view" -> the run shown in that view's panel
   tables: null, // the form's tables, from the engine
   usage: null, // the usage run (the field list and the guild groups come from it)
+  help: null, // the --help run (the long options the engine takes: --redo among them or not)
   form: null, // { slot, values } the edit form was made from
   pending: new Set(), // files written by edits and not saved yet
   removed: new Set(), // backups that edits removed (the oldest generations) and not saved yet
@@ -642,8 +643,8 @@ async function prepareBackups() {
   };
   const steps = $("history-steps");
   steps.textContent = "";
-  const usage = await usageRun();
-  if ((usage.text + usage.errors).includes("--redo")) {
+  if (!state.help) state.help = await run(["--help"]);
+  if (/^ +--redo /m.test(state.help.text)) {
     steps.append(
       pair("Undo: one edit back", { "data-step": "undo" }, ["--undo", state.slot]),
       pair("Redo: one edit forward", { "data-step": "redo" }, ["--redo", state.slot]));
