@@ -150,12 +150,21 @@ std::string describe(const Plan& plan, int status, const std::string& out, const
   return text;
 }
 
-// The slot directory holds the slot files and their backups (the newest, the first generation
-// and the oldest state), nothing else: no new file, journal or lock is left. A backup holds the
-// file as it was before the run (the sandbox is fresh, so no older backup exists).
+// The slot directory holds the slot files, their backups (the newest, the first generation
+// and the oldest state) and the history of the edit, nothing else: no new file, journal or lock is
+// left. A backup holds the file as it was before the run (the sandbox is fresh, so no older backup
+// exists).
 std::string checkSlotDirectory(const Plan& plan, const SlotState& after) {
   for (const auto& [name, bytes] : after.slotFiles) {
     const std::string name8 = upper(name);
+    // The history that an edit writes: its header, its last line, and no longer than it reads.
+    if (name8 == "SKRY.HIS") {
+      if (bytes.compare(0, 15, "skry history 1\n") != 0 || !endsWith(bytes, "\nend\n") ||
+          bytes.size() > (std::size_t(1) << 16)) {
+        return "SKRY.HIS is no history of the run's edit";
+      }
+      continue;
+    }
     const std::string stem = name8.substr(0, name8.find('.'));
     const std::string extension = name8.size() > stem.size() ? name8.substr(stem.size()) : "";
     const bool backup = extension == ".BAK" || extension == ".B01" || extension == ".ORG";

@@ -1,9 +1,12 @@
 #include "cli/Backups.h"
 
+#include <algorithm>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
 #include "cli/CommandLine.h"
+#include "cli/History.h"
 #include "cli/Run.h"
 #include "cli/SlotReader.h"
 #include "platform/Environment.h"
@@ -12,6 +15,7 @@
 #include "platform/Paths.h"
 #include "player/FactionSet.h"
 #include "sheet/SheetValues.h"
+#include "store/Generations.h"
 #include "store/SlotBackups.h"
 #include "store/SlotSession.h"
 #include "store/SlotWrite.h"
@@ -80,7 +84,8 @@ int findSlot(const commandline::Invocation& invocation, const platform::Environm
   return checkSaveTree(slot, errors);
 }
 
-void printBackupLine(const store::SlotBackup& backup, std::ostream& out) {
+void printBackupLine(const store::SlotBackup& backup, const store::SlotHistory& history,
+                     std::ostream& out) {
   std::string files;
   for (const std::string& file : backup.files) {
     if (file.empty()) continue;
@@ -94,21 +99,26 @@ void printBackupLine(const store::SlotBackup& backup, std::ostream& out) {
   out << "  ";
   putDateTime(out, store::backupTime(backup));
   out << "  ";
+  const store::SlotHistory::Generation* made =
+      backup.number != 0 ? history.generation(backup.number) : nullptr;
+  const std::string command =
+      made != nullptr && !made->command.empty() ? "  before `" + made->command + "`" : "";
   if (backup.files[0].empty()) {
-    out << "SAVEVARS.DAT only\n";
+    out << "SAVEVARS.DAT only" << command << '\n';
     return;
   }
   const std::string refused = store::backupFileRefusal(backup.files[0]);
   if (!refused.empty()) {
-    out << "cannot be read: " << refused << '\n';
+    out << "cannot be read: " << refused << command << '\n';
     return;
   }
   const SavedCharacter character = readCharacter(backup.files[0]);
   if (!character.read) {
-    out << "cannot be read: " << character.why << '\n';
+    out << "cannot be read: " << character.why << command << '\n';
     return;
   }
-  out << character.name << ", level " << character.level << ", " << character.gold << " gold\n";
+  out << character.name << ", level " << character.level << ", " << character.gold << " gold"
+      << command << '\n';
 }
 
 /// Why the faction reader refuses saveVars, or empty when it reads its records.
@@ -142,38 +152,50 @@ std::string unreadable(const store::SlotBackup& backup) {
 
 /// The backup that "--undo" puts back: the newest, or the one the invocation names, when it is
 /// there and can be read; null after the line that refuses it.
-const store::SlotBackup* chooseBackup(const std::vector<store::SlotBackup>& backups,
-                                      const commandline::Invocation& invocation, int slot,
-                                      std::ostream& out) {
+std::optional<store::SlotBackup> chooseBackup(const std::vector<store::SlotBackup>& backups,
+                                              const std::vector<std::string>& slotFiles,
+                                              const commandline::Invocation& invocation, int slot,
+                                              std::ostream& out) {
+  store::SlotBackup original;
   const store::SlotBackup* backup = nullptr;
   if (invocation.operands.empty()) {
     if (backups.empty()) {
       out << "skry: slot " << slot << " has no backups; nothing was changed.\n";
-      return nullptr;
+      return std::nullopt;
     }
     backup = &backups.front();
   } else {
     const std::string& name = invocation.operands[0];
     backup = store::findBackup(backups, name);
+    // The oldest state can be put back whenever it is there, also while --backups leaves it out
+    // as a second name of a generation or of the slot file.
+    if (backup == nullptr && platform::sameIgnoringAsciiCase(name, "ORG")) {
+      original = store::SlotBackup{"ORG", 0, std::vector<std::string>(slotFiles.size())};
+      for (std::size_t i = 0; i < slotFiles.size(); ++i) {
+        if (platform::pathExists(store::originalPath(slotFiles[i]))) {
+          original.files[i] = store::originalPath(slotFiles[i]);
+        }
+      }
+      if (!original.files[0].empty() || !original.files[1].empty()) backup = &original;
+    }
     if (backup == nullptr) {
       out << "skry: slot " << slot << " has no backup `" << name << "'; nothing was changed.\n";
-      return nullptr;
+      return std::nullopt;
     }
   }
   const std::string why = unreadable(*backup);
   if (!why.empty()) {
     out << "skry: backup " << backup->name << " of slot " << slot << " cannot be read (" << why
         << "); nothing was changed.\n";
-    return nullptr;
+    return std::nullopt;
   }
-  return backup;
+  return *backup;
 }
 
 /// The backup's files in place of the slot's, as one edit of the slot; 0, or 4 after a failure.
-int restore(const store::SlotBackup& backup, const std::string& directory,
+int restore(const store::SlotBackup& backup, store::SlotEdit& edit,
             const std::vector<std::string>& slotFiles, bool dryRun,
             const platform::ErrorReporter& errors) {
-  store::SlotEdit edit(directory, slotFiles);
   for (std::size_t i = 0; i < slotFiles.size(); ++i) {
     if (backup.files[i].empty()) continue;
     if (!edit.file(i).copyOf(backup.files[i], errors)) return 4;
@@ -198,22 +220,120 @@ int runBackups(Run& run, commandline::Invocation& invocation, RunMode&) {
   SaveSlot slot;
   if (const int status = findSlot(invocation, run.env(), errors, slot)) return status;
   const std::string directory = slotDirectoryOf(slot);
+  const std::vector<std::string> slotFiles = slotFilesOf(slot);
   store::SlotSession session;
-  if (const int status = session.open(directory, slotFilesOf(slot), false, directory, errors)) {
+  if (const int status = session.open(directory, slotFiles, false, directory, errors)) {
     return status;
   }
-  const std::vector<store::SlotBackup> backups = store::slotBackups(slotFilesOf(slot));
+  const std::vector<store::SlotBackup> backups = store::slotBackups(slotFiles);
+  store::SlotHistory history;
+  readHistory(history, directory, slotFiles, errors);
   if (backups.empty()) {
     out << "-- Slot " << slot.slot << " `" << directory << "' has no backups.\n";
   } else {
     out << "-- Backups of slot " << slot.slot << " `" << directory << "', newest first:\n";
-    for (const store::SlotBackup& backup : backups) printBackupLine(backup, out);
+    printBackupLine(store::SlotBackup{"now", 0, slotFiles}, history, out);
+    for (const store::SlotBackup& backup : backups) printBackupLine(backup, history, out);
   }
   out << "-- Done.\n";
   return 0;
 }
 
-int runUndo(Run& run, commandline::Invocation& invocation, RunMode& mode) {
+namespace {
+
+/// The state index of the history's chain, as a backup of the slot: for each slot file the
+/// first generation from index on that holds it (the later edits left it as it was until
+/// then); none where no generation does, and the file stays as it is.
+store::SlotBackup chainState(const store::SlotHistory& history, std::size_t index,
+                             const std::vector<store::SlotBackup>& backups) {
+  store::SlotBackup state{"", history.chainNumber(index), std::vector<std::string>(2)};
+  for (std::size_t file = 0; file < state.files.size(); ++file) {
+    for (std::size_t at = index; at < history.chainLength(); ++at) {
+      const unsigned number = history.chainNumber(at);
+      const auto found = std::find_if(
+          backups.begin(), backups.end(),
+          [number](const store::SlotBackup& backup) { return backup.number == number; });
+      if (found == backups.end() || found->files[file].empty()) continue;
+      state.files[file] = found->files[file];
+      break;
+    }
+  }
+  state.name = std::string(1, static_cast<char>('0' + state.number / 10)) +
+               static_cast<char>('0' + state.number % 10);
+  return state;
+}
+
+/// What a step of --undo or --redo does: the state it puts back and how the chain moves.
+struct Step {
+  store::SlotBackup state;
+  HistoryStep move;
+  bool keepsGeneration = false;
+  bool outsideChange = false;  // the slot's files are not what the history last recorded
+};
+
+/// The step back of "--undo SLOT"; false after the line that refuses it.
+bool stepBack(store::SlotHistory& history, const std::vector<store::SlotBackup>& backups,
+              const std::vector<std::string>& slotFiles, int slot, std::ostream& out, Step& step) {
+  std::vector<std::size_t>& chain = history.chain();
+  if (chain.empty()) {
+    // No history to step through: the newest generation, as a new start of one.
+    if (backups.empty() || backups.front().number == 0) {
+      out << "skry: slot " << slot << " has no backups; nothing was changed.\n";
+      return false;
+    }
+    history.addGeneration(backups.front().number, slotFiles, "", 0);
+    chain.assign(1, history.indexOf(backups.front().number));
+    history.at().reset();
+    step.move = HistoryStep{0, 1};
+    step.keepsGeneration = true;
+    step.state = chainState(history, 0, backups);
+    return true;
+  }
+  step.outsideChange = !history.filesAsRecorded(slotFiles);
+  const std::optional<std::size_t> at = history.at();
+  if (!step.outsideChange && at && *at == 0) {
+    out << "skry: slot " << slot << " has no earlier edit to undo; nothing was changed.\n";
+    return false;
+  }
+  std::size_t to = 0;
+  if (step.outsideChange) {
+    to = at ? *at : chain.size() - 1;
+    step.move.keepAfter = to + 1;
+    step.keepsGeneration = true;
+  } else if (!at) {
+    to = chain.size() - 1;
+    step.move.keepAfter = chain.size();
+    step.keepsGeneration = true;
+  } else {
+    to = *at - 1;
+  }
+  step.move.to = to;
+  step.state = chainState(history, to, backups);
+  return true;
+}
+
+/// The step forward of "--redo SLOT"; false after the line that refuses it.
+bool stepForward(store::SlotHistory& history, const std::vector<store::SlotBackup>& backups,
+                 const std::vector<std::string>& slotFiles, int slot, std::ostream& out,
+                 Step& step) {
+  const std::optional<std::size_t> at = history.at();
+  if (!at || *at + 1 >= history.chain().size()) {
+    out << "skry: slot " << slot << " has no undone edit to redo; nothing was changed.\n";
+    return false;
+  }
+  if (!history.filesAsRecorded(slotFiles)) {
+    out << "skry: the files of slot " << slot
+        << " changed since skry's last edit; there is nothing to redo, and nothing was "
+           "changed.\n";
+    return false;
+  }
+  step.move.to = *at + 1;
+  step.state = chainState(history, *at + 1, backups);
+  return true;
+}
+
+/// "--undo" and "--redo": the slot's lock, the backup or the step chosen, the commit.
+int runStep(Run& run, commandline::Invocation& invocation, RunMode& mode, bool forward) {
   std::ostream& out = run.out();
   const platform::ErrorReporter errors(out, run.err());
   SaveSlot slot;
@@ -227,10 +347,37 @@ int runUndo(Run& run, commandline::Invocation& invocation, RunMode& mode) {
     return status;
   }
   const std::vector<store::SlotBackup> backups = store::slotBackups(slotFiles);
-  const store::SlotBackup* backup = chooseBackup(backups, invocation, slot.slot, out);
-  if (backup == nullptr) return 1;
-  if (const int status = restore(*backup, directory, slotFiles, mode.dryRun, errors)) {
-    return status;
+  store::SlotHistory history;
+  readHistory(history, directory, slotFiles, errors);
+  Step step;
+  const store::SlotBackup* backup = &step.state;
+  if (!forward && !invocation.operands.empty()) {
+    std::optional<store::SlotBackup> chosen =
+        chooseBackup(backups, slotFiles, invocation, slot.slot, out);
+    if (!chosen) return 1;
+    step.state = std::move(*chosen);
+    step.keepsGeneration = true;
+  } else {
+    if (!(forward ? stepForward : stepBack)(history, backups, slotFiles, slot.slot, out, step)) {
+      return 1;
+    }
+    const std::string why = unreadable(*backup);
+    if (!why.empty()) {
+      out << "skry: backup " << backup->name << " of slot " << slot.slot << " cannot be read ("
+          << why << "); nothing was changed.\n";
+      return 1;
+    }
+  }
+  store::SlotEdit edit(directory, slotFiles);
+  unsigned kept = 0;
+  if (!mode.dryRun) {
+    recordEdit(edit, history, slotFiles, run.commandLine(), step.move, step.keepsGeneration, &kept);
+  }
+  if (const int status = restore(*backup, edit, slotFiles, mode.dryRun, errors)) return status;
+  if (step.outsideChange && kept != 0) {
+    out << "-- The files of slot " << slot.slot
+        << " changed since skry's last edit: kept them as backup " << kept / 10 << kept % 10
+        << ".\n";
   }
   for (std::size_t i = 0; i < slotFiles.size(); ++i) {
     if (backup->files[i].empty()) continue;
@@ -239,4 +386,14 @@ int runUndo(Run& run, commandline::Invocation& invocation, RunMode& mode) {
   }
   out << "-- Done.\n";
   return 0;
+}
+
+}  // namespace
+
+int runUndo(Run& run, commandline::Invocation& invocation, RunMode& mode) {
+  return runStep(run, invocation, mode, false);
+}
+
+int runRedo(Run& run, commandline::Invocation& invocation, RunMode& mode) {
+  return runStep(run, invocation, mode, true);
 }

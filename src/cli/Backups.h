@@ -16,3 +16,6 @@ int runBackups(Run& run, commandline::Invocation& invocation, RunMode& mode);
 /// 1, the slot untouched. A dry run does everything up to the commit and then drops it. The
 /// run edits once the slot is known.
 int runUndo(Run& run, commandline::Invocation& invocation, RunMode& mode);
+
+/// "--redo SLOT": steps forward again over the edit that the last --undo stepped back over.
+int runRedo(Run& run, commandline::Invocation& invocation, RunMode& mode);

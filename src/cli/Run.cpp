@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/CommandLine.h"
+#include "cli/History.h"
 #include "cli/SlotContext.h"
 #include "items/ItemListing.h"
 #include "platform/ErrorReport.h"
@@ -28,6 +29,7 @@ int Run::execute(int argc, char** argv) {
 int Run::execute(std::vector<std::string> arguments) {
   int status = 0;
   try {
+    commandLine_ = commandText(arguments);
     commandline::Invocation invocation =
         commandline::parse(std::move(arguments), commandSyntaxes());
     RunMode mode;
@@ -95,7 +97,8 @@ platform::Outcome closeOutputs(Outputs& outputs, const platform::ErrorReporter& 
 }
 
 /// The walk and what follows it, up to the "-- Done." line.
-int walkAndAct(const Command& command, Writes writes, SlotContext& context, bool dryRun) {
+int walkAndAct(const Command& command, Writes writes, SlotContext& context, bool dryRun,
+               const std::string& commandLine) {
   context.loadSpells();
   const platform::Outcome walked = context.walk(command.eachChunk);
   if (walked.ended()) return walked.status();
@@ -108,7 +111,7 @@ int walkAndAct(const Command& command, Writes writes, SlotContext& context, bool
   const platform::Outcome acted =
       command.afterWalk != nullptr ? command.afterWalk(context) : platform::Outcome::goOn();
   if (acted.ended()) return acted.status();
-  const platform::Outcome committed = context.commit(dryRun);
+  const platform::Outcome committed = context.commit(dryRun, commandLine);
   if (committed.ended()) return committed.status();
   const platform::Outcome closed = closeOutputs(context.outputs(), context.errors());
   if (closed.ended()) return closed.status();
@@ -137,7 +140,7 @@ int runOnSlot(Run& run, commandline::Invocation& invocation, RunMode& mode) {
   }
   SlotContext context(slot, invocation, writes, command.walk, run.out(), run.err(), outputs);
   try {
-    return walkAndAct(command, writes, context, mode.dryRun && mode.writes);
+    return walkAndAct(command, writes, context, mode.dryRun && mode.writes, run.commandLine());
   } catch (const std::bad_alloc&) {
     context.abandon();  // the slot files as they were
     throw;

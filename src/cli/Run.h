@@ -28,11 +28,14 @@ class Run {
   std::ostream& out() const { return out_; }
   std::ostream& err() const { return err_; }
   const platform::Environment& env() const { return env_; }
+  /// The command line as typed (commandText), as the slot's history records it.
+  const std::string& commandLine() const { return commandLine_; }
 
  private:
   std::ostream& out_;
   std::ostream& err_;
   const platform::Environment& env_;
+  std::string commandLine_;
 };
 
 /// The run of a command of the walk (Command::run): the slot line, the slot's lock, one walk of

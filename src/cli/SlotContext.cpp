@@ -1,5 +1,6 @@
 #include "cli/SlotContext.h"
 
+#include "cli/History.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -66,8 +67,15 @@ platform::Outcome SlotContext::editAfterWalk(platform::Outcome (*edit)(SlotConte
   return edited;
 }
 
-platform::Outcome SlotContext::commit(bool dryRun) {
+platform::Outcome SlotContext::commit(bool dryRun, const std::string& commandLine) {
   if (!writes_) return platform::Outcome::goOn();
+  const std::string directory = platform::directoryOf(slot_.saveTreePath);
+  const std::vector<std::string> slotFiles{slot_.saveTreePath, slot_.saveVarsPath};
+  store::SlotHistory history;
+  if (!dryRun) {
+    readHistory(history, directory, slotFiles, errors_);
+    recordEdit(edit_, history, slotFiles, commandLine, HistoryStep{}, true);
+  }
   switch (edit_.commit(errors_, dryRun)) {
     case store::SlotEdit::Outcome::Unchanged:
     case store::SlotEdit::Outcome::DryRun:

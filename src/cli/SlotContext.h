@@ -36,7 +36,8 @@ class SlotContext {
   platform::Outcome editAfterWalk(platform::Outcome (*edit)(SlotContext& context));
   /// Commits the edit of the slot's files together through the write protocol (nothing when no
   /// byte changed); with dryRun, everything but the commit. Nothing for a command that reads.
-  platform::Outcome commit(bool dryRun);
+  /// The commit records the edit in the slot's history as made by commandLine.
+  platform::Outcome commit(bool dryRun, const std::string& commandLine);
   /// After a failed allocation: the slot's files as they were.
   void abandon();
 

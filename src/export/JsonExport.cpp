@@ -5,6 +5,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -175,19 +176,10 @@ void writePlayerField(JsonWriter& w, const RecordView& record, const PlayerField
   }
 }
 
-/// What the sheet shows beyond the fields.
-void writeCharacter(JsonWriter& w, const PlayerRecord& player, bool originalClassSeen) {
+/// "skills" (every skill's number, name, level and second figure), then the primary, major and
+/// minor lists of skill numbers.
+void writeSkills(JsonWriter& w, const RecordView& record) {
   auto& json = w.json;
-  const RecordView record = player.view();
-  json.StartObject();
-  w.key("name");
-  w.text(characterName(record));
-  w.key("race");
-  w.name(raceText(record, originalClassSeen));
-  w.key("class");
-  w.text(characterClass(record));
-  w.key("level");
-  json.Uint(record.u8At(kLevelOffset));
   w.key("skills");
   json.StartArray();
   for (std::size_t skill = 0; skill < kSkillCount; ++skill) {
@@ -212,7 +204,19 @@ void writeCharacter(JsonWriter& w, const PlayerRecord& player, bool originalClas
     }
     json.EndArray();
   }
+}
 
+/// A dagger's "value" and the "figure" the sheet draws for it, in the object at hand.
+void writeDaggerValue(JsonWriter& w, std::int32_t value) {
+  w.key("value");
+  w.json.Int(value);
+  w.key("figure");
+  w.name(daggerFigure(value));
+}
+
+/// "difficultySum", "daggerInUse" and "calculatedDagger" (with its distance from the one in use).
+void writeDaggers(JsonWriter& w, const PlayerRecord& player, const RecordView& record) {
+  auto& json = w.json;
   std::int32_t sum = kDifficultySumStart;
   applyAdvantageWeights(record, sum);
   const std::int32_t inUse = record.s32At(kDaggerOffset);
@@ -222,32 +226,49 @@ void writeCharacter(JsonWriter& w, const PlayerRecord& player, bool originalClas
   json.Int(sum);
   w.key("daggerInUse");
   json.StartObject();
-  w.key("value");
-  json.Int(inUse);
-  w.key("figure");
-  w.name(daggerFigure(inUse));
+  writeDaggerValue(w, inUse);
   json.EndObject();
   w.key("calculatedDagger");
   json.StartObject();
-  w.key("value");
-  json.Int(calculated);
-  w.key("figure");
-  w.name(daggerFigure(calculated));
+  writeDaggerValue(w, calculated);
   w.key("delta");
   json.Int64(static_cast<std::int64_t>(inUse) - calculated);
   json.EndObject();
+}
+
+/// "nextLevel": the level and the skill increases it needs, or null at the last level.
+void writeNextLevel(JsonWriter& w, const PlayerRecord& player, const RecordView& record) {
+  auto& json = w.json;
   w.key("nextLevel");
   const std::int16_t needed = player.skillIncreasesNeeded();
   if (needed < 0) {
     json.Null();
-  } else {
-    json.StartObject();
-    w.key("level");
-    json.Int(record.s8At(kLevelOffset) + 1);
-    w.key("skillIncreases");
-    json.Int(needed);
-    json.EndObject();
+    return;
   }
+  json.StartObject();
+  w.key("level");
+  json.Int(record.s8At(kLevelOffset) + 1);
+  w.key("skillIncreases");
+  json.Int(needed);
+  json.EndObject();
+}
+
+/// What the sheet shows beyond the fields.
+void writeCharacter(JsonWriter& w, const PlayerRecord& player, bool originalClassSeen) {
+  auto& json = w.json;
+  const RecordView record = player.view();
+  json.StartObject();
+  w.key("name");
+  w.text(characterName(record));
+  w.key("race");
+  w.name(raceText(record, originalClassSeen));
+  w.key("class");
+  w.text(characterClass(record));
+  w.key("level");
+  json.Uint(record.u8At(kLevelOffset));
+  writeSkills(w, record);
+  writeDaggers(w, player, record);
+  writeNextLevel(w, player, record);
   json.EndObject();
 }
 
@@ -293,26 +314,24 @@ void JsonExport::beginItems() {
   writer_->json.StartArray();
 }
 
-void JsonExport::item(const RecordView& record, const WalkState& walk, const RecordView* player,
-                      const SpellTable& spells) {
-  JsonWriter& w = *writer_;
-  auto& json = w.json;
-  const bool potion = isPotion(record);
-  const std::string markers = markerField(record, player);
-  const auto marked = [&](char marker) { return markers.find(marker) != std::string::npos; };
-  const std::uint16_t group = record.u16At(ItemField::kGroup);
+namespace {
 
-  json.StartObject();
-  writeChunkHeader(w, record, walk);
-  w.key("kind");
-  w.name(potion ? "potion" : "item");
+/// "container": the container the walk is in, by its ID and category.
+void writeContainer(JsonWriter& w, const WalkState& walk) {
   w.key("container");
-  json.StartObject();
+  w.json.StartObject();
   w.key("id");
-  json.Uint(walk.currentContainer);
+  w.json.Uint(walk.currentContainer);
   w.key("category");
   w.name(categoryName(containerCategory(walk, walk.currentContainer)));
-  json.EndObject();
+  w.json.EndObject();
+}
+
+/// "name" to "value": what the item listing shows of an item or potion, null where a potion or
+/// an item of its group shows nothing.
+void writeItemFigures(JsonWriter& w, const RecordView& record, bool potion) {
+  auto& json = w.json;
+  const std::uint16_t group = record.u16At(ItemField::kGroup);
   w.key("name");
   w.text(record.textAt(potion ? PotionField::kName : ItemField::kName));
   w.key("description");
@@ -330,24 +349,24 @@ void JsonExport::item(const RecordView& record, const WalkState& walk, const Rec
   showsUses(record) ? json.Uint(record.u16At(ItemField::kMaxUses)) : json.Null();
   w.key("value");
   json.Uint(resaleValue(record));
+}
+
+/// "enchanted", "quest", "equipped" and "marked": the listing's markers, as booleans.
+void writeMarkers(JsonWriter& w, const std::string& markers) {
+  const auto marked = [&](char marker) { return markers.find(marker) != std::string::npos; };
   w.key("enchanted");
-  json.Bool(marked('+'));
+  w.json.Bool(marked('+'));
   w.key("quest");
-  json.Bool(marked('-'));
+  w.json.Bool(marked('-'));
   w.key("equipped");
-  json.Bool(marked('*'));
+  w.json.Bool(marked('*'));
   w.key("marked");
-  json.Bool(marked('!'));
-  w.key("questFile");
-  if (const std::optional<std::string_view> file = questFileName(record)) {
-    w.text(*file);
-  } else {
-    json.Null();
-  }
-  w.key("possession");
-  json.Bool(isPossession(walk, false, record));
-  w.key("unlisted");
-  json.Bool(isUnlisted(record));
+  w.json.Bool(marked('!'));
+}
+
+/// "effects": a potion's spell codes, each with its name in the spell table; empty for an item.
+void writeEffects(JsonWriter& w, const RecordView& record, bool potion, const SpellTable& spells) {
+  auto& json = w.json;
   w.key("effects");
   json.StartArray();
   if (potion) {
@@ -361,6 +380,35 @@ void JsonExport::item(const RecordView& record, const WalkState& walk, const Rec
     }
   }
   json.EndArray();
+}
+
+}  // namespace
+
+void JsonExport::item(const RecordView& record, const WalkState& walk, const RecordView* player,
+                      const SpellTable& spells) {
+  JsonWriter& w = *writer_;
+  auto& json = w.json;
+  const bool potion = isPotion(record);
+  const std::string markers = markerField(record, player);
+
+  json.StartObject();
+  writeChunkHeader(w, record, walk);
+  w.key("kind");
+  w.name(potion ? "potion" : "item");
+  writeContainer(w, walk);
+  writeItemFigures(w, record, potion);
+  writeMarkers(w, markers);
+  w.key("questFile");
+  if (const std::optional<std::string_view> file = questFileName(record)) {
+    w.text(*file);
+  } else {
+    json.Null();
+  }
+  w.key("possession");
+  json.Bool(isPossession(walk, false, record));
+  w.key("unlisted");
+  json.Bool(isUnlisted(record));
+  writeEffects(w, record, potion, spells);
   json.EndObject();
 }
 
@@ -384,13 +432,11 @@ void JsonExport::spell(const RecordView& record, const WalkState& walk) {
   json.EndObject();
 }
 
-void JsonExport::end(const RecordStore& images, const RecordStore& memberships,
-                     const FactionLookups& lookups, const BankAccounts* accounts,
-                     const PlayerRecord* player) {
-  JsonWriter& w = *writer_;
-  auto& json = w.json;
-  json.EndArray();
+namespace {
 
+/// "quests": each quest image's number and name, newest first.
+void writeQuests(JsonWriter& w, const RecordStore& images) {
+  auto& json = w.json;
   w.key("quests");
   json.StartArray();
   images.newestFirst([&](const KeptRecord& image) {
@@ -403,72 +449,99 @@ void JsonExport::end(const RecordStore& images, const RecordStore& memberships,
     return true;
   });
   json.EndArray();
+}
 
-  w.key("guilds");
-  json.StartArray();
-  std::vector<const FactionRecord*> factions;
-  memberships.newestFirst([&](const KeptRecord& membership) {
-    const RecordView& record = membership.view;
-    const std::int16_t rank = membershipRank(record);
-    const std::int16_t factionId = record.s16At(kMembershipFactionOffset);
-    json.StartObject();
-    w.key("factionId");
-    json.Int(factionId);
-    w.key("rank");
-    json.Int(rank);
-    const auto looked = lookups.find(factionId);
-    const std::optional<FactionRecord>* found = looked == lookups.end() ? nullptr : &looked->second;
-    if (found != nullptr && *found) {
-      const RecordView faction = factionView(**found);
-      const std::int8_t type = faction.s8At(kFactionGuildTypeOffset);
-      const int group = guildGroupOf(type);
-      w.key("name");
-      w.text(faction.textAt(kFactionNameOffset));
-      w.key("guildType");
-      json.Int(type);
-      w.key("title");
-      w.name(rankTitle(type, rank));
-      w.key("group");
-      group < 0 ? json.Null() : w.name(std::string_view(kGroupLetters + group, 1));
-      bool seen = false;
-      for (const FactionRecord* kept : factions) {
-        seen =
-            seen || factionView(*kept).s16At(kFactionIdOffset) == faction.s16At(kFactionIdOffset);
-      }
-      if (!seen) factions.push_back(&**found);
-    } else {
-      for (const char* key : {"name", "guildType", "title", "group"}) {
-        w.key(key);
-        json.Null();
-      }
+/// The faction record in factions once, under the first membership that names its ID.
+void keepFaction(std::vector<const FactionRecord*>& factions, const FactionRecord& faction) {
+  const std::int16_t id = factionView(faction).s16At(kFactionIdOffset);
+  const bool seen = std::any_of(factions.begin(), factions.end(), [&](const FactionRecord* kept) {
+    return factionView(*kept).s16At(kFactionIdOffset) == id;
+  });
+  if (!seen) factions.push_back(&faction);
+}
+
+/// A membership's "name", "guildType", "title" and "group", from its faction record.
+void writeGuildOfFaction(JsonWriter& w, const RecordView& faction, std::int16_t rank) {
+  auto& json = w.json;
+  const std::int8_t type = faction.s8At(kFactionGuildTypeOffset);
+  const int group = guildGroupOf(type);
+  w.key("name");
+  w.text(faction.textAt(kFactionNameOffset));
+  w.key("guildType");
+  json.Int(type);
+  w.key("title");
+  w.name(rankTitle(type, rank));
+  w.key("group");
+  group < 0 ? json.Null() : w.name(std::string_view(kGroupLetters + group, 1));
+}
+
+/// One membership: its faction ID and rank, then what its faction record says (all null when
+/// the faction has no record). The record joins factions for "factions".
+void writeMembership(JsonWriter& w, const RecordView& record, const FactionLookups& lookups,
+                     std::vector<const FactionRecord*>& factions) {
+  auto& json = w.json;
+  const std::int16_t rank = membershipRank(record);
+  const std::int16_t factionId = record.s16At(kMembershipFactionOffset);
+  json.StartObject();
+  w.key("factionId");
+  json.Int(factionId);
+  w.key("rank");
+  json.Int(rank);
+  const auto looked = lookups.find(factionId);
+  const std::optional<FactionRecord>* found = looked == lookups.end() ? nullptr : &looked->second;
+  if (found != nullptr && *found) {
+    writeGuildOfFaction(w, factionView(**found), rank);
+    keepFaction(factions, **found);
+  } else {
+    for (const char* key : {"name", "guildType", "title", "group"}) {
+      w.key(key);
+      json.Null();
     }
-    json.EndObject();
+  }
+  json.EndObject();
+}
+
+/// "guilds": each membership, newest first; factions gains their faction records.
+void writeGuilds(JsonWriter& w, const RecordStore& memberships, const FactionLookups& lookups,
+                 std::vector<const FactionRecord*>& factions) {
+  w.key("guilds");
+  w.json.StartArray();
+  memberships.newestFirst([&](const KeptRecord& membership) {
+    writeMembership(w, membership.view, lookups, factions);
     return true;
   });
-  json.EndArray();
+  w.json.EndArray();
+}
 
+/// "bank": each region's account that the sheet shows, or null without the accounts.
+void writeBank(JsonWriter& w, const BankAccounts* accounts) {
+  auto& json = w.json;
   w.key("bank");
   if (accounts == nullptr) {
     json.Null();
-  } else {
-    json.StartArray();
-    for (std::size_t region = 0; region < kRegionCount; ++region) {
-      const BankAccount account = bankAccount(*accounts, region);
-      if (!account.shown()) continue;
-      json.StartObject();
-      w.key("region");
-      json.Uint(static_cast<unsigned>(region));
-      w.key("name");
-      w.name(regionName(region));
-      w.key("balance");
-      json.Int(account.balance);
-      w.key("loan");
-      json.Int(account.loan);
-      json.EndObject();
-    }
-    json.EndArray();
+    return;
   }
+  json.StartArray();
+  for (std::size_t region = 0; region < kRegionCount; ++region) {
+    const BankAccount account = bankAccount(*accounts, region);
+    if (!account.shown()) continue;
+    json.StartObject();
+    w.key("region");
+    json.Uint(static_cast<unsigned>(region));
+    w.key("name");
+    w.name(regionName(region));
+    w.key("balance");
+    json.Int(account.balance);
+    w.key("loan");
+    json.Int(account.loan);
+    json.EndObject();
+  }
+  json.EndArray();
+}
 
+/// "home" and "ship", each null when the player has none (or there is no player record).
+void writeHomeAndShip(JsonWriter& w, const PlayerRecord* player) {
+  auto& json = w.json;
   const std::optional<Home> home = player ? homeOf(player->view()) : std::nullopt;
   w.key("home");
   if (home) {
@@ -484,7 +557,11 @@ void JsonExport::end(const RecordStore& images, const RecordStore& memberships,
   const std::optional<Ship> ship = player ? shipOf(player->view()) : std::nullopt;
   w.key("ship");
   ship ? w.name(shipName(*ship)) : json.Null();
+}
 
+/// "factions": the faction records of the memberships, each once, in the order first met.
+void writeFactions(JsonWriter& w, const std::vector<const FactionRecord*>& factions) {
+  auto& json = w.json;
   w.key("factions");
   json.StartArray();
   for (const FactionRecord* faction : factions) {
@@ -499,7 +576,22 @@ void JsonExport::end(const RecordStore& images, const RecordStore& memberships,
     json.EndObject();
   }
   json.EndArray();
-  json.EndObject();
+}
+
+}  // namespace
+
+void JsonExport::end(const RecordStore& images, const RecordStore& memberships,
+                     const FactionLookups& lookups, const BankAccounts* accounts,
+                     const PlayerRecord* player) {
+  JsonWriter& w = *writer_;
+  w.json.EndArray();
+  writeQuests(w, images);
+  std::vector<const FactionRecord*> factions;
+  writeGuilds(w, memberships, lookups, factions);
+  writeBank(w, accounts);
+  writeHomeAndShip(w, player);
+  writeFactions(w, factions);
+  w.json.EndObject();
   w.stream.Put('\n');
   w.stream.Flush();
 }

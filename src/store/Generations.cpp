@@ -354,6 +354,7 @@ bool GenerationKeeper::keep(const std::vector<std::size_t>& changed,
     takeBack();
     return false;
   }
+  number_ = number;
   for (const std::size_t file : changed) {
     const std::string& slotFile = slotFiles_[file];
     const std::vector<unsigned> numbers = generationNumbers(slotFile);

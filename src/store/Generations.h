@@ -93,6 +93,8 @@ class GenerationKeeper {
     std::string original;
   };
   const std::vector<Original>& originals() const { return originals_; }
+  /// The number of the generation that keep made.
+  unsigned number() const { return number_; }
 
   /// After a commit that failed: removes the generation, and the oldest states, that keep made
   /// and gives SAVETREE.BAK back the state it held.
@@ -133,6 +135,7 @@ class GenerationKeeper {
   std::vector<Made> made_;
   std::vector<std::string> madeOriginals_;  // second names of changed files
   std::vector<Original> originals_;
+  unsigned number_ = 0;
 };
 
 /// Gives the file existing the name name in one step, replacing what name held: a hard link

@@ -170,10 +170,30 @@ struct Rename {
 // the commit was cut. A commit that is a slot's first also names the .ORG of a file that it
 // leaves alone, which its new file becomes while there is none. False for any other journal:
 // nothing that it names is to be touched.
-bool renamesOf(const std::vector<JournalEntry>& entries, const std::vector<std::string>& slotFiles,
-               std::vector<Rename>& renames) {
+bool renamesOf(const std::vector<JournalEntry>& entries, const std::string& directory,
+               const std::vector<std::string>& slotFiles, std::vector<Rename>& renames) {
   std::set<std::size_t> named;
   for (const JournalEntry& entry : entries) {
+    // The history is the slot directory's own file, which may not be there yet.
+    if (sameFileName(entry.slotFile, kHistoryFileName)) {
+      const std::string history = joinPath(directory, kHistoryFileName);
+      FileStatus status;
+      if (!entry.directory.empty() || !named.insert(2 * slotFiles.size()).second ||
+          !isTemporaryOf(entry.temporary, kHistoryFileName)) {
+        return false;
+      }
+      Rename rename{history, joinPath(directory, entry.temporary), history, false, false};
+      errno = 0;
+      if (statusOf(rename.temporary, status)) {
+        if (!status.regular || status.size == 0) return false;
+        rename.pending = true;
+      } else if (errno != ENOENT) {
+        return false;
+      }
+      if (!rename.pending && !renames.empty() && renames.back().pending) return false;
+      renames.push_back(rename);
+      continue;
+    }
     std::size_t index = 0;
     while (index < 2 * slotFiles.size() &&
            !sameFileName(entry.slotFile,
@@ -231,9 +251,16 @@ bool isLeftFile(const std::string& path) {
 }
 
 // The new files an interrupted run left in the slot's directories.
-std::vector<std::string> staleFiles(const std::vector<std::string>& slotFiles) {
+std::vector<std::string> staleFiles(const std::string& directory,
+                                    const std::vector<std::string>& slotFiles) {
   std::vector<std::string> stale;
   std::set<std::string> seen;
+  for (const std::string& entry : directoryEntries(directory)) {
+    const std::string path = joinPath(directory, entry);
+    if (isTemporaryOf(entry, kHistoryFileName) && isLeftFile(path) && seen.insert(path).second) {
+      stale.push_back(path);
+    }
+  }
   for (const NamePlace& place : namePlaces(slotFiles)) {
     for (const std::string& entry : directoryEntries(place.directory)) {
       const std::string path = joinPath(place.directory, entry);
@@ -661,6 +688,17 @@ struct SlotEdit::Plan {
   std::set<std::string> directories;
   std::vector<PreparedPath> temporaries;
   std::vector<PreparedPath> renamedTo;
+  std::string historyTemporary;    // the history's new file, renamed last
+  bool historyHandedOver = false;  // from the renames on, the commit or recovery owns it
+
+  ~Plan() {
+    // A commit cut before its renames (a failed allocation) leaves no new history behind.
+    if (historyTemporary.empty() || historyHandedOver) return;
+    try {
+      (void)removeName(historyTemporary);
+    } catch (const std::bad_alloc&) {
+    }
+  }
 };
 
 namespace {
@@ -702,7 +740,7 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
   for (std::size_t i = 0; i < files_.size(); ++i) {
     if (files_[i]->changed()) plan.changed.push_back(i);
   }
-  if (plan.changed.empty()) {
+  if (plan.changed.empty() && !(history_ && historyAlways_)) {
     abandon();
     return Outcome::Unchanged;
   }
@@ -725,6 +763,7 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
     abandon();
     return Outcome::Failed;
   }
+  plan.historyHandedOver = true;
   const Outcome renamed = rename(plan, errors);
   if (renamed != Outcome::Committed) return renamed;
   return makeDurable(plan, errors);
@@ -734,10 +773,18 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
 bool SlotEdit::prepare(Plan& plan, const ErrorReporter& errors) {
   plan.targets.assign(files_.size(), std::string());
   for (const std::size_t i : plan.changed) plan.targets[i] = files_[i]->target();
-  if (!plan.generations.keep(plan.changed, plan.targets, errors)) return false;
+  if (keepsGeneration_ && !plan.changed.empty() &&
+      !plan.generations.keep(plan.changed, plan.targets, errors)) {
+    return false;
+  }
   // The new .ORG files of the files the edit leaves alone are renamed with the edit's own.
   plan.originals = plan.generations.originals();
-  const std::size_t renames = plan.changed.size() + plan.originals.size();
+  if (history_ && !writeHistory(plan, errors)) {
+    plan.generations.takeBack();
+    return false;
+  }
+  const std::size_t renames =
+      plan.changed.size() + plan.originals.size() + (plan.historyTemporary.empty() ? 0 : 1);
   plan.journaled = renames > 1;
   plan.directories.insert(directory_);
   plan.temporaries.reserve(renames);
@@ -751,7 +798,42 @@ bool SlotEdit::prepare(Plan& plan, const ErrorReporter& errors) {
     plan.temporaries.emplace_back(original.temporary);
     plan.renamedTo.emplace_back(original.original);
   }
+  if (!plan.historyTemporary.empty()) {
+    plan.temporaries.emplace_back(plan.historyTemporary);
+    plan.renamedTo.emplace_back(joinPath(directory_, kHistoryFileName));
+  }
   return true;
+}
+
+bool SlotEdit::writeHistory(Plan& plan, const ErrorReporter& errors) {
+  std::vector<FileStatus> after(files_.size());
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    std::string target;
+    const std::string& path = files_[i]->changed() ? files_[i]->temporary() : files_[i]->slotFile();
+    if (!resolvedPath(path, target) || !statusOf(target, after[i])) after[i] = FileStatus{};
+  }
+  const std::string text = history_(plan.generations.number(), after);
+  const std::string path = joinPath(directory_, kHistoryFileName);
+  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+    // Named in the plan before it is made, so that a failed allocation from here on removes it.
+    plan.historyTemporary = temporaryBeside(path);
+    BinaryFile file;
+    errno = 0;
+    if (!file.open(plan.historyTemporary, BinaryFile::Mode::CreateNew)) {
+      plan.historyTemporary.clear();
+      if (errno == EEXIST) continue;
+      break;
+    }
+    if (file.write(text.data(), text.size()) && file.sync() && file.close()) return true;
+    const int error = errno;
+    (void)file.close();
+    (void)removeName(plan.historyTemporary);
+    plan.historyTemporary.clear();
+    errno = error;
+    break;
+  }
+  errors.reportError(path);
+  return false;
 }
 
 bool SlotEdit::writeJournal(const Plan& plan, const ErrorReporter& errors) {
@@ -762,6 +844,9 @@ bool SlotEdit::writeJournal(const Plan& plan, const ErrorReporter& errors) {
   }
   for (const GenerationKeeper::Original& original : plan.originals) {
     entries.push_back({fileNameOf(original.original), fileNameOf(original.temporary), ""});
+  }
+  if (!plan.historyTemporary.empty()) {
+    entries.push_back({kHistoryFileName, fileNameOf(plan.historyTemporary), ""});
   }
   const std::string text = journalText(entries);
   const std::string& path = plan.journal.path();
@@ -842,7 +927,7 @@ SlotEdit::Outcome SlotEdit::makeDurable(Plan& plan, const ErrorReporter& errors)
 
 bool recoveryNeeded(const std::string& directory, const std::vector<std::string>& slotFiles) {
   FileStatus status;
-  return statusOf(journalPath(directory), status) || !staleFiles(slotFiles).empty();
+  return statusOf(journalPath(directory), status) || !staleFiles(directory, slotFiles).empty();
 }
 
 namespace {
@@ -898,7 +983,7 @@ Recovery finishJournal(const std::string& directory, const std::vector<std::stri
   if (isGenerationRecord(text)) {
     return finishGenerations(directory, slotFiles, text, pruned, errors);
   }
-  if (read == JournalText::Whole && !renamesOf(entries, slotFiles, renames)) {
+  if (read == JournalText::Whole && !renamesOf(entries, directory, slotFiles, renames)) {
     read = JournalText::Foreign;
   }
   if (read == JournalText::Foreign) {
@@ -951,7 +1036,7 @@ Recovery recoverSlot(const std::string& directory, const std::vector<std::string
   Recovery recovery = finishJournal(directory, slotFiles, pruned, errors);
   // A journal set aside leaves everything else as it is for this run.
   if (recovery == Recovery::Failed || recovery == Recovery::SetAside) return recovery;
-  const std::vector<std::string> stale = staleFiles(slotFiles);
+  const std::vector<std::string> stale = staleFiles(directory, slotFiles);
   if (!stale.empty() && recovery == Recovery::Nothing) recovery = Recovery::RolledBack;
   if (recovery == Recovery::RolledBack) dropBackupsOfLiveFiles(slotFiles);
   for (const std::string& path : stale) {

@@ -196,8 +196,25 @@ class SlotEdit {
   /// Removes every new file made and lets go of the slot files.
   void abandon();
 
+  /// The slot's history (SKRY.HIS in its directory) as the commit leaves it, written as a new
+  /// file of this edit and renamed in its journal with the slot files: text is given the
+  /// number of the generation that the commit made (0 for none) and the slot files as they are
+  /// after it (their new files, or themselves), and gives the history's text.
+  using HistoryText =
+      std::function<std::string(unsigned generation, const std::vector<FileStatus>& after)>;
+  /// keepsGeneration false: the state that the edit replaces is one a generation holds
+  /// already, and no generation is made of it. always: the history is written even when no
+  /// slot file changed.
+  void recordHistory(HistoryText text, bool keepsGeneration = true, bool always = false) {
+    history_ = std::move(text);
+    keepsGeneration_ = keepsGeneration;
+    historyAlways_ = always;
+  }
+
  private:
   struct Plan;
+  /// Writes the history's new file beside SKRY.HIS, synced; false (reported) when that fails.
+  bool writeHistory(Plan& plan, const ErrorReporter& errors);
   bool prepare(Plan& plan, const ErrorReporter& errors);
   bool writeJournal(const Plan& plan, const ErrorReporter& errors);
   Outcome rename(Plan& plan, const ErrorReporter& errors);
@@ -206,6 +223,9 @@ class SlotEdit {
   std::string directory_;
   std::vector<std::string> slotFiles_;
   std::vector<std::unique_ptr<StagedFile>> files_;
+  HistoryText history_;
+  bool keepsGeneration_ = true;
+  bool historyAlways_ = false;
 };
 
 /// What the start of a run found of an earlier run on the slot.

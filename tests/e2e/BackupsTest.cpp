@@ -2,7 +2,10 @@
 // holds, --undo puts one back as an edit of its own.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include <utime.h>
 #endif
 
+#include "platform/FileSystem.h"
 #include "support/GameRun.h"
 #include "support/PlatformText.h"
 #include "support/RunSkry.h"
@@ -53,6 +57,7 @@ class BackupsTest : public ::testing::Test {
   BackupsTest() {
     game().writeSaveTree(0, treeOf("Aldric Vane", 5, 900));
     game().writeSaveVars(0, varsOf(5));
+    setModified(slotFile("SAVETREE.DAT"), kTenOClock + 6 * 3600);
   }
 
   GameDirectory& game() { return run_.game(); }
@@ -67,6 +72,20 @@ class BackupsTest : public ::testing::Test {
     // A run that waits for a FIFO's writer is ended, and fails.
     invocation.timeoutSeconds = 20;
     return run_.run(arguments, invocation);
+  }
+  /// A file's modification time as --backups shows it (in UTC, as the runs have it).
+  std::string timeOf(const fs::path& path) {
+    platform::FileStatus status;
+    EXPECT_TRUE(platform::statusOf(path.string(), status)) << path;
+    const std::time_t seconds = static_cast<std::time_t>(status.modifiedSeconds);
+    char time[32] = "";
+    std::strftime(time, sizeof time, "%Y-%m-%d %H:%M:%S", std::gmtime(&seconds));
+    return time;
+  }
+  /// The first line of a listing: the slot files as they are, at SAVETREE.DAT's time.
+  std::string nowLine(const std::string& character) {
+    return "-- now  " + madeName("SAVETREE.DAT") + " " + madeName("SAVEVARS.DAT") + "  " +
+           timeOf(game().saveTreePath(0)) + "  " + character + "\n";
   }
   std::string directory() { return shownPath(game(), game().root() / "SAVE0"); }
   std::string shownFile(const std::string& name) {
@@ -90,8 +109,8 @@ TEST_F(BackupsTest, ListsEveryGenerationNewestFirstWithTheCharacterItHolds) {
   const SkryResult result = run({"--backups", "0"});
   EXPECT_EQ(0, result.status);
   EXPECT_EQ("", result.err);
-  EXPECT_EQ("-- Backups of slot 0 `" + directory() +
-                "', newest first:\n"
+  EXPECT_EQ("-- Backups of slot 0 `" + directory() + "', newest first:\n" +
+                nowLine("Aldric Vane, level 5, 900 gold") +
                 "-- 05   SAVETREE.B05               2026-12-24 15:00:00  Aldric Vane, level 4, "
                 "-20 gold\n"
                 "-- 04   SAVETREE.B04               2026-12-24 14:00:00  cannot be read: no "
@@ -108,23 +127,27 @@ TEST_F(BackupsTest, ListsEveryGenerationNewestFirstWithTheCharacterItHolds) {
 }
 
 TEST_F(BackupsTest, ThreeEditsLeaveThreeGenerationsEachWithTheCharacterBeforeIt) {
-  ASSERT_EQ(0, run({"-p", "0", "gold", "1000"}).status);
-  ASSERT_EQ(0, run({"-p", "0", "level", "12"}).status);
-  ASSERT_EQ(0, run({"-p", "0", "name", "Brannoc"}).status);
-  for (int number = 1; number <= 3; ++number) {
-    setModified(slotFile("SAVETREE.B0" + std::to_string(number)), kTenOClock + number * 60);
+  // Each generation keeps the time of the file it holds: the times are set before each edit.
+  const std::vector<std::vector<std::string>> edits = {
+      {"-p", "0", "gold", "1000"}, {"-p", "0", "level", "12"}, {"-p", "0", "name", "Brannoc"}};
+  for (std::size_t number = 1; number <= edits.size(); ++number) {
+    setModified(slotFile("SAVETREE.DAT"), kTenOClock + static_cast<std::int64_t>(number) * 60);
+    ASSERT_EQ(0, run(edits[number - 1]).status);
   }
   const SkryResult result = run({"--backups", "0"});
   EXPECT_EQ(0, result.status);
   // The oldest state is generation 01 still: it is not listed twice. The files are listed by
-  // the names skry gave them.
-  EXPECT_EQ("-- Backups of slot 0 `" + directory() + "', newest first:\n-- 03   " +
-                madeName("SAVETREE.B03") +
-                "               2026-12-24 10:03:00  Aldric Vane, level 12, 1000 gold\n-- 02   " +
+  // the names skry gave them, each with the command that replaced it.
+  EXPECT_EQ("-- Backups of slot 0 `" + directory() + "', newest first:\n" +
+                nowLine("Brannoc, level 12, 1000 gold") + "-- 03   " + madeName("SAVETREE.B03") +
+                "               2026-12-24 10:03:00  Aldric Vane, level 12, 1000 gold"
+                "  before `skry -p 0 name Brannoc`\n-- 02   " +
                 madeName("SAVETREE.B02") +
-                "               2026-12-24 10:02:00  Aldric Vane, level 5, 1000 gold\n-- 01   " +
+                "               2026-12-24 10:02:00  Aldric Vane, level 5, 1000 gold"
+                "  before `skry -p 0 level 12`\n-- 01   " +
                 madeName("SAVETREE.B01") +
-                "               2026-12-24 10:01:00  Aldric Vane, level 5, 900 gold\n"
+                "               2026-12-24 10:01:00  Aldric Vane, level 5, 900 gold"
+                "  before `skry -p 0 gold 1000`\n"
                 "-- Done.\n",
             result.out);
 }
@@ -139,17 +162,18 @@ TEST_F(BackupsTest, ABackupKeepsTheTimeOfTheStateItHolds) {
     EXPECT_TRUE(fs::last_write_time(slotFile("SAVETREE.B01")) ==
                 fs::last_write_time(slotFile(name)));
   }
-  EXPECT_EQ("-- Backups of slot 0 `" + directory() + "', newest first:\n-- 01   " +
-                madeName("SAVETREE.B01") +
-                "               2026-12-24 10:00:00  Aldric Vane, level 5, 900 gold\n"
+  EXPECT_EQ("-- Backups of slot 0 `" + directory() + "', newest first:\n" +
+                nowLine("Aldric Vane, level 5, 1000 gold") + "-- 01   " + madeName("SAVETREE.B01") +
+                "               2026-12-24 10:00:00  Aldric Vane, level 5, 900 gold"
+                "  before `skry -p 0 gold 1000`\n"
                 "-- Done.\n",
             run({"--backups", "0"}).out);
 }
 
 TEST_F(BackupsTest, AnOldestStateThatIsANumberedGenerationIsListedOnce) {
   put("SAVETREE.B01", treeOf("Aldric Vane", 2, 100).bytes(), 1);
-  const std::string expected = "-- Backups of slot 0 `" + directory() +
-                               "', newest first:\n"
+  const std::string expected = "-- Backups of slot 0 `" + directory() + "', newest first:\n" +
+                               nowLine("Aldric Vane, level 5, 900 gold") +
                                "-- 01   SAVETREE.B01               2026-12-24 11:00:00  Aldric "
                                "Vane, level 2, 100 gold\n"
                                "-- Done.\n";
@@ -366,8 +390,8 @@ TEST_F(BackupsTest, ListsABackupThatIsALinkOrNoRegularFileWithoutReadingIt) {
   EXPECT_EQ(0, result.signal) << "the run waited";
   EXPECT_EQ(0, result.status);
   EXPECT_EQ("", result.err);
-  EXPECT_EQ("-- Backups of slot 0 `" + directory() +
-                "', newest first:\n"
+  EXPECT_EQ("-- Backups of slot 0 `" + directory() + "', newest first:\n" +
+                nowLine("Aldric Vane, level 5, 900 gold") +
                 "-- 03   SAVETREE.B03               2026-12-24 13:00:00  cannot be read: "
                 "SAVETREE.B03 is empty\n"
                 "-- 02   SAVETREE.B02               2026-12-24 12:00:00  cannot be read: "
@@ -458,3 +482,273 @@ TEST_F(BackupsTest, UndoWithoutBackupsChangesNothing) {
 }
 
 }  // namespace
+
+// Five edits, three undos, a redo and a new edit: after each step the slot files hold the
+// state the step leads to, byte for byte, and --backups lists each generation with the
+// command that replaced the state it holds.
+class UndoHistoryTest : public BackupsTest {
+ protected:
+  struct State {
+    std::string character;
+    Bytes tree;
+  };
+  /// A generation's line: its number, SAVETREE's file of it, at that file's time.
+  std::string generationLine(const std::string& number, const State& state,
+                             const std::string& command) {
+    const std::string file = madeName("SAVETREE.B" + number);
+    EXPECT_EQ(state.tree, readFile(slotFile(file))) << file;
+    return "-- " + number + "   " + file + "               " + timeOf(slotFile(file)) + "  " +
+           state.character + (command.empty() ? "" : "  before `" + command + "`") + "\n";
+  }
+  void expectListing(const State& now, const std::vector<std::string>& generations) {
+    EXPECT_EQ(now.tree, readFile(game().saveTreePath(0)));
+    EXPECT_EQ(vars_, readFile(game().saveVarsPath(0)));
+    std::string lines;
+    for (const std::string& line : generations) lines += line;
+    EXPECT_EQ("-- Backups of slot 0 `" + directory() + "', newest first:\n" +
+                  nowLine(now.character) + lines + "-- Done.\n",
+              run({"--backups", "0"}).out);
+  }
+  std::string restored(const std::string& number) {
+    return "-- Restored `" + shownFile("SAVETREE.DAT") + "' from backup " + number + " (" +
+           madeName("SAVETREE.B" + number) + ").\n-- Done.\n";
+  }
+
+  Bytes vars_ = readFile(game().saveVarsPath(0));
+};
+
+TEST_F(UndoHistoryTest, UndoStepsBackRedoForwardAndANewEditEndsTheRedoChain) {
+  const std::vector<std::vector<std::string>> edits = {{"-p", "0", "gold", "1000"},
+                                                       {"-p", "0", "level", "12"},
+                                                       {"-p", "0", "gold", "50"},
+                                                       {"-p", "0", "name", "Brannoc"},
+                                                       {"-p", "0", "level", "20"}};
+  const std::vector<std::string> characters = {
+      "Aldric Vane, level 5, 900 gold",   "Aldric Vane, level 5, 1000 gold",
+      "Aldric Vane, level 12, 1000 gold", "Aldric Vane, level 12, 50 gold",
+      "Brannoc, level 12, 50 gold",       "Brannoc, level 20, 50 gold"};
+  std::vector<State> states{{characters[0], readFile(game().saveTreePath(0))}};
+  const auto command = [&](std::size_t edit) {
+    std::string text = "skry";
+    for (const std::string& argument : edits[edit]) text += " " + argument;
+    return text;
+  };
+  // Generation k (01 to 05) holds the state before edit k.
+  std::vector<std::string> generations;
+  for (std::size_t edit = 0; edit < edits.size(); ++edit) {
+    SCOPED_TRACE(command(edit));
+    const SkryResult result = run(edits[edit]);
+    ASSERT_EQ(0, result.status) << result.out << result.err;
+    states.push_back({characters[edit + 1], readFile(game().saveTreePath(0))});
+    const std::string number = "0" + std::to_string(edit + 1);
+    generations.insert(generations.begin(), generationLine(number, states[edit], command(edit)));
+    expectListing(states.back(), generations);
+  }
+
+  // The first undo keeps the state it replaces as 06 and puts back 05; the next ones step
+  // back through 04 and 03 and keep nothing.
+  SkryResult result = run({"--undo", "0"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ(restored("05"), result.out);
+  generations.insert(generations.begin(), generationLine("06", states[5], "skry --undo 0"));
+  expectListing(states[4], generations);
+  result = run({"--undo", "0"});
+  EXPECT_EQ(restored("04"), result.out);
+  expectListing(states[3], generations);
+  result = run({"--undo", "0"});
+  EXPECT_EQ(restored("03"), result.out);
+  expectListing(states[2], generations);
+
+  // The redo steps forward to 04 again.
+  result = run({"--redo", "0"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ(restored("04"), result.out);
+  expectListing(states[3], generations);
+
+  // A new edit keeps the state it replaces as 07, and there is nothing to redo.
+  result = run({"-p", "0", "gold", "7"});
+  ASSERT_EQ(0, result.status) << result.err;
+  const State seventh{"Aldric Vane, level 12, 7 gold", readFile(game().saveTreePath(0))};
+  generations.insert(generations.begin(), generationLine("07", states[3], "skry -p 0 gold 7"));
+  expectListing(seventh, generations);
+  result = run({"--redo", "0"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("skry: slot 0 has no undone edit to redo; nothing was changed.\n", result.out);
+  expectListing(seventh, generations);
+  // And an undo steps back to the state before it.
+  result = run({"--undo", "0"});
+  EXPECT_EQ(restored("07"), result.out);
+}
+
+// The game saved after skry's last edit: a redo would lose what it saved, and is refused; an
+// undo keeps the saved state as a generation first, says so, and steps back to the state
+// skry left.
+TEST_F(UndoHistoryTest, AStateTheGameSavedIsKeptByAnUndoAndRefusesARedo) {
+  const State first{"Aldric Vane, level 5, 900 gold", readFile(game().saveTreePath(0))};
+  ASSERT_EQ(0, run({"-p", "0", "gold", "1000"}).status);
+  const State second{"Aldric Vane, level 5, 1000 gold", readFile(game().saveTreePath(0))};
+  ASSERT_EQ(0, run({"-p", "0", "level", "12"}).status);
+  const State third{"Aldric Vane, level 12, 1000 gold", readFile(game().saveTreePath(0))};
+  ASSERT_EQ(restored("02"), run({"--undo", "0"}).out);
+  // The game's save: a file of the same size, written in place at a time of its own (the
+  // history knows the files by size, time and file number, and some builds read times to the
+  // second only).
+  game().writeSaveTree(0, treeOf("Aldric Vane", 6, 2000));
+  setModified(game().saveTreePath(0), kTenOClock);
+  const State saved{"Aldric Vane, level 6, 2000 gold", readFile(game().saveTreePath(0))};
+
+  SkryResult result = run({"--redo", "0"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(
+      "skry: the files of slot 0 changed since skry's last edit; there is nothing to redo, and "
+      "nothing was changed.\n",
+      result.out);
+  expectListing(saved, {generationLine("03", third, "skry --undo 0"),
+                        generationLine("02", second, "skry -p 0 level 12"),
+                        generationLine("01", first, "skry -p 0 gold 1000")});
+
+  result = run({"--undo", "0"});
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ("-- The files of slot 0 changed since skry's last edit: kept them as backup 04.\n" +
+                restored("02"),
+            result.out);
+  expectListing(second, {generationLine("04", saved, "skry --undo 0"),
+                         generationLine("03", third, "skry --undo 0"),
+                         generationLine("02", second, "skry -p 0 level 12"),
+                         generationLine("01", first, "skry -p 0 gold 1000")});
+}
+
+// The oldest state can be put back whenever it is there, also while it is generation 01 too.
+TEST_F(UndoHistoryTest, TheOldestStateIsRestoredByItsName) {
+  const Bytes oldest = readFile(game().saveTreePath(0));
+  ASSERT_EQ(0, run({"-p", "0", "gold", "1000"}).status);
+  ASSERT_EQ(0, run({"-p", "0", "level", "12"}).status);
+  const SkryResult result = run({"--undo", "0", "ORG"});
+  EXPECT_EQ(0, result.status) << result.out << result.err;
+  EXPECT_EQ("-- Restored `" + shownFile("SAVETREE.DAT") + "' from backup ORG (" +
+                madeName("SAVETREE.ORG") + ").\n-- Restored `" + shownFile("SAVEVARS.DAT") +
+                "' from backup ORG (" + madeName("SAVEVARS.ORG") + ").\n-- Done.\n",
+            result.out);
+  EXPECT_EQ(oldest, readFile(game().saveTreePath(0)));
+  EXPECT_EQ(vars_, readFile(game().saveVarsPath(0)));
+}
+
+// A SKRY.HIS that skry did not write as this slot's history is left out: --backups lists the
+// generations without commands, an undo puts back the newest, and nothing it names changes; the
+// edit writes the history anew in its place.
+TEST_F(UndoHistoryTest, AHistoryThatIsNotThisSlotsIsLeftOut) {
+#ifndef _WIN32
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& history, const fs::path& outside)> plant;
+  };
+  const auto identity = [](const fs::path& path) {
+    platform::FileStatus status;
+    EXPECT_TRUE(platform::statusOf(path.string(), status));
+    struct stat info {};
+    EXPECT_EQ(0, ::stat(path.c_str(), &info));
+    return std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + " " +
+           std::to_string(info.st_mtim.tv_nsec) + " " + std::to_string(info.st_ino);
+  };
+  const Case cases[] = {
+      {"garbage", [](const fs::path& history,
+                     const fs::path&) { writeFile(history, bytesOf("\x01\x02not a history\n")); }},
+      {"longer than a history",
+       [](const fs::path& history, const fs::path&) {
+         writeFile(history, bytesOf("skry history 1\n" + std::string(1 << 16, '#') + "\nend\n"));
+       }},
+      {"a link to a file elsewhere",
+       [](const fs::path& history, const fs::path& outside) {
+         fs::create_symlink(outside, history);
+       }},
+      {"generations that are other files",
+       [&](const fs::path& history, const fs::path& outside) {
+         const std::string other = identity(history.parent_path() / "NOTES.TXT");
+         writeFile(history,
+                   bytesOf("skry history 1\nfiles " + other + " " + other + "\ngen 01 " + other +
+                           " " + identity(outside) + " 0 skry -p 0 gold 1\nchain 01\nat 0\nend\n"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir elsewhere;
+    const fs::path outside = elsewhere.path() / "SKRY.HIS";
+    writeFile(outside, bytesOf("skry history 1\nfiles - -\nchain\nat -\nend\n"));
+    writeFile(slotFile("NOTES.TXT"), bytesOf("the player's notes"));
+    game().writeSaveTree(0, treeOf("Aldric Vane", 5, 900));
+    const State first{"Aldric Vane, level 5, 900 gold", readFile(game().saveTreePath(0))};
+    for (const char* name : {"SAVETREE.B01", "SAVETREE.BAK", "SAVETREE.ORG", "SAVEVARS.ORG",
+                             "SAVETREE.B02", "SKRY.HIS"}) {
+      fs::remove(slotFile(name));
+    }
+    ASSERT_EQ(0, run({"-p", "0", "gold", "1000"}).status);
+    const State second{"Aldric Vane, level 5, 1000 gold", readFile(game().saveTreePath(0))};
+    fs::remove(slotFile("SKRY.HIS"));
+    c.plant(slotFile("SKRY.HIS"), outside);
+    const std::string leftOut = directory() +
+                                ": SKRY.HIS is no history of this slot's edits; it is left out, "
+                                "and the next edit writes it anew.\n";
+    const FileSnapshot before = snapshotFiles(run_.root());
+    const Bytes outsideBefore = readFile(outside);
+
+    SkryResult result = run({"--backups", "0"});
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(leftOut, result.err);
+    EXPECT_EQ("-- Backups of slot 0 `" + directory() + "', newest first:\n" +
+                  nowLine(second.character) + generationLine("01", first, "") + "-- Done.\n",
+              result.out);
+    EXPECT_EQ(before, snapshotFiles(run_.root()));
+
+    result = run({"--undo", "0"});
+    EXPECT_EQ(0, result.status) << result.out;
+    EXPECT_EQ(leftOut, result.err);
+    EXPECT_EQ(restored("01"), result.out);
+    EXPECT_EQ(first.tree, readFile(game().saveTreePath(0)));
+    EXPECT_EQ(bytesOf("the player's notes"), readFile(slotFile("NOTES.TXT")));
+    EXPECT_EQ(outsideBefore, readFile(outside));
+    // The undo wrote the history anew, a file of its own.
+    EXPECT_FALSE(fs::is_symlink(slotFile("SKRY.HIS")));
+    const Bytes written = readFile(slotFile("SKRY.HIS"));
+    EXPECT_EQ("skry history 1\n", std::string(written.begin(), written.begin() + 15));
+  }
+#endif
+}
+
+// The history names generations by their files: renamed up to 99 (as generations numbered so
+// far are), renumbered from 01 at the next edit and pruned to the newest nine, each still lists
+// the command that replaced the state it holds.
+TEST_F(UndoHistoryTest, RenumberingAt99AndPruningKeepTheCommands) {
+  const auto gold = [](int value) {
+    return "Aldric Vane, level 5, " + std::to_string(value) + " gold";
+  };
+  std::map<int, Bytes> trees{{900, readFile(game().saveTreePath(0))}};
+  const auto edit = [&](int value) {
+    ASSERT_EQ(0, run({"-p", "0", "gold", std::to_string(value)}).status) << value;
+    trees[value] = readFile(game().saveTreePath(0));
+  };
+  for (int value = 101; value <= 103; ++value) edit(value);
+  for (int number = 3; number >= 1; --number) {
+    fs::rename(slotFile(madeName("SAVETREE.B0" + std::to_string(number))),
+               slotFile(madeName("SAVETREE.B9" + std::to_string(number + 6))));
+  }
+  expectListing({gold(103), trees[103]},
+                {generationLine("99", {gold(102), trees[102]}, "skry -p 0 gold 103"),
+                 generationLine("98", {gold(101), trees[101]}, "skry -p 0 gold 102"),
+                 generationLine("97", {gold(900), trees[900]}, "skry -p 0 gold 101")});
+  // Edit 4 numbers 97 to 99 anew as 01 to 03 and makes 04; edits 5 to 11 make 05 to 11, and
+  // the newest nine are kept: generation n holds the state before edit n.
+  for (int value = 104; value <= 111; ++value) edit(value);
+  std::vector<std::string> lines;
+  for (int number = 11; number >= 3; --number) {
+    const std::string name = (number < 10 ? "0" : "") + std::to_string(number);
+    const int held = 99 + number;
+    lines.push_back(generationLine(name, {gold(held), trees[held]},
+                                   "skry -p 0 gold " + std::to_string(100 + number)));
+  }
+  // The oldest state is no numbered generation any more: it is listed as ORG.
+  lines.push_back("-- ORG  " + madeName("SAVETREE.ORG") + " " + madeName("SAVEVARS.ORG") + "  " +
+                  timeOf(slotFile(madeName("SAVETREE.ORG"))) + "  " + gold(900) + "\n");
+  EXPECT_EQ(trees[900], readFile(slotFile(madeName("SAVETREE.ORG"))));
+  expectListing({gold(111), trees[111]}, lines);
+  EXPECT_FALSE(fs::exists(slotFile(madeName("SAVETREE.B02"))));
+}

@@ -58,7 +58,8 @@ const std::string kLongOptions =
     "       --version                         to print the version and the build\n"
     "       --json slot#                      to print the slot as one JSON document\n"
     "       --backups slot#                   to list the slot's backups, newest first\n"
-    "       --undo slot# [backup]             to put back the newest backup, or the one named\n"
+    "       --undo slot# [backup]             to step back one edit, or put back the backup named\n"
+    "       --redo slot#                      to step forward again over an edit undone\n"
     "       --dry-run option slot# ...        to run an edit up to its commit, writing nothing\n"
     "       --item slot# item# key value ...  to change an item's value, uses or maxUses\n";
 

@@ -121,12 +121,21 @@ TEST_P(DryRunUndoTest, UndoGivesBackTheFilesAsTheyWereAndItsUndoTheEditedOnes) {
   EXPECT_EQ(lines + "-- Done.\n", undo.out);
   EXPECT_EQ(slotFiles(before), slotFiles(slot()));
 
+  // A second undo steps back past the first edit: there is none, and nothing changes.
+  const FileSnapshot undone = slot();
+  undo = run({"--undo", "0"});
+  EXPECT_EQ(1, undo.status);
+  EXPECT_EQ("skry: slot 0 has no earlier edit to undo; nothing was changed.\n", undo.out);
+  EXPECT_EQ(undone, slot());
+
+  // The redo steps forward to the edited state that the undo kept as 02.
   lines.clear();
   if (scenario.writesSaveTree) lines += restoredLine("SAVETREE", "02");
   if (scenario.writesSaveVars) lines += restoredLine("SAVEVARS", "02");
-  undo = run({"--undo", "0"});
-  EXPECT_EQ(0, undo.status) << undo.err;
-  EXPECT_EQ(lines + "-- Done.\n", undo.out);
+  const SkryResult redo = run({"--redo", "0"});
+  EXPECT_EQ(0, redo.status) << redo.err;
+  EXPECT_EQ("", redo.err);
+  EXPECT_EQ(lines + "-- Done.\n", redo.out);
   EXPECT_EQ(slotFiles(edited), slotFiles(slot()));
 }
 

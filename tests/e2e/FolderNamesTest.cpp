@@ -135,25 +135,26 @@ TEST(FolderNamesTest, BackupsTakeTheLetterCaseOfTheFilesThatAreThere) {
     const char* what;
     const char* slotFile;
     std::vector<std::string> before;  // besides the slot file
-    std::vector<std::string> after;   // every entry of the slot's directory
+    std::vector<std::string> after;   // every entry of the slot's directory, the history too
   };
   const Case cases[] = {
       {"capitals",
        "SAVETREE.DAT",
        {},
-       {"SAVETREE.B01", "SAVETREE.BAK", "SAVETREE.DAT", "SAVETREE.ORG"}},
+       {"SAVETREE.B01", "SAVETREE.BAK", "SAVETREE.DAT", "SAVETREE.ORG", "SKRY.HIS"}},
       {"lower case",
        "savetree.dat",
        {},
-       {"savetree.b01", "savetree.bak", "savetree.dat", "savetree.org"}},
+       {"SKRY.HIS", "savetree.b01", "savetree.bak", "savetree.dat", "savetree.org"}},
       {"each letter's case",
        "SaveTree.Dat",
        {},
-       {"SaveTree.B01", "SaveTree.Bak", "SaveTree.Dat", "SaveTree.Org"}},
+       {"SKRY.HIS", "SaveTree.B01", "SaveTree.Bak", "SaveTree.Dat", "SaveTree.Org"}},
       {"an earlier build's backup",
        "SAVETREE.DAT",
        {"savetree.bak"},
-       {"SAVETREE.B01", "SAVETREE.B02", "SAVETREE.DAT", "SAVETREE.ORG", "savetree.bak"}},
+       {"SAVETREE.B01", "SAVETREE.B02", "SAVETREE.DAT", "SAVETREE.ORG", "SKRY.HIS",
+        "savetree.bak"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

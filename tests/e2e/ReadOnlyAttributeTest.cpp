@@ -8,6 +8,7 @@
 #ifdef _WIN32
 #include "platform/WindowsHeaders.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -70,12 +71,16 @@ TEST(ReadOnlyAttributeTest, TheNewFileAndEveryBackupKeepIt) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(slot)) {
     names.push_back(entry.path().filename().u8string());
+    // The history is skry's own record of its edits, not a file of the game's: it stays as
+    // skry made it.
+    if (names.back() == "SKRY.HIS") continue;
     EXPECT_TRUE(readOnly(entry.path())) << names.back();
   }
-  const std::vector<std::string> expected{"SAVETREE.B03", "SAVETREE.B04", "SAVETREE.B05",
-                                          "SAVETREE.B06", "SAVETREE.B07", "SAVETREE.B08",
-                                          "SAVETREE.B09", "SAVETREE.B10", "SAVETREE.B11",
-                                          "SAVETREE.BAK", "SAVETREE.DAT", "SAVETREE.ORG"};
+  std::sort(names.begin(), names.end());
+  const std::vector<std::string> expected{
+      "SAVETREE.B03", "SAVETREE.B04", "SAVETREE.B05", "SAVETREE.B06", "SAVETREE.B07",
+      "SAVETREE.B08", "SAVETREE.B09", "SAVETREE.B10", "SAVETREE.B11", "SAVETREE.BAK",
+      "SAVETREE.DAT", "SAVETREE.ORG", "SKRY.HIS"};
   EXPECT_EQ(expected, names);
   EXPECT_EQ(treeOf(115).bytes(), readFile(slot / "SAVETREE.DAT"));
 }

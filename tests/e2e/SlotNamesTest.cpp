@@ -70,6 +70,8 @@ TEST(SlotNamesTest, AGameInAFolderOfAnotherLetterCaseIsAnotherGame) {
     const FileSnapshot after = snapshotFiles(temp.path());
     EXPECT_NE(oldTree, after.at("DF/SAVE0/SAVETREE.DAT"));
     expected["DF/SAVE0/SAVETREE.DAT"] = after.at("DF/SAVE0/SAVETREE.DAT");
+    fixture::addFirstEditHistory(
+        expected, [](const std::string& name) { return "DF/SAVE0/" + name; }, "skry -p 0 gold +5");
     EXPECT_EQ(expected, after);
   }
 }

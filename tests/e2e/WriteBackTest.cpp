@@ -80,10 +80,12 @@ TEST_F(WriteBackTest, FirstWriteKeepsTheFileAsItWas) {
   }
   std::sort(changedNames.begin(), changedNames.end());
   // The file as it was is the newest backup, the first numbered generation and the oldest
-  // state of the slot.
-  EXPECT_EQ((std::vector<std::string>{relative(sibling("b01")), relative(bak()), relative(dat()),
-                                      relative(sibling("org"))}),
-            changedNames);
+  // state of the slot; the slot's history records the edit.
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          relative(sibling("b01")), relative(bak()), relative(dat()), relative(sibling("org")),
+          relative((std::filesystem::path(dat()).parent_path() / "SKRY.HIS").string())}),
+      changedNames);
   for (const std::string& backup : {bak(), sibling("b01"), sibling("org")}) {
     EXPECT_EQ(original, readFile(backup)) << backup;
   }

@@ -111,7 +111,16 @@ class SlotStates {
       if (!text.empty() && changed.size() >= fewest) continue;
       fewest = changed.size();
       text = "nearest " + state.name + ", differs in:";
-      for (const std::string& key : changed) text += " " + key;
+      for (const std::string& key : changed) {
+        text += " " + key;
+        // The history is text: what it holds says which step it stopped at.
+        if (key.size() >= 8 && key.compare(key.size() - 8, 8, "SKRY.HIS") == 0) {
+          const auto expected = state.files.find(key);
+          const auto found = files.find(key);
+          text += "\n" + (expected != state.files.end() ? expected->second : "(none)\n") +
+                  "but is\n" + (found != files.end() ? found->second : "(none)\n");
+        }
+      }
     }
     return text;
   }

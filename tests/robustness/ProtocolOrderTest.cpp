@@ -156,7 +156,8 @@ TEST_F(ProtocolOrderTest, ACommitOfTwoFilesSyncsEachStepBeforeTheNext) {
             listed(stepsOf(log(), slot_)));
 }
 
-TEST_F(ProtocolOrderTest, ACommitOfOneFileSyncsTheDirectoryAfterItsRename) {
+// An edit of one slot file renames the slot's history with it: two files, so a journal.
+TEST_F(ProtocolOrderTest, AnEditOfOneSlotFileIsJournaledWithTheHistory) {
   fixture::SaveTree tree;
   tree.add(fixture::playerRecord("Aldric Vane"));
   tree.add(fixture::itemRecord(0x39, 0x00012714, "Cuirass").set16(115, 800).set16(117, 1000));
@@ -166,8 +167,9 @@ TEST_F(ProtocolOrderTest, ACommitOfOneFileSyncsTheDirectoryAfterItsRename) {
   invocation.skry = game.skry();
   const fixture::SkryResult run = fixture::runSkry(invocation);
   ASSERT_EQ(0, run.status) << run.err;
-  EXPECT_EQ(listed({"sync the new files", "link the backups", "rename the new files",
-                    "sync the directory"}),
+  EXPECT_EQ(listed({"sync the new files", "link the backups", "sync the journal",
+                    "sync the directory", "rename the new files", "sync the directory",
+                    "remove the journal", "sync the directory"}),
             listed(stepsOf(log(), fs::canonical(game.slotDirectory(0)))));
 }
 

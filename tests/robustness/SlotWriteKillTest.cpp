@@ -209,11 +209,13 @@ constexpr std::size_t kSkryPointsPerCall = 5;
 // The edit that a slot has had before the one that is cut, so that there are generations to
 // keep.
 const std::vector<std::vector<std::string>> kEarlierEdit = {{"-p", "0", "gold", "+7"}};
-// Nine edits, of both files but the last (a revocation, then undoes of it): on these, numbered
-// 91 to 99, an edit renumbers pairs and prunes one.
+// Nine edits, of both files but the last (a revocation, then restores of the newest
+// generation, each the other state): on these, numbered 91 to 99, an edit renumbers pairs and
+// prunes one.
 const std::vector<std::vector<std::string>> kNineEdits = {
-    {"-gdfkmtu", "0"}, {"--undo", "0"}, {"--undo", "0"}, {"--undo", "0"},          {"--undo", "0"},
-    {"--undo", "0"},   {"--undo", "0"}, {"--undo", "0"}, {"-p", "0", "gold", "+7"}};
+    {"-gdfkmtu", "0"},     {"--undo", "0", "01"}, {"--undo", "0", "02"},
+    {"--undo", "0", "03"}, {"--undo", "0", "04"}, {"--undo", "0", "05"},
+    {"--undo", "0", "06"}, {"--undo", "0", "07"}, {"-p", "0", "gold", "+7"}};
 
 struct Option {
   const char* name;
@@ -279,6 +281,9 @@ TEST_P(SkryKillTest, AKilledEditLeavesTheSlotOldOrNew) {
   if (option.at99) robustness::numberUpTo99(game / "SAVE0");
   copyTree(game, original);
   const FileSnapshot before = fixture::snapshotFiles(original);
+  // On a copy, as every run below: the history knows the files of its generations by their
+  // identities, which a copy does not keep.
+  reset();
   ASSERT_EQ(0, run(option.arguments, {}).status);
   const FileSnapshot after = fixture::snapshotFiles(game);
   ASSERT_NE(before, after);

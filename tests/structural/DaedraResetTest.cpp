@@ -53,6 +53,8 @@ TEST(DaedraResetTest, SetsByte37OfIds2To16AndKeepsTheOldFile) {
   }
   expected[slot.key("SAVETREE.ORG")] = before.at(slot.key("SAVETREE.DAT"));
   expected[slot.key("SAVEVARS.DAT")] = asText(vars.bytes());
+  fixture::addFirstEditHistory(
+      expected, [&](const std::string& name) { return slot.key(name); }, slot.lastCommand());
   EXPECT_EQ(expected, slot.snapshot());
 }
 

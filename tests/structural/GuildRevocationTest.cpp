@@ -62,6 +62,8 @@ FileSnapshot afterRevocation(const Slot& slot, const FileSnapshot& before,
   }
   expected[slot.key(treeName)] = asText(slot.tree(cut).bytes());
   expected[slot.key(varsName)] = asText(slot.vars(revoked).bytes());
+  fixture::addFirstEditHistory(
+      expected, [&](const std::string& name) { return slot.key(name); }, slot.lastCommand());
   return expected;
 }
 
@@ -310,6 +312,12 @@ TEST(GuildRevocationTest, LeftoversOfAnEarlierBuildAreRemovedAndItsBackupsKept) 
   }
   expected[slot.key("savetree.dat")] = asText(slot.tree({kTempleChunk}).bytes());
   expected[slot.key("savevars.dat")] = asText(slot.vars({kTemple}).bytes());
+  // The history knows only the generation that this run made.
+  auto size = [&](const char* name) { return std::to_string(expected.at(slot.key(name)).size()); };
+  expected[slot.key("SKRY.HIS")] = "skry history 1\nfiles " + size("savetree.dat") + " * " +
+                                   size("savevars.dat") + " *\ngen 02 " + size("savetree.b02") +
+                                   " * " + size("savevars.b02") +
+                                   " * * skry -gt 0\nchain 02\nat -\nend\n";
   EXPECT_EQ(expected, slot.snapshot());
 }
 
@@ -445,10 +453,11 @@ TEST(GuildRevocationTest, ACommitCutBetweenItsRenamesIsFinishedByTheNextRun) {
                 ": the next run of skry on this slot finishes this edit.\n",
             cut.err);
 
+  const FileSnapshot expected = afterRevocation(slot, before, {kFightersChunk}, {kFighters});
   const SkryResult next = slot.run({"-l", "0"});
   EXPECT_EQ(0, next.status);
   EXPECT_EQ(slotName + ": finished the edit of a skry run that was interrupted.\n", next.err);
-  EXPECT_EQ(afterRevocation(slot, before, {kFightersChunk}, {kFighters}), slot.snapshot());
+  EXPECT_EQ(expected, slot.snapshot());
 }
 
 // A commit of "-gf" cut between its renames, as above; the slot's directory as skry names it.

@@ -104,6 +104,8 @@ FileSnapshot afterMutation(const Slot& slot, const FileSnapshot& before,
     expected[slot.key(backup)] = before.at(slot.key("SAVETREE.DAT"));
   }
   expected[slot.key("SAVETREE.DAT")] = asText(slot.tree({}, replaced).bytes());
+  fixture::addFirstEditHistory(
+      expected, [&](const std::string& name) { return slot.key(name); }, slot.lastCommand());
   return expected;
 }
 

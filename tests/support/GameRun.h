@@ -28,12 +28,16 @@ class GameRun {
 
   /// A run with arguments, SKRY naming the game directory; invocation gives the rest.
   SkryResult run(std::vector<std::string> arguments, SkryInvocation invocation = {}) const {
+    lastCommand_ = "skry";
+    for (const std::string& argument : arguments) lastCommand_ += " " + argument;
     invocation.arguments = std::move(arguments);
     invocation.skry = game_.skry();
     invocation.workingDirectory = temp_.path();
     return runSkry(invocation);
   }
 
+  /// The command line of the last run, as its history records it.
+  const std::string& lastCommand() const { return lastCommand_; }
   const GameDirectory& game() const { return game_; }
   GameDirectory& game() { return game_; }
   /// The temporary directory: the working directory of the runs, the game directory inside.
@@ -42,6 +46,7 @@ class GameRun {
  private:
   TempDir temp_;
   GameDirectory game_;
+  mutable std::string lastCommand_;
 };
 
 /// A game run whose slot 0 holds a SAVETREE.DAT made of the records given, in file order and

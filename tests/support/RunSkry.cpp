@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -182,6 +183,58 @@ SkryResult runSkry(const std::vector<std::string>& arguments,
   return runSkry(invocation);
 }
 
+namespace {
+
+// A slot's history as a test can expect it: each file identity ("SIZE SECONDS NANOSECONDS
+// INODE") keeps its size and each time of a generation reads "*", since the run's clock and
+// the disk's inodes make the rest. Any other text is kept as it is.
+std::string comparableHistory(const std::string& text) {
+  const std::string header = "skry history 1\n";
+  if (text.compare(0, header.size(), header) != 0) return text;
+  std::istringstream lines(text);
+  std::string line;
+  std::string result;
+  std::size_t files = 0;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string keyword;
+    words >> keyword;
+    std::string out = keyword;
+    auto identities = [&](std::size_t count) {
+      std::size_t seen = 0;
+      std::string word;
+      while ((count == 0 || seen < count) && words >> word) {
+        ++seen;
+        out += " " + word;
+        if (word == "-") continue;
+        std::string rest;
+        for (int i = 0; i < 3; ++i) words >> rest;
+        out += " *";
+      }
+      return seen;
+    };
+    if (keyword == "files") {
+      files = identities(0);
+    } else if (keyword == "gen" && files != 0) {
+      std::string number;
+      std::string time;
+      words >> number;
+      out += " " + number;
+      identities(files);
+      words >> time;
+      std::string command;
+      std::getline(words, command);
+      out += " *" + command;
+    } else {
+      out = line;
+    }
+    result += out + "\n";
+  }
+  return result;
+}
+
+}  // namespace
+
 FileSnapshot snapshotFiles(const std::filesystem::path& root) {
   FileSnapshot snapshot;
   for (auto it = std::filesystem::recursive_directory_iterator(root);
@@ -192,8 +245,9 @@ FileSnapshot snapshotFiles(const std::filesystem::path& root) {
       snapshot[relative + "/"] = "";
     } else if (it->is_regular_file()) {
       std::ifstream file(it->path(), std::ios::binary);
-      snapshot[relative] =
-          std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      if (it->path().filename() == "SKRY.HIS") bytes = comparableHistory(bytes);
+      snapshot[relative] = std::move(bytes);
     } else {
       snapshot[relative] = "<not a regular file>";
     }
@@ -217,6 +271,23 @@ std::vector<std::string> changedFiles(const FileSnapshot& before, const FileSnap
     }
   }
   return changed;
+}
+
+}  // namespace fixture
+
+namespace fixture {
+
+void addFirstEditHistory(FileSnapshot& expected,
+                         const std::function<std::string(const std::string&)>& key,
+                         const std::string& command) {
+  auto identity = [&](const std::string& name) {
+    const auto found = expected.find(key(name));
+    return found == expected.end() ? std::string("-") : std::to_string(found->second.size()) + " *";
+  };
+  expected[key("SKRY.HIS")] = "skry history 1\nfiles " + identity("SAVETREE.DAT") + " " +
+                              identity("SAVEVARS.DAT") + "\ngen 01 " + identity("SAVETREE.B01") +
+                              " " + identity("SAVEVARS.B01") + " * " + command +
+                              "\nchain 01\nat -\nend\n";
 }
 
 }  // namespace fixture

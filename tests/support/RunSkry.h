@@ -15,6 +15,7 @@
 // sanitizers' option variables of the test process, and the extra variables asked for.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -73,9 +74,17 @@ SkryResult runSkry(const std::vector<std::string>& arguments,
 
 /// Every regular file under a directory, by its path relative to it (with "/" between
 /// components), with its bytes. Directories appear as their path followed by "/" and an empty
-/// content, so that a created or removed empty directory shows as well.
+/// content, so that a created or removed empty directory shows as well. A slot's history
+/// (SKRY.HIS) keeps its lines with its files' sizes and no times or inodes (see RunSkry.cpp).
 using FileSnapshot = std::map<std::string, std::string>;
 FileSnapshot snapshotFiles(const std::filesystem::path& root);
+
+/// Adds to an expected snapshot the history that a slot's first edit writes (key gives the
+/// snapshot key of a name in the slot directory): command made generation 01, the files that
+/// expected holds as SAVETREE.B01 and SAVEVARS.B01, and left the slot files that it holds.
+void addFirstEditHistory(FileSnapshot& expected,
+                         const std::function<std::string(const std::string&)>& key,
+                         const std::string& command);
 
 /// The relative paths that differ between two snapshots (added, removed or changed), in order.
 std::vector<std::string> changedFiles(const FileSnapshot& before, const FileSnapshot& after);

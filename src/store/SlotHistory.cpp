@@ -1,0 +1,334 @@
+#include "store/SlotHistory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "store/Generations.h"
+#include "store/SlotNames.h"
+
+namespace store {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kHeader = "skry history 1";
+
+// The lines of text, each ended by "\n"; false when the text does not end in one, or holds a
+// NUL or a carriage return.
+bool splitLines(const std::string& text, std::vector<std::string>& lines) {
+  if (text.empty() || text.back() != '\n') return false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    if (lines.back().find_first_of(std::string("\r\0", 2)) != std::string::npos) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+// A decimal number of at most digits digits, the whole of word.
+bool readNumber(const std::string& word, std::size_t digits, std::uint64_t& value) {
+  if (word.empty() || word.size() > digits ||
+      word.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  value = std::stoull(word);
+  return true;
+}
+
+bool readGenerationNumber(const std::string& word, unsigned& number) {
+  std::uint64_t value = 0;
+  if (word.size() != 2 || !readNumber(word, 2, value) || value == 0 ||
+      value > kLastGenerationNumber) {
+    return false;
+  }
+  number = static_cast<unsigned>(value);
+  return true;
+}
+
+// One identity from words[at...]: "-", or four numbers.
+bool readIdentity(const std::vector<std::string>& words, std::size_t& at, FileIdentity& identity) {
+  if (at < words.size() && words[at] == "-") {
+    identity = FileIdentity{};
+    ++at;
+    return true;
+  }
+  if (at + 4 > words.size()) return false;
+  std::uint64_t size = 0;
+  std::uint64_t seconds = 0;
+  std::uint64_t nanoseconds = 0;
+  std::uint64_t inode = 0;
+  if (!readNumber(words[at], 19, size) || !readNumber(words[at + 1], 18, seconds) ||
+      !readNumber(words[at + 2], 9, nanoseconds) || !readNumber(words[at + 3], 19, inode)) {
+    return false;
+  }
+  identity = FileIdentity{true, size, static_cast<std::int64_t>(seconds),
+                          static_cast<long>(nanoseconds), inode};
+  at += 4;
+  return true;
+}
+
+std::string identityText(const FileIdentity& identity) {
+  if (!identity.present) return "-";
+  return std::to_string(identity.size) + ' ' + std::to_string(identity.seconds) + ' ' +
+         std::to_string(identity.nanoseconds) + ' ' + std::to_string(identity.inode);
+}
+
+std::string twoDigits(unsigned number) {
+  return std::string(1, static_cast<char>('0' + number / 10 % 10)) +
+         static_cast<char>('0' + number % 10);
+}
+
+// The words of line split at single spaces, up to count of them; the rest of the line after
+// them in rest.
+std::vector<std::string> wordsOf(const std::string& line, std::size_t count, std::string* rest) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (words.size() < count && at <= line.size()) {
+    const std::size_t space = line.find(' ', at);
+    if (space == std::string::npos) {
+      words.push_back(line.substr(at));
+      at = line.size() + 1;
+      break;
+    }
+    words.push_back(line.substr(at, space - at));
+    at = space + 1;
+  }
+  if (rest != nullptr) *rest = at <= line.size() ? line.substr(at) : std::string();
+  return words;
+}
+
+std::vector<FileIdentity> generationFiles(unsigned number,
+                                          const std::vector<std::string>& slotFiles) {
+  std::vector<FileIdentity> files;
+  for (const std::string& slotFile : slotFiles) {
+    files.push_back(identityAt(generationPath(slotFile, number)));
+  }
+  return files;
+}
+
+}  // namespace
+
+bool FileIdentity::operator==(const FileIdentity& other) const {
+  if (present != other.present) return false;
+  return !present || (size == other.size && seconds == other.seconds &&
+                      nanoseconds == other.nanoseconds && inode == other.inode);
+}
+
+FileIdentity identityOf(const FileStatus& status) {
+  return FileIdentity{true, status.size, status.modifiedSeconds, status.modifiedNanoseconds,
+                      status.inode};
+}
+
+FileIdentity identityAt(const std::string& path) {
+  FileStatus status;
+  if (!statusOf(path, status) || !status.regular) return FileIdentity{};
+  return identityOf(status);
+}
+
+SlotHistory::State SlotHistory::read(const std::string& directory,
+                                     const std::vector<std::string>& slotFiles) {
+  *this = SlotHistory();
+  const std::string path = joinPath(directory, kHistoryFileName);
+  FileStatus status;
+  errno = 0;
+  if (!statusOf(path, status)) return errno == ENOENT ? State::Absent : State::Untrusted;
+  // Read only, never through a link nor from a special file, and never more than a history is.
+  BinaryFile file;
+  if (!status.regular || status.size > kLongestHistory ||
+      !file.open(path, BinaryFile::Mode::Read)) {
+    return State::Untrusted;
+  }
+  std::string text(kLongestHistory + 1, '\0');
+  text.resize(file.read(&text[0], text.size()));
+  const bool failed = file.failed();
+  (void)file.close();
+  if (failed || text.size() > kLongestHistory || !parse(text, slotFiles.size()) ||
+      !locate(slotFiles)) {
+    *this = SlotHistory();
+    return State::Untrusted;
+  }
+  return State::Trusted;
+}
+
+bool SlotHistory::parse(const std::string& text, std::size_t fileCount) {
+  std::vector<std::string> lines;
+  if (!splitLines(text, lines) || lines.size() < 5 || lines.front() != kHeader ||
+      lines.back() != "end") {
+    return false;
+  }
+  std::size_t line = 1;
+  {
+    const std::vector<std::string> words = wordsOf(lines[line++], SIZE_MAX, nullptr);
+    std::size_t at = 1;
+    files_.resize(fileCount);
+    if (words.empty() || words[0] != "files") return false;
+    for (FileIdentity& identity : files_) {
+      if (!readIdentity(words, at, identity)) return false;
+    }
+    if (at != words.size()) return false;
+  }
+  std::set<unsigned> numbers;
+  for (; line < lines.size() && lines[line].compare(0, 4, "gen ") == 0; ++line) {
+    std::string command;
+    const std::vector<std::string> words = wordsOf(lines[line], 2 + 4 * fileCount + 1, &command);
+    Generation generation;
+    std::size_t at = 2;
+    std::uint64_t time = 0;
+    generation.files.resize(fileCount);
+    if (words.size() < 2 || !readGenerationNumber(words[1], generation.number) ||
+        !numbers.insert(generation.number).second) {
+      return false;
+    }
+    // The identities are "-" or four words: read them from the line again, word by word.
+    const std::vector<std::string> all = wordsOf(lines[line], SIZE_MAX, nullptr);
+    for (FileIdentity& identity : generation.files) {
+      if (!readIdentity(all, at, identity)) return false;
+    }
+    if (at >= all.size() || !readNumber(all[at], 18, time)) return false;
+    generation.time = static_cast<std::int64_t>(time);
+    // The command is the rest of the line after the time.
+    std::size_t start = 0;
+    for (std::size_t word = 0; word <= at; ++word) start += all[word].size() + 1;
+    generation.command = start <= lines[line].size() ? lines[line].substr(start) : std::string();
+    if (std::none_of(generation.files.begin(), generation.files.end(),
+                     [](const FileIdentity& identity) { return identity.present; })) {
+      return false;
+    }
+    generations_.push_back(std::move(generation));
+  }
+  if (line + 3 != lines.size()) return false;
+  const std::vector<std::string> chain = wordsOf(lines[line], SIZE_MAX, nullptr);
+  if (chain.empty() || chain[0] != "chain") return false;
+  for (std::size_t word = 1; word < chain.size(); ++word) {
+    unsigned number = 0;
+    if (!readGenerationNumber(chain[word], number)) return false;
+    const std::size_t index = indexOf(number);
+    if (index == generations_.size() ||
+        std::find(chain_.begin(), chain_.end(), index) != chain_.end()) {
+      return false;
+    }
+    chain_.push_back(index);
+  }
+  const std::vector<std::string> at = wordsOf(lines[line + 1], SIZE_MAX, nullptr);
+  if (at.size() != 2 || at[0] != "at") return false;
+  if (at[1] != "-") {
+    std::uint64_t index = 0;
+    if (!readNumber(at[1], 2, index) || index >= chain_.size()) return false;
+    at_ = static_cast<std::size_t>(index);
+  }
+  return true;
+}
+
+bool SlotHistory::locate(const std::vector<std::string>& slotFiles) {
+  std::vector<std::pair<unsigned, std::vector<FileIdentity>>> present;
+  for (const store::Generation& generation : slotGenerations(slotFiles)) {
+    present.emplace_back(generation.number, generationFiles(generation.number, slotFiles));
+  }
+  std::vector<Generation> kept;
+  std::map<std::size_t, std::size_t> moved;
+  std::set<unsigned> taken;
+  for (std::size_t i = 0; i < generations_.size(); ++i) {
+    Generation& generation = generations_[i];
+    auto found = std::find_if(present.begin(), present.end(), [&generation](const auto& entry) {
+      return entry.first == generation.number && entry.second == generation.files;
+    });
+    if (found == present.end()) {
+      found = std::find_if(present.begin(), present.end(), [&generation](const auto& entry) {
+        return entry.second == generation.files;
+      });
+    }
+    if (found == present.end()) continue;  // pruned
+    if (!taken.insert(found->first).second) return false;
+    generation.number = found->first;
+    moved[i] = kept.size();
+    kept.push_back(generation);
+  }
+  // Pruning takes the oldest generations: only the start of the chain can be gone.
+  std::vector<std::size_t> chain;
+  std::size_t dropped = 0;
+  for (const std::size_t index : chain_) {
+    const auto to = moved.find(index);
+    if (to == moved.end()) {
+      if (!chain.empty()) return false;
+      ++dropped;
+      continue;
+    }
+    chain.push_back(to->second);
+  }
+  if (at_) {
+    if (*at_ < dropped) return false;
+    at_ = *at_ - dropped;
+  }
+  generations_ = std::move(kept);
+  chain_ = std::move(chain);
+  return true;
+}
+
+std::string SlotHistory::text(const std::vector<std::string>& slotFiles) {
+  if (!locate(slotFiles)) {
+    chain_.clear();
+    at_.reset();
+  }
+  std::string text = std::string(kHeader) + "\nfiles";
+  for (const FileIdentity& identity : files_) text += ' ' + identityText(identity);
+  text += '\n';
+  std::vector<std::size_t> order(generations_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  for (const std::size_t i : order) {
+    const Generation& generation = generations_[i];
+    text += "gen " + twoDigits(generation.number);
+    for (const FileIdentity& identity : generation.files) text += ' ' + identityText(identity);
+    text += ' ' + std::to_string(generation.time) + ' ' + generation.command + '\n';
+  }
+  text += "chain";
+  for (const std::size_t index : chain_) text += ' ' + twoDigits(generations_[index].number);
+  text += "\nat " + (at_ ? std::to_string(*at_) : std::string("-")) + "\nend\n";
+  return text;
+}
+
+const SlotHistory::Generation* SlotHistory::generation(unsigned number) const {
+  const std::size_t index = indexOf(number);
+  return index == generations_.size() ? nullptr : &generations_[index];
+}
+
+std::size_t SlotHistory::indexOf(unsigned number) const {
+  std::size_t index = 0;
+  while (index < generations_.size() && generations_[index].number != number) ++index;
+  return index;
+}
+
+void SlotHistory::addGeneration(unsigned number, const std::vector<std::string>& slotFiles,
+                                const std::string& command, std::int64_t time) {
+  // Numbered as the slot numbers them now: the backups of this edit may have renumbered them.
+  if (!locate(slotFiles)) {
+    chain_.clear();
+    at_.reset();
+  }
+  Generation generation{number, generationFiles(number, slotFiles), time, command};
+  const std::size_t index = indexOf(number);
+  if (index != generations_.size()) {
+    generations_[index] = std::move(generation);
+  } else {
+    generations_.push_back(std::move(generation));
+  }
+}
+
+bool SlotHistory::filesAsRecorded(const std::vector<std::string>& slotFiles) const {
+  if (files_.size() != slotFiles.size()) return false;
+  for (std::size_t i = 0; i < slotFiles.size(); ++i) {
+    std::string target;
+    if (!resolvedPath(slotFiles[i], target)) return false;
+    if (identityAt(target) != files_[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace store
