@@ -120,6 +120,25 @@ function changedFiles(edited, original) {
   return Object.fromEntries(Object.entries(filesOf(edited)).filter(([name, bytes]) => !before[name] || !before[name].equals(bytes)));
 }
 
+/**
+ * The steps a history file records: each generation's name and the command line that made it,
+ * the chain and where it stands. The sizes, times and file numbers it keeps of the slot's files
+ * are those of each copy's own files, which differ between the page's and a native folder.
+ */
+function historySteps(bytes) {
+  return bytes
+    .toString("latin1")
+    .split("\n")
+    .filter((line) => !line.startsWith("files "))
+    .map((line) => line.replace(/^gen (\S+) .*? (skry(?: .*)?)$/, "gen $1 $2"));
+}
+
+/** Whether a file of the page's holds what the native run wrote: a history its steps. */
+function sameSlotFile(name, page, native) {
+  if (/SKRY\.HIS$/i.test(name)) return assert.deepEqual(historySteps(Buffer.from(page)), historySteps(native), name) || true;
+  return Buffer.from(page).equals(native);
+}
+
 /** Clicks "Download the changed files" and reads the zip it saves. */
 async function downloadZip(page, downloads) {
   const file = path.join(downloads, "demo-changed.zip");
@@ -354,7 +373,7 @@ test("the page shows the native output and edits byte for byte", async (t) => {
     const zip = await downloadZip(page, downloads);
     const changed = changedFiles(edited, demo);
     assert.deepEqual(Object.keys(zip).sort(), Object.keys(changed).sort());
-    for (const [name, bytes] of Object.entries(changed)) assert.ok(zip[name].equals(bytes), name);
+    for (const [name, bytes] of Object.entries(changed)) assert.ok(sameSlotFile(name, zip[name], bytes), name);
     // The views show the edited slot.
     await page.click("#tab-sheet");
     await page.waitForSelector('pre.output[data-command="skry 0"]');
@@ -387,7 +406,7 @@ test("the page shows the native output and edits byte for byte", async (t) => {
     assert.equal(runNative(["-P", "0", "gold", "2831"], native).status, 0);
     let zip = await downloadZip(page, downloads);
     assert.ok(zip["SAVE0/SAVETREE.DAT"].equals(fs.readFileSync(path.join(native, "SAVE0/SAVETREE.DAT"))));
-    assert.ok(zip["SAVE0/SKRY.HIS"].equals(Buffer.from("history\n")));
+    assert.ok(sameSlotFile("SAVE0/SKRY.HIS", zip["SAVE0/SKRY.HIS"], fs.readFileSync(path.join(native, "SAVE0/SKRY.HIS"))));
 
     await setField(page, "name", "Séraph");
     assert.equal(await page.$eval("#field-name", (node) => node.value), "Séraph");
@@ -466,7 +485,7 @@ test("the page shows the native output and edits byte for byte", async (t) => {
     // The page keeps the backup generations as the native runs do, one for each edit.
     assert.deepEqual(Object.keys(written).sort(), Object.keys(nativeFiles).sort());
     for (const [name, bytes] of Object.entries(nativeFiles)) {
-      assert.ok(Buffer.from(written[name]).equals(bytes), name);
+      assert.ok(sameSlotFile(name, written[name], bytes), name);
     }
 
     // The game saves meanwhile: the next Save refuses to write over it.
@@ -504,7 +523,7 @@ test("the page shows the native output and edits byte for byte", async (t) => {
       const pending = await page.evaluate(() => window.skryPage.pendingFiles());
       const changed = changedFiles(edited, demo);
       assert.deepEqual(Object.keys(pending).sort(), Object.keys(changed).sort(), command);
-      for (const [name, bytes] of Object.entries(changed)) assert.ok(Buffer.from(pending[name]).equals(bytes), command + " " + name);
+      for (const [name, bytes] of Object.entries(changed)) assert.ok(sameSlotFile(name, pending[name], bytes), command + " " + name);
       if (action.output) {
         const file = path.join(downloads, action.output);
         fs.rmSync(file, { force: true });
@@ -578,8 +597,32 @@ test("the page shows the native output and edits byte for byte", async (t) => {
     const changed = changedFiles(edited, demo);
     // The native folder differs from the demo in its backups only: SAVETREE.DAT holds its first
     // bytes again, and the first edit kept the oldest state of both files.
-    assert.deepEqual(Object.keys(changed).sort(), ["SAVE0/SAVETREE.B01", "SAVE0/SAVETREE.B02", "SAVE0/SAVETREE.BAK", "SAVE0/SAVETREE.ORG", "SAVE0/SAVEVARS.ORG"]);
-    for (const [name, bytes] of Object.entries(changed)) assert.ok(Buffer.from(pending[name]).equals(bytes), name);
+    assert.deepEqual(Object.keys(changed).sort(), ["SAVE0/SAVETREE.B01", "SAVE0/SAVETREE.B02", "SAVE0/SAVETREE.BAK", "SAVE0/SAVETREE.ORG", "SAVE0/SAVEVARS.ORG", "SAVE0/SKRY.HIS"]);
+    for (const [name, bytes] of Object.entries(changed)) assert.ok(sameSlotFile(name, pending[name], bytes), name);
+  });
+
+  await t.test("undo then redo from the backups list equal the native --undo and --redo", async () => {
+    await openFolder(page, demo);
+    await openEditTab(page);
+    await clickForResult(page, '[data-action="-r"]');
+    await page.waitForSelector('#history [data-generation="01"]');
+    assert.equal(await page.$eval('#history [data-generation="01"]', (node) => node.textContent), "01: the state before skry -r 0");
+    const edited = copyGame(fs.mkdtempSync(path.join(work, "native-steps-")));
+    assert.equal(runNative(["-r", "0"], edited).status, 0);
+    for (const step of ["undo", "redo"]) {
+      await clickForResult(page, '#history-steps [data-preview-step="' + step + '"]');
+      const preview = await page.$eval('#edit-result pre.output[data-command="skry --dry-run --' + step + ' 0"]', (node) => node.textContent);
+      assert.equal(preview, cp437(runNative(["--dry-run", "--" + step, "0"], edited).stdout), step + " preview");
+      assert.equal((await clickForResult(page, '#history-steps [data-step="' + step + '"]')).kind, "applied", step);
+      const expected = runNative(["--" + step, "0"], edited);
+      assert.equal(expected.status, 0, step);
+      assert.equal(await page.$eval('#edit-result pre.output[data-command="skry --' + step + ' 0"]', (node) => node.textContent), cp437(expected.stdout), step);
+      const pending = await page.evaluate(() => window.skryPage.pendingFiles());
+      const changed = changedFiles(edited, demo);
+      assert.ok(Object.keys(changed).includes("SAVE0/SKRY.HIS"), step);
+      for (const [name, bytes] of Object.entries(changed)) assert.ok(pending[name] && sameSlotFile(name, pending[name], bytes), step + ": " + name);
+      await page.waitForSelector('#backup-output pre.output[data-command="skry --backups 0"]');
+    }
   });
 
   await t.test("the page keeps five generations in memory and says which it let go of", async () => {
