@@ -353,6 +353,11 @@ const Option kOptions[] = {
     {"GuildRevocation", {"-gdfkmtu", "0"}},
     {"Undo", {"--undo", "0"}},
     {"UndoOfAPair", {"--undo", "0"}, {{"-gdfkmtu", "0"}}},
+    // An undo after an undo: on the copy each run gets, the history finds the files changed
+    // (it knows them by their identities), so the undo keeps them as a generation first.
+    {"SecondUndo",
+     {"--undo", "0"},
+     {{"-p", "0", "gold", "+5"}, {"-p", "0", "level", "9"}, {"--undo", "0"}}},
     {"FirstEdit", {"-p", "0", "gold", "+100"}, {}},
     at99({"PlayerRecordAt99", {"-p", "0", "gold", "+100"}}),
     at99({"GuildRevocationAt99", {"-gdfkmtu", "0"}}),
