@@ -34,6 +34,7 @@ const state = {
   views: new Map(), // "slot view" -> the run shown in that view's panel
   tables: null, // the form's tables, from the engine
   usage: null, // the usage run (the field list and the guild groups come from it)
+  help: null, // the --help run (the long options the engine takes: --redo among them or not)
   form: null, // { slot, values } the edit form was made from
   pending: new Set(), // files written by edits and not saved yet
   removed: new Set(), // backups that edits removed (the oldest generations) and not saved yet
@@ -309,6 +310,8 @@ async function chooseSlot(slot) {
     button.tabIndex = chosen ? 0 : -1;
   }
   $("views").hidden = false;
+  state.itemForm = null;
+  $("item-form").hidden = true;
   clearPanels();
   clearEditResult();
   await showPanel(selectedPanel());
@@ -382,6 +385,7 @@ async function showPanel(panel) {
     }
     if (state.slot !== slot) return;
     renderRun(panel, args, result);
+    if (view === "-i" || view === "-I") addItemEdits(panel, result.text);
   }
   panel.dataset.shows = key;
 }
@@ -616,8 +620,9 @@ function daggerNow(text) {
 }
 
 /**
- * The slot's backups as --backups lists them, with an Undo and a Preview for each. (The
- * history of each generation and a Redo belong here once the engine keeps them.)
+ * The slot's backups as --backups lists them, with an Undo and a Preview for each, and the
+ * history: what made each generation, as its line says after "before", with a step back
+ * (--undo) and a step forward (--redo) where the engine takes them.
  */
 async function prepareBackups() {
   const args = ["--backups", state.slot];
@@ -628,16 +633,182 @@ async function prepareBackups() {
     ? "The page keeps the newest " + KEPT_GENERATIONS + " generations in memory, each a whole copy of the slot: it let go of " +
       letGo.join(", ") + ". Those its edits made will not be saved; those of the game folder stay there."
     : "";
+  const pair = (label, attributes, edit) => {
+    const button = element("button", { type: "button", ...attributes, text: label });
+    button.addEventListener("click", () => act(() => runEdit(edit)));
+    const previewAttributes = Object.fromEntries(Object.entries(attributes).map(([name, value]) => [name.replace(/^data-/, "data-preview-"), value]));
+    const preview = element("button", { type: "button", class: "preview", ...previewAttributes, text: "Preview" });
+    preview.addEventListener("click", () => act(() => previewEdit(edit)));
+    return element("span", { class: "edit-pair" }, [button, preview]);
+  };
+  const steps = $("history-steps");
+  steps.textContent = "";
+  if (!state.help) state.help = await run(["--help"]);
+  if (/^ +--redo /m.test(state.help.text)) {
+    steps.append(
+      pair("Undo: one edit back", { "data-step": "undo" }, ["--undo", state.slot]),
+      pair("Redo: one edit forward", { "data-step": "redo" }, ["--redo", state.slot]));
+  }
+  const history = $("history");
+  history.textContent = "";
   const buttons = $("backup-buttons");
   buttons.textContent = "";
-  for (const match of result.text.matchAll(/^-- ([0-9]{2}|ORG) /gm)) {
+  for (const match of result.text.matchAll(/^-- ([0-9]{2}|ORG) .*$/gm)) {
     const name = match[1];
-    const undo = element("button", { type: "button", "data-undo": name, text: "Undo to backup " + name });
-    undo.addEventListener("click", () => act(() => runEdit(["--undo", state.slot, name])));
-    const preview = element("button", { type: "button", class: "preview", "data-preview-undo": name, text: "Preview" });
-    preview.addEventListener("click", () => act(() => previewEdit(["--undo", state.slot, name])));
-    buttons.append(element("span", { class: "edit-pair" }, [undo, preview]));
+    const made = /before `(.*)`$/.exec(match[0]);
+    if (made) history.append(element("li", { "data-generation": name }, [name + ": the state before ", element("code", { text: made[1] })]));
+    buttons.append(pair("Undo to backup " + name, { "data-undo": name }, ["--undo", state.slot, name]));
   }
+  history.hidden = history.childElementCount === 0;
+}
+
+// ---- Items ----
+
+/** The largest value of an item's or a potion's field that --item takes. */
+const ITEM_FIELD_MAX = 65535;
+
+/** The item and potion lines of a listing, by chunk number as it prints them ("Item  12"). */
+function itemLines(text) {
+  return new Map([...text.matchAll(/^Item +(\d+).*$/gm)].map((match) => [match[1], match[0]]));
+}
+
+/**
+ * An Edit button for each item and potion line of a listing, in a list of their own beside its
+ * text, which stays as the command prints it.
+ */
+function addItemEdits(panel, text) {
+  const lines = itemLines(text);
+  if (!lines.size) return;
+  const buttons = element("div", { class: "item-edits" });
+  for (const [chunk, line] of lines) {
+    buttons.append(
+      element("button", { type: "button", "data-edit-item": chunk, "aria-label": "Edit " + line.replace(/ +/g, " "), text: "Edit " + chunk }));
+  }
+  // One listener for the whole list: a slot's listing can have thousands of lines.
+  buttons.addEventListener("click", (event) => {
+    const button = event.target.closest("[data-edit-item]");
+    if (button) act(() => openItemForm(button.dataset.editItem, lines.get(button.dataset.editItem)));
+  });
+  panel.append(
+    element("section", { class: "item-list", "aria-label": "Edit an item" }, [
+      element("h3", { text: "Edit an item (--item)" }),
+      element("p", { class: "hint", text: "Each button edits the item or potion of the listing's line with its chunk number." }),
+      buttons,
+    ]));
+}
+
+/** "potion" or "item" for a chunk of a listing: the record's type byte as -x dumps it. */
+async function itemKind(slot, chunk, line) {
+  const dump = Number(chunk) < 32768 ? await run(["-x", slot, chunk]) : null;
+  const hex = dump && dump.status === 0 && dump.text.split("\n").find((text) => /^([0-9a-f]{2})+$/.test(text));
+  if (hex) return parseInt(hex.slice(0, 2), 16) === 31 ? "potion" : "item";
+  // A chunk -x cannot name: a potion's description is "Potion of " and its name.
+  return /^Item +\d+\S* +Potion of /.test(line) ? "potion" : "item";
+}
+
+/** The fields --item changes, with the values the listing line shows (null where it shows none). */
+function itemFields(kind, line) {
+  const value = /\[(\d+)\]$/.exec(line);
+  const fields = [{ key: "value", label: "Resale value", current: value ? value[1] : null }];
+  if (kind === "potion") return fields;
+  const uses = /\((\d+)\/(\d+)\)(?: \[\d+\])?$/.exec(line);
+  const none = /\(--\)(?: \[\d+\])?$/.test(line);
+  fields.push({ key: "uses", label: "Uses", current: uses ? uses[1] : null });
+  fields.push({ key: "maxUses", label: "Maximum uses", current: uses ? uses[2] : none ? "0" : null });
+  return fields;
+}
+
+/** Fills the item form for one chunk of a listing and brings it into sight on the Edit tab. */
+async function openItemForm(chunk, line) {
+  const slot = state.slot;
+  await loadSlot(slot);
+  const kind = await itemKind(slot, chunk, line);
+  if (state.slot !== slot) return;
+  state.itemForm = { slot, chunk, kind };
+  $("item-line").textContent = line;
+  const fields = $("item-fields");
+  fields.textContent = "";
+  for (const field of itemFields(kind, line)) {
+    const id = "item-field-" + field.key;
+    const input = element("input", {
+      type: "number",
+      id,
+      "data-item-field": field.key,
+      min: "0",
+      max: String(ITEM_FIELD_MAX),
+      step: "1",
+      autocomplete: "off",
+      "aria-describedby": id + "-limit " + id + "-error",
+    });
+    input.value = field.current === null ? "" : field.current;
+    input.defaultValue = input.value;
+    fields.append(
+      element("div", { class: "field field-number" }, [
+        element("label", { for: id }, [
+          element("span", { class: "field-label", text: field.label }),
+          " ",
+          element("span", { class: "field-key", text: field.key }),
+        ]),
+        input,
+        element("span", { class: "field-limit", id: id + "-limit", text: "0 to " + ITEM_FIELD_MAX }),
+        element("span", { class: "field-error", id: id + "-error" }),
+      ]));
+  }
+  $("item-kind").textContent = kind === "potion" ? "A potion: its resale value." : "An item: its resale value, uses and maximum uses.";
+  $("item-form").hidden = false;
+  selectTab($("tab-edit"), false);
+  $("item-form").scrollIntoView({ block: "center" });
+  fields.querySelector("input").focus({ preventScroll: true });
+}
+
+/**
+ * The --item command line of the item form, or null when it gives none: then the result line
+ * says why, and each field that is refused says so beside it. Only the fields changed are sent.
+ */
+function itemEdit() {
+  const form = state.itemForm;
+  if (!form || form.slot !== state.slot) {
+    showSummary("unchanged", "Nothing to change: choose an item's Edit in the Possessions or All items view.");
+    return null;
+  }
+  const pairs = [];
+  const problems = [];
+  for (const input of $("item-fields").querySelectorAll("[data-item-field]")) {
+    $(input.id + "-error").textContent = "";
+    input.removeAttribute("aria-invalid");
+    const typed = input.value.trim();
+    if (!input.validity.badInput && typed === input.defaultValue) continue;
+    const label = input.labels[0].querySelector(".field-label").textContent;
+    if (input.validity.badInput || !/^-?[0-9]+$/.test(typed)) {
+      problems.push([input, label + ": a whole number from 0 to " + ITEM_FIELD_MAX + " is needed."]);
+    } else if (Number(typed) < 0 || Number(typed) > ITEM_FIELD_MAX) {
+      problems.push([input, label + ": " + typed + " is outside 0 to " + ITEM_FIELD_MAX + "."]);
+    } else {
+      pairs.push(input.dataset.itemField, String(Number(typed)));
+    }
+  }
+  if (problems.length) {
+    for (const [input, reason] of problems) {
+      input.setAttribute("aria-invalid", "true");
+      $(input.id + "-error").textContent = reason;
+    }
+    showSummary("refused", "Not run: " + problems.map(([, reason]) => reason).join(" "));
+    problems[0][0].focus({ preventScroll: true });
+    return null;
+  }
+  if (!pairs.length) {
+    showSummary("unchanged", "Nothing to change: every field holds the item's value.");
+    return null;
+  }
+  return ["--item", state.slot, form.chunk, ...pairs];
+}
+
+/** Applies the item form, then fills it again from the line the edit prints for the item. */
+async function applyItemEdit(args) {
+  const form = state.itemForm;
+  const result = await runEdit(args);
+  const line = result.status === 0 && result.text.split("\n").find((text) => /^Item +\d+/.test(text));
+  if (line && state.itemForm === form) await openItemForm(form.chunk, line);
 }
 
 /**
@@ -1058,7 +1229,7 @@ function wire() {
   };
   const questEdit = () =>
     $("quest-form").reportValidity() ? ["-q", state.slot, $("quest-item").value + "=" + $("quest-master").value] : null;
-  const edits = { fields: fieldEdit, guilds: guildEdit, quest: questEdit };
+  const edits = { fields: fieldEdit, guilds: guildEdit, quest: questEdit, item: itemEdit };
 
   $("field-form").addEventListener("submit", (event) => {
     event.preventDefault();
@@ -1083,6 +1254,11 @@ function wire() {
   $("leave-guilds").addEventListener("click", () => {
     const args = guildEdit();
     if (args) act(() => runEdit(args));
+  });
+  $("item-form").addEventListener("submit", (event) => {
+    event.preventDefault();
+    const args = itemEdit();
+    if (args) act(() => applyItemEdit(args));
   });
   $("quest-form").addEventListener("submit", (event) => {
     event.preventDefault();

@@ -120,6 +120,25 @@ function changedFiles(edited, original) {
   return Object.fromEntries(Object.entries(filesOf(edited)).filter(([name, bytes]) => !before[name] || !before[name].equals(bytes)));
 }
 
+/**
+ * The steps a history file records: each generation's name and the command line that made it,
+ * the chain and where it stands. The sizes, times and file numbers it keeps of the slot's files
+ * are those of each copy's own files, which differ between the page's and a native folder.
+ */
+function historySteps(bytes) {
+  return bytes
+    .toString("latin1")
+    .split("\n")
+    .filter((line) => !line.startsWith("files "))
+    .map((line) => line.replace(/^gen (\S+) .*? (skry(?: .*)?)$/, "gen $1 $2"));
+}
+
+/** Whether a file of the page's holds what the native run wrote: a history its steps. */
+function sameSlotFile(name, page, native) {
+  if (/SKRY\.HIS$/i.test(name)) return assert.deepEqual(historySteps(Buffer.from(page)), historySteps(native), name) || true;
+  return Buffer.from(page).equals(native);
+}
+
 /** Clicks "Download the changed files" and reads the zip it saves. */
 async function downloadZip(page, downloads) {
   const file = path.join(downloads, "demo-changed.zip");
@@ -354,7 +373,7 @@ test("the page shows the native output and edits byte for byte", async (t) => {
     const zip = await downloadZip(page, downloads);
     const changed = changedFiles(edited, demo);
     assert.deepEqual(Object.keys(zip).sort(), Object.keys(changed).sort());
-    for (const [name, bytes] of Object.entries(changed)) assert.ok(zip[name].equals(bytes), name);
+    for (const [name, bytes] of Object.entries(changed)) assert.ok(sameSlotFile(name, zip[name], bytes), name);
     // The views show the edited slot.
     await page.click("#tab-sheet");
     await page.waitForSelector('pre.output[data-command="skry 0"]');
@@ -387,7 +406,7 @@ test("the page shows the native output and edits byte for byte", async (t) => {
     assert.equal(runNative(["-P", "0", "gold", "2831"], native).status, 0);
     let zip = await downloadZip(page, downloads);
     assert.ok(zip["SAVE0/SAVETREE.DAT"].equals(fs.readFileSync(path.join(native, "SAVE0/SAVETREE.DAT"))));
-    assert.ok(zip["SAVE0/SKRY.HIS"].equals(Buffer.from("history\n")));
+    assert.ok(sameSlotFile("SAVE0/SKRY.HIS", zip["SAVE0/SKRY.HIS"], fs.readFileSync(path.join(native, "SAVE0/SKRY.HIS"))));
 
     await setField(page, "name", "Séraph");
     assert.equal(await page.$eval("#field-name", (node) => node.value), "Séraph");
@@ -466,7 +485,7 @@ test("the page shows the native output and edits byte for byte", async (t) => {
     // The page keeps the backup generations as the native runs do, one for each edit.
     assert.deepEqual(Object.keys(written).sort(), Object.keys(nativeFiles).sort());
     for (const [name, bytes] of Object.entries(nativeFiles)) {
-      assert.ok(Buffer.from(written[name]).equals(bytes), name);
+      assert.ok(sameSlotFile(name, written[name], bytes), name);
     }
 
     // The game saves meanwhile: the next Save refuses to write over it.
@@ -504,7 +523,7 @@ test("the page shows the native output and edits byte for byte", async (t) => {
       const pending = await page.evaluate(() => window.skryPage.pendingFiles());
       const changed = changedFiles(edited, demo);
       assert.deepEqual(Object.keys(pending).sort(), Object.keys(changed).sort(), command);
-      for (const [name, bytes] of Object.entries(changed)) assert.ok(Buffer.from(pending[name]).equals(bytes), command + " " + name);
+      for (const [name, bytes] of Object.entries(changed)) assert.ok(sameSlotFile(name, pending[name], bytes), command + " " + name);
       if (action.output) {
         const file = path.join(downloads, action.output);
         fs.rmSync(file, { force: true });
@@ -578,8 +597,32 @@ test("the page shows the native output and edits byte for byte", async (t) => {
     const changed = changedFiles(edited, demo);
     // The native folder differs from the demo in its backups only: SAVETREE.DAT holds its first
     // bytes again, and the first edit kept the oldest state of both files.
-    assert.deepEqual(Object.keys(changed).sort(), ["SAVE0/SAVETREE.B01", "SAVE0/SAVETREE.B02", "SAVE0/SAVETREE.BAK", "SAVE0/SAVETREE.ORG", "SAVE0/SAVEVARS.ORG"]);
-    for (const [name, bytes] of Object.entries(changed)) assert.ok(Buffer.from(pending[name]).equals(bytes), name);
+    assert.deepEqual(Object.keys(changed).sort(), ["SAVE0/SAVETREE.B01", "SAVE0/SAVETREE.B02", "SAVE0/SAVETREE.BAK", "SAVE0/SAVETREE.ORG", "SAVE0/SAVEVARS.ORG", "SAVE0/SKRY.HIS"]);
+    for (const [name, bytes] of Object.entries(changed)) assert.ok(sameSlotFile(name, pending[name], bytes), name);
+  });
+
+  await t.test("undo then redo from the backups list equal the native --undo and --redo", async () => {
+    await openFolder(page, demo);
+    await openEditTab(page);
+    await clickForResult(page, '[data-action="-r"]');
+    await page.waitForSelector('#history [data-generation="01"]');
+    assert.equal(await page.$eval('#history [data-generation="01"]', (node) => node.textContent), "01: the state before skry -r 0");
+    const edited = copyGame(fs.mkdtempSync(path.join(work, "native-steps-")));
+    assert.equal(runNative(["-r", "0"], edited).status, 0);
+    for (const step of ["undo", "redo"]) {
+      await clickForResult(page, '#history-steps [data-preview-step="' + step + '"]');
+      const preview = await page.$eval('#edit-result pre.output[data-command="skry --dry-run --' + step + ' 0"]', (node) => node.textContent);
+      assert.equal(preview, cp437(runNative(["--dry-run", "--" + step, "0"], edited).stdout), step + " preview");
+      assert.equal((await clickForResult(page, '#history-steps [data-step="' + step + '"]')).kind, "applied", step);
+      const expected = runNative(["--" + step, "0"], edited);
+      assert.equal(expected.status, 0, step);
+      assert.equal(await page.$eval('#edit-result pre.output[data-command="skry --' + step + ' 0"]', (node) => node.textContent), cp437(expected.stdout), step);
+      const pending = await page.evaluate(() => window.skryPage.pendingFiles());
+      const changed = changedFiles(edited, demo);
+      assert.ok(Object.keys(changed).includes("SAVE0/SKRY.HIS"), step);
+      for (const [name, bytes] of Object.entries(changed)) assert.ok(pending[name] && sameSlotFile(name, pending[name], bytes), step + ": " + name);
+      await page.waitForSelector('#backup-output pre.output[data-command="skry --backups 0"]');
+    }
   });
 
   await t.test("the page keeps five generations in memory and says which it let go of", async () => {
@@ -597,6 +640,91 @@ test("the page shows the native output and edits byte for byte", async (t) => {
     assert.equal(await page.evaluate(() => window.skryPage.state.pending.has("SAVE0/SAVETREE.B01")), false);
     assert.equal(await page.$('#backup-buttons [data-undo="01"]'), null);
     assert.ok(await page.$('#backup-buttons [data-undo="02"]'));
+  });
+
+  // ---- Items, edited from the listings ----
+  /** Types a new value into a field of the item form, over its current one. */
+  const setItemField = async (key, value) => {
+    await page.click("#item-field-" + key, { clickCount: 3 });
+    await page.keyboard.press("Backspace");
+    await page.type("#item-field-" + key, value);
+  };
+  /** Opens a listing's tab and clicks the Edit of one of its item lines. */
+  const editItem = async (tab, chunk) => {
+    await page.click("#tab-" + tab);
+    await page.waitForSelector("#panel-" + tab + " pre.output");
+    await idle(page);
+    await page.click("#panel-" + tab + ' [data-edit-item="' + chunk + '"]');
+    await page.waitForSelector("#item-form:not([hidden]) #item-field-value");
+    await idle(page);
+  };
+
+  await t.test("every item line of the listings has an Edit, beside the native text", async () => {
+    await openFolder(page, demo);
+    for (const [tab, option] of [["possessions", "-i"], ["items", "-I"]]) {
+      await page.click("#tab-" + tab);
+      await page.waitForSelector("#panel-" + tab + " pre.output");
+      await idle(page);
+      const native = cp437(runNative([option, "0"], demo).stdout);
+      assert.equal(await page.$eval("#panel-" + tab + " pre.output", (node) => node.textContent), native, option);
+      const chunks = await page.$$eval("#panel-" + tab + " [data-edit-item]", (nodes) => nodes.map((node) => node.dataset.editItem));
+      assert.deepEqual(chunks, native.split("\n").filter((line) => line.startsWith("Item ")).map((line) => line.split(/ +/)[1].replace(/\D+$/, "")));
+    }
+  });
+
+  await t.test("an item's uses edited from the page are the bytes of the native --item, the views made anew", async () => {
+    await editItem("possessions", "6");
+    assert.equal(await page.$eval('[role="tab"][aria-selected="true"]', (node) => node.id), "tab-edit");
+    assert.deepEqual(await page.$$eval("#item-fields [data-item-field]", (nodes) => nodes.map((node) => [node.dataset.itemField, node.value])), [
+      ["value", "95"],
+      ["uses", "640"],
+      ["maxUses", "800"],
+    ]);
+    await setItemField("uses", "800");
+    assert.equal((await clickForResult(page, '[data-preview="item"]')).kind, "preview");
+    const dryRun = runNative(["--dry-run", "--item", "0", "6", "uses", "800"], demo);
+    assert.equal(await page.$eval('#edit-result pre.output[data-command="skry --dry-run --item 0 6 uses 800"]', (node) => node.textContent), cp437(dryRun.stdout));
+    assert.equal(await page.evaluate(() => window.skryPage.state.pending.size), 0);
+    const result = await clickForResult(page, "#apply-item");
+    assert.equal(result.kind, "applied");
+    const edited = copyGame(fs.mkdtempSync(path.join(work, "native-item-")));
+    const native = runNative(["--item", "0", "6", "uses", "800"], edited);
+    assert.equal(native.status, 0);
+    assert.equal(await page.$eval('#edit-result pre.output[data-command="skry --item 0 6 uses 800"]', (node) => node.textContent), cp437(native.stdout));
+    const pending = await page.evaluate(() => window.skryPage.pendingFiles());
+    assert.ok(Buffer.from(pending["SAVE0/SAVETREE.DAT"]).equals(fs.readFileSync(path.join(edited, "SAVE0/SAVETREE.DAT"))));
+    assert.equal(await page.$eval("#item-field-uses", (node) => node.value), "800");
+    await page.click("#tab-possessions");
+    await page.waitForSelector("#panel-possessions pre.output");
+    assert.equal(await page.$eval("#panel-possessions pre.output", (node) => node.textContent), cp437(runNative(["-i", "0"], edited).stdout));
+  });
+
+  await t.test("a potion's value, its range checked in the form before anything runs", async () => {
+    await openFolder(page, demo);
+    await editItem("items", "12");
+    assert.deepEqual(await page.$$eval("#item-fields [data-item-field]", (nodes) => nodes.map((node) => node.dataset.itemField)), ["value"]);
+    for (const [typed, reason] of [
+      ["70000", /^Not run: Resale value: 70000 is outside 0 to 65535\.$/],
+      ["-1", /^Not run: Resale value: -1 is outside 0 to 65535\.$/],
+      ["1.5", /^Not run: Resale value: a whole number from 0 to 65535 is needed\.$/],
+    ]) {
+      await setItemField("value", typed);
+      const refused = await clickForResult(page, "#apply-item");
+      assert.equal(refused.kind, "refused", typed);
+      assert.match(refused.text, reason);
+      assert.match(await page.$eval("#item-field-value-error", (node) => node.textContent), /0 to 65535/);
+      assert.equal(await page.$("#edit-result pre.output"), null);
+    }
+    assert.equal(await page.evaluate(() => window.skryPage.state.pending.size), 0);
+    await setItemField("value", "100");
+    assert.equal((await clickForResult(page, "#apply-item")).kind, "applied");
+    const edited = copyGame(fs.mkdtempSync(path.join(work, "native-potion-")));
+    assert.equal(runNative(["--item", "0", "12", "value", "100"], edited).status, 0);
+    const pending = await page.evaluate(() => window.skryPage.pendingFiles());
+    assert.ok(Buffer.from(pending["SAVE0/SAVETREE.DAT"]).equals(fs.readFileSync(path.join(edited, "SAVE0/SAVETREE.DAT"))));
+    await page.click("#tab-items");
+    await page.waitForSelector("#panel-items pre.output");
+    assert.equal(await page.$eval("#panel-items pre.output", (node) => node.textContent), cp437(runNative(["-I", "0"], edited).stdout));
   });
 
   await t.test("the sheet view's screenshot", async () => {
@@ -634,6 +762,13 @@ test("at a phone's size every tab fits, every button can be tapped and no text i
   await openEditTab(page);
   await clickForResult(page, '[data-action="-t"]');
   await openFieldGroups(page);
+  // The item form too, as an item line's Edit opens it.
+  await page.click("#tab-possessions");
+  await page.waitForSelector('#panel-possessions [data-edit-item="4"]');
+  await idle(page);
+  await page.click('#panel-possessions [data-edit-item="4"]');
+  await page.waitForSelector("#item-form:not([hidden]) #item-field-uses");
+  await idle(page);
 
   /** What does not fit on the tab: the page's width, buttons hidden under others, small text. */
   const problems = () =>
