@@ -10,6 +10,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "store/Checksum.h"
 #include "store/SlotNames.h"
 
 namespace store {
@@ -120,25 +121,6 @@ struct Step {
   unsigned number;  // the generation's
   unsigned to;      // Move: its new number
 };
-
-std::uint64_t checksumOf(std::string_view text) {
-  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a, as the edits' journal
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ULL;
-  }
-  return hash;
-}
-
-std::string hexOf(std::uint64_t value) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string text(16, '0');
-  for (int i = 15; i >= 0; --i) {
-    text[static_cast<std::size_t>(i)] = kHex[value & 0xF];
-    value >>= 4;
-  }
-  return text;
-}
 
 std::string recordText(const std::vector<Step>& steps) {
   std::string text = kRecordHeader;

@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/ReadOnly.h"
+#include "store/Checksum.h"
 #include "store/Generations.h"
 
 namespace store {
@@ -30,25 +31,6 @@ constexpr const char* kEarlierJournalHeader = "skry journal 1\n";
 // A journal names two files of a slot and their new files (the earlier build by their paths):
 // anything longer is none of ours.
 constexpr std::size_t kLongestJournal = 1 << 16;
-
-std::uint64_t checksumOf(const std::string& text) {
-  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ULL;
-  }
-  return hash;
-}
-
-std::string hexOf(std::uint64_t value) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string text(16, '0');
-  for (int i = 15; i >= 0; --i) {
-    text[static_cast<std::size_t>(i)] = kHex[value & 0xF];
-    value >>= 4;
-  }
-  return text;
-}
 
 // One rename of a commit, by names alone: the new file called temporary, beside the file that
 // the slot file called slotFile names, takes that file's place.
