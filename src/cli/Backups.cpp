@@ -172,7 +172,7 @@ std::optional<store::SlotBackup> chooseBackup(const std::vector<store::SlotBacku
     if (backup == nullptr && platform::sameIgnoringAsciiCase(name, "ORG")) {
       original = store::SlotBackup{"ORG", 0, std::vector<std::string>(slotFiles.size())};
       for (std::size_t i = 0; i < slotFiles.size(); ++i) {
-        if (platform::pathExists(store::originalPath(slotFiles[i]))) {
+        if (platform::pathExists(store::originalPath(slotFiles[i])).has_value()) {
           original.files[i] = store::originalPath(slotFiles[i]);
         }
       }

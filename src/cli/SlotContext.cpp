@@ -57,8 +57,8 @@ bool SlotContext::closeSaveTree() {
 platform::Outcome SlotContext::editAfterWalk(platform::Outcome (*edit)(SlotContext& context)) {
   platform::BinaryFile& saveTree = reader_.chunks().stream();
   saveTree.clearError();
-  if (!saveTree.seek(0)) {  // nothing is written yet
-    errors_.reportError(slot_.saveTreePath);
+  if (const platform::Result<void> sought = saveTree.seek(0); !sought) {  // nothing is written yet
+    errors_.reportError(slot_.saveTreePath, sought.error().number);
     return platform::Outcome::end(4);
   }
   const platform::Outcome edited = edit(*this);

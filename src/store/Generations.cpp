@@ -37,8 +37,7 @@ unsigned newestOf(const std::vector<std::string>& slotFiles) {
 }
 
 bool exists(const std::string& path) {
-  FileStatus status;
-  return statusOf(path, status);
+  return statusOf(path).has_value();
 }
 
 }  // namespace
@@ -85,30 +84,30 @@ std::vector<Generation> slotGenerations(const std::vector<std::string>& slotFile
   return generations;
 }
 
-bool linkOrCopyToNew(const std::string& existing, const std::string& name) {
-  if (makeHardLink(existing, name)) return true;
-  if (!linksUnsupported(errno)) return false;
+Result<void> linkOrCopyToNew(const std::string& existing, const std::string& name) {
+  Result<void> linked = makeHardLink(existing, name);
+  if (linked || !linksUnsupported(linked.error().number)) return linked;
   return copyToNewFile(existing, name);
 }
 
-bool replaceWithLinkOrCopy(const std::string& existing, const std::string& name) {
+Result<void> replaceWithLinkOrCopy(const std::string& existing, const std::string& name) {
   const PreparedPath target(name);
+  Result<void> linked = SystemError{EEXIST, name};
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     const std::string temporary = temporaryBeside(name);
     // Both names ready before the link exists: nothing between it and its rename or removal
     // can fail for want of memory and leave it behind.
     const PreparedPath made(temporary);
-    if (!linkOrCopyToNew(existing, temporary)) {
-      if (errno == EEXIST) continue;
-      return false;
+    linked = linkOrCopyToNew(existing, temporary);
+    if (!linked) {
+      if (linked.error().number == EEXIST) continue;
+      return linked;
     }
-    if (renameReplacing(made, target)) return true;
-    const int error = errno;
-    (void)removeName(made);
-    errno = error;
-    return false;
+    Result<void> renamed = renameReplacing(made, target);
+    if (!renamed) (void)removeName(made);
+    return renamed;
   }
-  return false;
+  return linked;
 }
 
 namespace {
@@ -201,11 +200,12 @@ std::vector<Change> changesOf(const Step& step, const std::vector<std::string>& 
 
 bool makeChanges(const std::vector<Change>& changes, const ErrorReporter* errors) {
   for (const Change& change : changes) {
-    errno = 0;
-    if (change.to.empty() ? removeName(change.from) : renameReplacing(change.from, change.to)) {
-      continue;
+    const Result<void> changed =
+        change.to.empty() ? removeName(change.from) : renameReplacing(change.from, change.to);
+    if (changed) continue;
+    if (errors != nullptr) {
+      errors->reportError(change.to.empty() ? change.from : change.to, changed.error().number);
     }
-    if (errors != nullptr) errors->reportError(change.to.empty() ? change.from : change.to);
     return false;
   }
   return true;
@@ -225,18 +225,18 @@ bool makeSteps(const std::string& directory, const std::vector<std::string>& slo
   if (recorded) {
     const std::string text = recordText(steps);
     BinaryFile file;
-    errno = 0;
-    if (!file.open(journal, BinaryFile::Mode::CreateNew)) {
-      if (errors != nullptr) errors->reportError(journal);
+    if (const Result<void> opened = file.open(journal, BinaryFile::Mode::CreateNew); !opened) {
+      if (errors != nullptr) errors->reportError(journal, opened.error().number);
       return false;
     }
-    if (!file.writeAt(0, text.data(), text.size()) || !file.sync() || !file.close() ||
-        !syncDirectory(directory)) {
-      const int error = errno;
+    Result<void> written = file.writeAt(0, text.data(), text.size());
+    if (written) written = file.sync();
+    if (written) written = file.close();
+    if (written) written = syncDirectory(directory);
+    if (!written) {
       (void)file.close();
       (void)removeName(journal);
-      errno = error;
-      if (errors != nullptr) errors->reportError(journal);
+      if (errors != nullptr) errors->reportError(journal, written.error().number);
       return false;
     }
   }
@@ -244,14 +244,12 @@ bool makeSteps(const std::string& directory, const std::vector<std::string>& slo
     if (!makeChanges(changesOf(step, slotFiles), errors)) return false;
   }
   if (!recorded) return true;
-  errno = 0;
-  if (!syncDirectory(directory)) {
-    if (errors != nullptr) errors->reportError(directory);
+  if (const Result<void> synced = syncDirectory(directory); !synced) {
+    if (errors != nullptr) errors->report(synced.error());
     return false;
   }
-  errno = 0;
-  if (!removeName(journal)) {
-    if (errors != nullptr) errors->reportError(journal);
+  if (const Result<void> removed = removeName(journal); !removed) {
+    if (errors != nullptr) errors->report(removed.error());
     return false;
   }
   return true;
@@ -276,9 +274,8 @@ bool finishGenerationRecord(const std::string& text, const std::string& director
   for (const Step& step : steps) {
     if (!makeChanges(changesOf(step, slotFiles), &errors)) return false;
   }
-  errno = 0;
-  if (!syncDirectory(directory)) {
-    errors.reportError(directory);
+  if (const Result<void> synced = syncDirectory(directory); !synced) {
+    errors.report(synced.error());
     return false;
   }
   return true;
@@ -306,8 +303,7 @@ bool GenerationKeeper::nextNumber(unsigned& number, unsigned needed, const Error
   number = newestOf(slotFiles_) + 1;
   if (number + needed - 1 <= kLastGenerationNumber) return true;
   // Only where names in the folder stood in the way of the renumbering.
-  errno = EEXIST;
-  errors.reportError(generationPath(slotFiles_.front(), number));
+  errors.reportError(generationPath(slotFiles_.front(), number), EEXIST);
   return false;
 }
 
@@ -343,17 +339,15 @@ bool GenerationKeeper::keep(const std::vector<std::size_t>& changed,
     Made made{file, generationPath(slotFile, number), numbers.empty() ? 0 : numbers.front(), false};
     // Kept before the link is made: nothing that can fail comes between them.
     made_.push_back(made);
-    errno = 0;
-    if (!linkOrCopyToNew(targets[file], made.generation)) {
+    if (const Result<void> linked = linkOrCopyToNew(targets[file], made.generation); !linked) {
       made_.pop_back();
-      errors.reportError(made.generation);
+      errors.reportError(made.generation, linked.error().number);
       takeBack();
       return false;
     }
     const std::string latest = latestBackupPath(slotFile);
-    errno = 0;
-    if (!replaceWithLinkOrCopy(targets[file], latest)) {
-      errors.reportError(latest);
+    if (const Result<void> replaced = replaceWithLinkOrCopy(targets[file], latest); !replaced) {
+      errors.reportError(latest, replaced.error().number);
       takeBack();
       return false;
     }
@@ -375,31 +369,29 @@ bool GenerationKeeper::keepOriginals(const std::vector<std::size_t>& changed,
     const bool edited = std::find(changed.begin(), changed.end(), file) != changed.end();
     if (edited) {
       madeOriginals_.push_back(original);
-      errno = 0;
-      if (linkOrCopyToNew(targets[file], original)) continue;
+      const Result<void> linked = linkOrCopyToNew(targets[file], original);
+      if (linked) continue;
       madeOriginals_.pop_back();
-      errors.reportError(original);
+      errors.reportError(original, linked.error().number);
       return false;
     }
     // The file stays the slot's: its oldest state must be a file of its own, never a second
     // name that the game's next save would write through.
-    std::string target;
-    FileStatus status;
-    if (!resolvedPath(slotFiles_[file], target) || !statusOf(target, status) || !status.regular) {
-      continue;
-    }
-    bool made = false;
-    for (int attempt = 0; attempt < kTemporaryNameTries && !made; ++attempt) {
+    const Result<std::string> target = resolvedPath(slotFiles_[file]);
+    if (!target) continue;
+    const Result<FileStatus> status = statusOf(*target);
+    if (!status || !status->regular) continue;
+    Result<void> made = SystemError{EEXIST, original};
+    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
       const std::string temporary = temporaryBeside(original);
       originals_.push_back(Original{temporary, original});
-      errno = 0;
-      made = copyToNewFile(target, temporary);
+      made = copyToNewFile(*target, temporary);
       if (made) break;
       originals_.pop_back();
-      if (errno != EEXIST) break;
+      if (made.error().number != EEXIST) break;
     }
     if (!made) {
-      errors.reportError(original);
+      errors.reportError(original, made.error().number);
       return false;
     }
   }

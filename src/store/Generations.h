@@ -140,9 +140,9 @@ class GenerationKeeper {
 
 /// Gives the file existing the name name in one step, replacing what name held: a hard link
 /// under a temporary name, renamed over name; a copy where there are no links.
-bool replaceWithLinkOrCopy(const std::string& existing, const std::string& name);
+platform::Result<void> replaceWithLinkOrCopy(const std::string& existing, const std::string& name);
 /// Gives the file existing the new name name: a hard link, or a copy where there are no links.
 /// Never replaces an entry.
-bool linkOrCopyToNew(const std::string& existing, const std::string& name);
+platform::Result<void> linkOrCopyToNew(const std::string& existing, const std::string& name);
 
 }  // namespace store

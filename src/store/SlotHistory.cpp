@@ -129,18 +129,18 @@ FileIdentity identityOf(const FileStatus& status) {
 }
 
 FileIdentity identityAt(const std::string& path) {
-  FileStatus status;
-  if (!statusOf(path, status) || !status.regular) return FileIdentity{};
-  return identityOf(status);
+  const Result<FileStatus> status = statusOf(path);
+  if (!status || !status->regular) return FileIdentity{};
+  return identityOf(*status);
 }
 
 SlotHistory::State SlotHistory::read(const std::string& directory,
                                      const std::vector<std::string>& slotFiles) {
   *this = SlotHistory();
   const std::string path = joinPath(directory, kHistoryFileName);
-  FileStatus status;
-  errno = 0;
-  if (!statusOf(path, status)) return errno == ENOENT ? State::Absent : State::Untrusted;
+  const Result<FileStatus> found = statusOf(path);
+  if (!found) return found.error().number == ENOENT ? State::Absent : State::Untrusted;
+  const FileStatus& status = *found;
   // Read only, never through a link nor from a special file, and never more than a history is.
   BinaryFile file;
   if (!status.regular || status.size > kLongestHistory ||
@@ -148,8 +148,9 @@ SlotHistory::State SlotHistory::read(const std::string& directory,
     return State::Untrusted;
   }
   std::string text(kLongestHistory + 1, '\0');
-  text.resize(file.read(&text[0], text.size()));
-  const bool failed = file.failed();
+  const Result<std::size_t> got = file.read(&text[0], text.size());
+  const bool failed = !got;
+  text.resize(failed ? 0 : *got);
   (void)file.close();
   if (failed || text.size() > kLongestHistory || !parse(text, slotFiles.size()) ||
       !locate(slotFiles)) {
@@ -325,9 +326,9 @@ void SlotHistory::addGeneration(unsigned number, const std::vector<std::string>&
 bool SlotHistory::filesAsRecorded(const std::vector<std::string>& slotFiles) const {
   if (files_.size() != slotFiles.size()) return false;
   for (std::size_t i = 0; i < slotFiles.size(); ++i) {
-    std::string target;
-    if (!resolvedPath(slotFiles[i], target)) return false;
-    if (identityAt(target) != files_[i]) return false;
+    const Result<std::string> target = resolvedPath(slotFiles[i]);
+    if (!target) return false;
+    if (identityAt(*target) != files_[i]) return false;
   }
   return true;
 }

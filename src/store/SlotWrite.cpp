@@ -159,17 +159,15 @@ bool renamesOf(const std::vector<JournalEntry>& entries, const std::string& dire
     // The history is the slot directory's own file, which may not be there yet.
     if (sameFileName(entry.slotFile, kHistoryFileName)) {
       const std::string history = joinPath(directory, kHistoryFileName);
-      FileStatus status;
       if (!entry.directory.empty() || !named.insert(2 * slotFiles.size()).second ||
           !isTemporaryOf(entry.temporary, kHistoryFileName)) {
         return false;
       }
       Rename rename{history, joinPath(directory, entry.temporary), history, false, false};
-      errno = 0;
-      if (statusOf(rename.temporary, status)) {
-        if (!status.regular || status.size == 0) return false;
+      if (const Result<FileStatus> status = statusOf(rename.temporary)) {
+        if (!status->regular || status->size == 0) return false;
         rename.pending = true;
-      } else if (errno != ENOENT) {
+      } else if (status.error().number != ENOENT) {
         return false;
       }
       if (!rename.pending && !renames.empty() && renames.back().pending) return false;
@@ -188,29 +186,28 @@ bool renamesOf(const std::vector<JournalEntry>& entries, const std::string& dire
     const bool original = index >= slotFiles.size();
     Rename rename{original ? originalPath(slotFiles[index - slotFiles.size()]) : slotFiles[index],
                   "", "", false, original};
-    FileStatus status;
     if (original) {
       if (!entry.directory.empty()) return false;
       rename.target = rename.slotFile;
-    } else if (!resolvedPath(rename.slotFile, rename.target) || !statusOf(rename.target, status) ||
-               !status.regular) {
-      return false;
+    } else {
+      Result<std::string> target = resolvedPath(rename.slotFile);
+      if (!target) return false;
+      rename.target = std::move(*target);
+      const Result<FileStatus> status = statusOf(rename.target);
+      if (!status || !status->regular) return false;
     }
     if (!isTemporaryOf(entry.temporary, fileNameOf(rename.target))) return false;
-    FileStatus named;
-    FileStatus actual;
-    if (!entry.directory.empty() &&
-        (!statusOf(entry.directory, named) || !statusOf(directoryOf(rename.target), actual) ||
-         !sameFile(named, actual))) {
-      return false;
+    if (!entry.directory.empty()) {
+      const Result<FileStatus> named = statusOf(entry.directory);
+      const Result<FileStatus> actual = named ? statusOf(directoryOf(rename.target)) : named;
+      if (!actual || !sameFile(*named, *actual)) return false;
     }
     rename.temporary = joinPath(directoryOf(rename.target), entry.temporary);
-    errno = 0;
-    if (statusOf(rename.temporary, status)) {
+    if (const Result<FileStatus> status = statusOf(rename.temporary)) {
       // A slot file is never replaced by an empty one; the oldest state of one may be empty.
-      if (!status.regular || (status.size == 0 && !original)) return false;
+      if (!status->regular || (status->size == 0 && !original)) return false;
       rename.pending = true;
-    } else if (errno != ENOENT) {
+    } else if (status.error().number != ENOENT) {
       return false;
     }
     // The commit renames in the journal's order: a new file that is gone while an earlier one
@@ -228,8 +225,8 @@ bool renamesOf(const std::vector<JournalEntry>& entries, const std::string& dire
 // one of the protocol's names. A directory or a special file there was made by someone else, and
 // stays.
 bool isLeftFile(const std::string& path) {
-  FileStatus status;
-  return statusOf(path, status) && (status.regular || status.symlink);
+  const Result<FileStatus> status = statusOf(path);
+  return status && (status->regular || status->symlink);
 }
 
 // The new files an interrupted run left in the slot's directories.
@@ -266,12 +263,12 @@ std::vector<std::string> staleFiles(const std::string& directory,
 // only after the last, so that a run killed on the way comes back here.
 void dropBackupsOfLiveFiles(const std::vector<std::string>& slotFiles) {
   for (const std::string& slotFile : slotFiles) {
-    std::string target;
-    FileStatus live;
-    if (!resolvedPath(slotFile, target) || !statusOf(target, live)) continue;
+    const Result<std::string> target = resolvedPath(slotFile);
+    const Result<FileStatus> live = target ? statusOf(*target) : target.error();
+    if (!live) continue;
     auto isLive = [&live](const std::string& path) {
-      FileStatus status;
-      return statusOf(path, status) && sameFile(status, live);
+      const Result<FileStatus> status = statusOf(path);
+      return status && sameFile(*status, *live);
     };
     std::vector<std::string> made;
     std::string previous;  // the newest generation from before the edit
@@ -294,8 +291,9 @@ void dropBackupsOfLiveFiles(const std::vector<std::string>& slotFiles) {
 
 }  // namespace
 
-bool StagedFile::failed(const std::string& name, const ErrorReporter& errors) {
-  errors.reportError(name);
+bool StagedFile::failed(const std::string& name, const SystemError& error,
+                        const ErrorReporter& errors) {
+  errors.reportError(name, error.number);
   release();
   return false;
 }
@@ -306,17 +304,26 @@ void StagedFile::release() {
   (void)original_.close();
 }
 
+Result<FileStatus> StagedFile::openResolved() {
+  Result<std::string> target = resolvedPath(slotFile_);
+  if (!target) return target.error();
+  target_ = std::move(*target);
+  const Result<void> opened =
+      original_.open(target_, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink);
+  if (!opened) return opened.error();
+  return original_.status();
+}
+
 bool StagedFile::openOriginal(const ErrorReporter& errors) {
   if (original_.isOpen()) return true;
-  errno = 0;
   // The file that a link names, itself no link: a FIFO or a device there is refused, not waited
   // for (an undo opens it before anything else has read it).
-  if (!resolvedPath(slotFile_, target_) ||
-      !original_.open(target_, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink) ||
-      !original_.status(originalStatus_)) {
-    errors.reportError(slotFile_);
+  const Result<FileStatus> status = openResolved();
+  if (!status) {
+    errors.reportError(slotFile_, status.error().number);
     return false;
   }
+  originalStatus_ = *status;
   return true;
 }
 
@@ -327,14 +334,15 @@ bool StagedFile::originalSize(std::uint64_t& size, const ErrorReporter& errors) 
 }
 
 bool StagedFile::stage(const ErrorReporter& errors) {
+  Result<void> opened = SystemError{EEXIST, {}};
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     temporary_ = temporaryBeside(target_);
-    errno = 0;
-    if (staged_.open(temporary_, BinaryFile::Mode::CreateNew)) return true;
-    if (errno != EEXIST) break;
+    opened = staged_.open(temporary_, BinaryFile::Mode::CreateNew);
+    if (opened) return true;
+    if (opened.error().number != EEXIST) break;
   }
   temporary_.clear();
-  errors.reportError(slotFile_);
+  errors.reportError(slotFile_, opened.error().number);
   return false;
 }
 
@@ -366,14 +374,13 @@ bool StagedFile::writeElsewhere(std::uint64_t offset, const void* bytes, std::si
     char held[kCompareBytes];
     for (std::size_t done = 0; same && done < count;) {
       const std::size_t piece = std::min(count - done, sizeof held);
-      std::size_t got = 0;
-      errno = 0;
-      if (!original_.readAt(offset + done, held, piece, got)) {
-        errors.reportError(slotFile_);
+      const Result<std::size_t> got = original_.readAt(offset + done, held, piece);
+      if (!got) {
+        errors.reportError(slotFile_, got.error().number);
         abandonTransaction();
         return false;
       }
-      same = got == piece && std::memcmp(held, wanted + done, piece) == 0;
+      same = *got == piece && std::memcmp(held, wanted + done, piece) == 0;
       done += piece;
     }
     if (same) return true;
@@ -384,57 +391,61 @@ bool StagedFile::writeElsewhere(std::uint64_t offset, const void* bytes, std::si
       return false;
     }
   }
-  errno = 0;
-  if (!(offset >= pendingStart_ ? streamTo(offset, bytes, count)
-                                : writeBehind(offset, bytes, count))) {
-    failed(slotFile_, errors);
+  const Result<void> written =
+      offset >= pendingStart_ ? streamTo(offset, bytes, count) : writeBehind(offset, bytes, count);
+  if (!written) {
+    failed(slotFile_, written.error(), errors);
     abandonTransaction();
     return false;
   }
   return true;
 }
 
-bool StagedFile::copyOriginal(std::uint64_t end) {
+Result<void> StagedFile::copyOriginal(std::uint64_t end) {
   const std::uint64_t stop = std::min(end, originalStatus_.size);
   while (streamed_ < stop) {
     const std::uint64_t left = stop - streamed_;
     // Long runs of unchanged bytes the system copies itself, past the buffer.
     if (left >= kDirectCopyBytes) {
-      if (!flushPending()) return false;
-      bool failedRead = false;
-      if (!staged_.copyFrom(original_, streamed_, stop, streamed_, failedRead)) return false;
+      if (Result<void> flushed = flushPending(); !flushed) return flushed;
+      if (Result<void> copied = staged_.copyFrom(original_, streamed_, stop, streamed_); !copied) {
+        return copied;
+      }
       streamed_ = stop;
       pendingStart_ = stop;
       break;
     }
-    if (pendingBytes_ == kStreamBufferBytes && !flushPending()) return false;
+    if (pendingBytes_ == kStreamBufferBytes) {
+      if (Result<void> flushed = flushPending(); !flushed) return flushed;
+    }
     // The buffer is filled whole, past end: the write-backs that follow land on bytes read
     // already, so the old file is read in a few large pieces, not once between two of them.
     const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(
         originalStatus_.size - streamed_, kStreamBufferBytes - pendingBytes_));
-    std::size_t got = 0;
-    if (!original_.readAt(streamed_, buffer_.get() + pendingBytes_, piece, got)) return false;
-    if (got != piece) {
-      errno = EIO;  // the file ended early: it changed under the run
-      return false;
-    }
+    const Result<std::size_t> got =
+        original_.readAt(streamed_, buffer_.get() + pendingBytes_, piece);
+    if (!got) return got.error();
+    // The file ended early: it changed under the run.
+    if (*got != piece) return SystemError{EIO, original_.path()};
     pendingBytes_ += piece;
     streamed_ += piece;
   }
   // Bytes past the old end that a write leaves between: zeros, as a write past the end makes.
   while (streamed_ < end) {
-    if (pendingBytes_ == kStreamBufferBytes && !flushPending()) return false;
+    if (pendingBytes_ == kStreamBufferBytes) {
+      if (Result<void> flushed = flushPending(); !flushed) return flushed;
+    }
     const std::size_t piece = static_cast<std::size_t>(
         std::min<std::uint64_t>(end - streamed_, kStreamBufferBytes - pendingBytes_));
     std::memset(buffer_.get() + pendingBytes_, 0, piece);
     pendingBytes_ += piece;
     streamed_ += piece;
   }
-  return true;
+  return done();
 }
 
-bool StagedFile::streamTo(std::uint64_t offset, const void* bytes, std::size_t count) {
-  if (!copyOriginal(offset)) return false;
+Result<void> StagedFile::streamTo(std::uint64_t offset, const void* bytes, std::size_t count) {
+  if (Result<void> copied = copyOriginal(offset); !copied) return copied;
   const auto* from = static_cast<const char*>(bytes);
   // The part of the write on bytes read ahead goes over them in the buffer.
   const std::size_t over =
@@ -442,11 +453,15 @@ bool StagedFile::streamTo(std::uint64_t offset, const void* bytes, std::size_t c
   if (over != 0) std::memcpy(buffer_.get() + (offset - pendingStart_), from, over);
   // The rest follows what is streamed.
   for (std::size_t done = over; done < count;) {
-    if (pendingBytes_ == kStreamBufferBytes && !flushPending()) return false;
+    if (pendingBytes_ == kStreamBufferBytes) {
+      if (Result<void> flushed = flushPending(); !flushed) return flushed;
+    }
     const std::size_t left = count - done;
     if (pendingBytes_ == 0 && left >= kStreamBufferBytes) {
       // As large as the buffer: into the new file itself.
-      if (!staged_.writeAt(streamed_, from + done, left)) return false;
+      if (Result<void> written = staged_.writeAt(streamed_, from + done, left); !written) {
+        return written;
+      }
       staged_.startWriteBack(streamed_, left);
       streamed_ += left;
       pendingStart_ = streamed_;
@@ -458,26 +473,30 @@ bool StagedFile::streamTo(std::uint64_t offset, const void* bytes, std::size_t c
     streamed_ += piece;
     done += piece;
   }
-  return true;
+  return done();
 }
 
-bool StagedFile::writeBehind(std::uint64_t offset, const void* bytes, std::size_t count) {
+Result<void> StagedFile::writeBehind(std::uint64_t offset, const void* bytes, std::size_t count) {
   // A write behind what is streamed (after the walk, in any order): into the new file itself.
-  if (!flushPending() || !staged_.writeAt(offset, bytes, count)) return false;
+  if (Result<void> flushed = flushPending(); !flushed) return flushed;
+  if (Result<void> written = staged_.writeAt(offset, bytes, count); !written) return written;
   if (offset + count > streamed_) {
     streamed_ = offset + count;
     pendingStart_ = streamed_;
   }
-  return true;
+  return done();
 }
 
-bool StagedFile::flushPending() {
-  if (pendingBytes_ == 0) return true;
-  if (!staged_.writeAt(pendingStart_, buffer_.get(), pendingBytes_)) return false;
+Result<void> StagedFile::flushPending() {
+  if (pendingBytes_ == 0) return done();
+  if (Result<void> written = staged_.writeAt(pendingStart_, buffer_.get(), pendingBytes_);
+      !written) {
+    return written;
+  }
   staged_.startWriteBack(pendingStart_, pendingBytes_);
   pendingStart_ += pendingBytes_;
   pendingBytes_ = 0;
-  return true;
+  return done();
 }
 
 bool StagedFile::rebuild(const std::vector<Range>& ranges, const ErrorReporter& errors) {
@@ -490,10 +509,9 @@ bool StagedFile::rebuild(const std::vector<Range>& ranges, const ErrorReporter& 
   rebuilt_ = true;
   std::uint64_t at = 0;
   for (const Range& range : ranges) {
-    bool failedRead = false;
-    errno = 0;
-    if (!staged_.copyFrom(original_, range.begin, range.end, at, failedRead)) {
-      return failed(slotFile_, errors);
+    if (const Result<void> copied = staged_.copyFrom(original_, range.begin, range.end, at);
+        !copied) {
+      return failed(slotFile_, copied.error(), errors);
     }
     at += range.end - range.begin;
   }
@@ -507,23 +525,22 @@ bool StagedFile::copyOf(const std::string& source, const ErrorReporter& errors) 
   // A backup is opened as the slot's files are: no link followed, no special file waited for.
   // An empty one holds no slot file's state.
   BinaryFile from;
-  FileStatus status;
-  errno = 0;
-  if (!from.open(source, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink) ||
-      !from.status(status)) {
-    errors.reportError(source);
+  const Result<void> opened =
+      from.open(source, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink);
+  const Result<FileStatus> status = opened ? from.status() : opened.error();
+  if (!status) {
+    errors.reportError(source, status.error().number);
     return false;
   }
-  if (status.size == 0) {
+  if (status->size == 0) {
     errors.reportError(source, EINVAL);
     return false;
   }
   if (!stage(errors)) return false;
   rebuilt_ = true;  // written whole: nothing of the slot file follows
-  bool failedRead = false;
-  errno = 0;
-  if (!staged_.copyFrom(from, 0, status.size, 0, failedRead)) {
-    return failed(failedRead ? source : slotFile_, errors);
+  if (const Result<void> copied = staged_.copyFrom(from, 0, status->size, 0); !copied) {
+    const bool failedRead = copied.error().path == from.path();
+    return failed(failedRead ? source : slotFile_, copied.error(), errors);
   }
   return true;
 }
@@ -531,17 +548,18 @@ bool StagedFile::copyOf(const std::string& source, const ErrorReporter& errors) 
 bool StagedFile::createReplacement(BinaryFile& fresh, const ErrorReporter& errors) {
   if (!openOriginal(errors)) return false;
   abandon();
+  Result<void> opened = SystemError{EEXIST, {}};
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     temporary_ = temporaryBeside(target_);
-    errno = 0;
-    if (fresh.open(temporary_, BinaryFile::Mode::CreateNew)) {
+    opened = fresh.open(temporary_, BinaryFile::Mode::CreateNew);
+    if (opened) {
       replacement_ = true;
       return true;
     }
-    if (errno != EEXIST) break;
+    if (opened.error().number != EEXIST) break;
   }
   temporary_.clear();
-  errors.reportError(slotFile_);
+  errors.reportError(slotFile_, opened.error().number);
   return false;
 }
 
@@ -549,23 +567,16 @@ bool StagedFile::writeReplacement(const Fill& fill, const ErrorReporter& errors)
   if (!writable_) return false;
   BinaryFile fresh;
   if (!createReplacement(fresh, errors)) return false;
-  std::string failedName;
-  errno = 0;
-  bool written = fill(fresh, failedName);
-  if (written) {
-    failedName.clear();
-    written = fresh.flush();  // synced with its mode and owner when the slot commits
-  }
-  const int error = errno;
-  if (!fresh.close() && written) {
-    written = false;
-  } else {
-    errno = error;
-  }
+  Result<void> written = fill(fresh);
+  if (written) written = fresh.flush();  // synced with its mode and owner when the slot commits
+  const Result<void> closed = fresh.close();
+  if (written) written = closed;
   if (!written) {
-    const int failure = errno;
+    // The new file's failure is the slot file's.
+    const SystemError& error = written.error();
+    const std::string name = error.path == temporary_ ? slotFile_ : error.path;
     abandon();
-    errors.reportError(failedName.empty() ? slotFile_ : failedName, failure);
+    errors.reportError(name, error.number);
     return false;
   }
   settleReplacement();
@@ -573,36 +584,35 @@ bool StagedFile::writeReplacement(const Fill& fill, const ErrorReporter& errors)
 }
 
 bool StagedFile::closeReading(BinaryFile& reading, const ErrorReporter& errors) {
-  errno = 0;
-  if (reading.close()) return true;
-  errors.reportError(slotFile_);
+  const Result<void> closed = reading.close();
+  if (closed) return true;
+  errors.reportError(slotFile_, closed.error().number);
   if (writable_) abandonTransaction();
   return false;
 }
 
 void StagedFile::settleReplacement() {
   if (!replacement_ || !changed()) return;
-  FileStatus written;
-  if (statusOf(temporary_, written) && written.size == originalStatus_.size &&
-      sameContents(temporary_, target_)) {
+  const Result<FileStatus> written = statusOf(temporary_);
+  if (written && written->size == originalStatus_.size && sameContents(temporary_, target_)) {
     abandon();
   }
 }
 
 bool StagedFile::finish(const ErrorReporter& errors) {
   if (!changed() || finished_) return true;
-  errno = 0;
-  if (replacement_ &&
-      !staged_.open(temporary_, BinaryFile::Mode::ReadWrite, BinaryFile::Kinds::RegularNoLink)) {
-    return failed(slotFile_, errors);
+  Result<void> made = done();
+  if (replacement_) {
+    made = staged_.open(temporary_, BinaryFile::Mode::ReadWrite, BinaryFile::Kinds::RegularNoLink);
+  } else if (!rebuilt_) {
+    // The rest of a file written in place: the old bytes after the last write.
+    made = copyOriginal(originalStatus_.size);
+    if (made) made = flushPending();
   }
-  // The rest of a file written in place: the old bytes after the last write.
-  if (!rebuilt_ && !replacement_ && (!copyOriginal(originalStatus_.size) || !flushPending())) {
-    return failed(slotFile_, errors);
-  }
-  if (!staged_.takeAttributes(originalStatus_, false) || !staged_.sync() || !staged_.close()) {
-    return failed(slotFile_, errors);
-  }
+  if (made) made = staged_.takeAttributes(originalStatus_, false);
+  if (made) made = staged_.sync();
+  if (made) made = staged_.close();
+  if (!made) return failed(slotFile_, made.error(), errors);
   // Windows renames no file that is open, and replaces none.
   (void)original_.close();
   finished_ = true;
@@ -695,13 +705,14 @@ bool readOnlyRefused(const StagedFile& file, const ErrorReporter& errors) {
     if (!hasReadOnlyAttribute(*replaced)) continue;
     bool replaces = true;
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-      errno = 0;
-      if (renameReplacesReadOnly(temporaryBeside(*replaced), temporaryBeside(*replaced),
-                                 replaces)) {
+      const Result<bool> asked =
+          renameReplacesReadOnly(temporaryBeside(*replaced), temporaryBeside(*replaced));
+      if (asked) {
+        replaces = *asked;
         break;
       }
-      if (errno != EEXIST || attempt + 1 == kTemporaryNameTries) {
-        errors.reportError(directoryOf(*replaced));
+      if (asked.error().number != EEXIST || attempt + 1 == kTemporaryNameTries) {
+        errors.reportError(directoryOf(*replaced), asked.error().number);
         return true;
       }
     }
@@ -790,31 +801,34 @@ bool SlotEdit::prepare(Plan& plan, const ErrorReporter& errors) {
 bool SlotEdit::writeHistory(Plan& plan, const ErrorReporter& errors) {
   std::vector<FileStatus> after(files_.size());
   for (std::size_t i = 0; i < files_.size(); ++i) {
-    std::string target;
     const std::string& path = files_[i]->changed() ? files_[i]->temporary() : files_[i]->slotFile();
-    if (!resolvedPath(path, target) || !statusOf(target, after[i])) after[i] = FileStatus{};
+    const Result<std::string> target = resolvedPath(path);
+    const Result<FileStatus> status = target ? statusOf(*target) : target.error();
+    after[i] = status ? *status : FileStatus{};
   }
   const std::string text = history_(plan.generations.number(), after);
   const std::string path = joinPath(directory_, kHistoryFileName);
+  Result<void> written = SystemError{EEXIST, {}};
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     // Named in the plan before it is made, so that a failed allocation from here on removes it.
     plan.historyTemporary = temporaryBeside(path);
     BinaryFile file;
-    errno = 0;
-    if (!file.open(plan.historyTemporary, BinaryFile::Mode::CreateNew)) {
+    written = file.open(plan.historyTemporary, BinaryFile::Mode::CreateNew);
+    if (!written) {
       plan.historyTemporary.clear();
-      if (errno == EEXIST) continue;
+      if (written.error().number == EEXIST) continue;
       break;
     }
-    if (file.write(text.data(), text.size()) && file.sync() && file.close()) return true;
-    const int error = errno;
+    written = file.write(text.data(), text.size());
+    if (written) written = file.sync();
+    if (written) written = file.close();
+    if (written) return true;
     (void)file.close();
     (void)removeName(plan.historyTemporary);
     plan.historyTemporary.clear();
-    errno = error;
     break;
   }
-  errors.reportError(path);
+  errors.reportError(path, written.error().number);
   return false;
 }
 
@@ -833,19 +847,20 @@ bool SlotEdit::writeJournal(const Plan& plan, const ErrorReporter& errors) {
   const std::string text = journalText(entries);
   const std::string& path = plan.journal.path();
   BinaryFile journal;
-  errno = 0;
-  if (journal.open(path, BinaryFile::Mode::CreateNew)) {
-    if (journal.writeAt(0, text.data(), text.size()) && journal.sync() && journal.close() &&
-        syncDirectory(directory_)) {
+  Result<void> written = journal.open(path, BinaryFile::Mode::CreateNew);
+  if (written) {
+    written = journal.writeAt(0, text.data(), text.size());
+    if (written) written = journal.sync();
+    if (written) written = journal.close();
+    if (written) written = syncDirectory(directory_);
+    if (written) {
       for (const std::size_t i : plan.changed) files_[i]->journaled();
       return true;
     }
-    const int error = errno;
     (void)journal.close();
     (void)removeName(path);
-    errno = error;
   }
-  errors.reportError(path);
+  errors.reportError(path, written.error().number);
   return false;
 }
 
@@ -854,15 +869,15 @@ bool SlotEdit::writeJournal(const Plan& plan, const ErrorReporter& errors) {
 SlotEdit::Outcome SlotEdit::rename(Plan& plan, const ErrorReporter& errors) {
   for (std::size_t k = 0; k < plan.temporaries.size(); ++k) {
     StagedFile* file = k < plan.changed.size() ? files_[plan.changed[k]].get() : nullptr;
-    errno = 0;
-    if (renameReplacing(plan.temporaries[k], plan.renamedTo[k])) {
+    const Result<void> renamed = renameReplacing(plan.temporaries[k], plan.renamedTo[k]);
+    if (renamed) {
       if (file != nullptr) file->committed();
       plan.generations.committed();
       continue;
     }
     // Everything is put right first and reported after: the report allocates, and an
     // allocation that fails there must find the slot as it was.
-    const int error = errno;
+    const int error = renamed.error().number;
     const std::string& failed = file != nullptr ? file->slotFile() : plan.renamedTo[k].path();
     if (k == 0) {
       // Nothing is renamed: the journal goes first, then the backups, and the new files last,
@@ -871,16 +886,14 @@ SlotEdit::Outcome SlotEdit::rename(Plan& plan, const ErrorReporter& errors) {
       plan.generations.takeBack();
       for (const PreparedPath& temporary : plan.temporaries) (void)removeName(temporary);
       abandon();
-      errno = error;
-      errors.reportError(failed);
+      errors.reportError(failed, error);
       return Outcome::Failed;
     }
     // The journal finishes the commit at the next run; its new files must stay.
     for (std::size_t rest = k; rest < plan.changed.size(); ++rest) {
       files_[plan.changed[rest]]->committed();
     }
-    errno = error;
-    errors.reportError(failed);
+    errors.reportError(failed, error);
     errors.writeLine(directory_ + ": the next run of skry on this slot finishes this edit.");
     return Outcome::Unfinished;
   }
@@ -892,9 +905,8 @@ SlotEdit::Outcome SlotEdit::rename(Plan& plan, const ErrorReporter& errors) {
 SlotEdit::Outcome SlotEdit::makeDurable(Plan& plan, const ErrorReporter& errors) {
   bool synced = true;
   for (const std::string& directory : plan.directories) {
-    errno = 0;
-    if (!syncDirectory(directory)) {
-      errors.reportError(directory);
+    if (const Result<void> made = syncDirectory(directory); !made) {
+      errors.report(made.error());
       synced = false;
     }
   }
@@ -908,8 +920,7 @@ SlotEdit::Outcome SlotEdit::makeDurable(Plan& plan, const ErrorReporter& errors)
 }
 
 bool recoveryNeeded(const std::string& directory, const std::vector<std::string>& slotFiles) {
-  FileStatus status;
-  return statusOf(journalPath(directory), status) || !staleFiles(directory, slotFiles).empty();
+  return statusOf(journalPath(directory)).has_value() || !staleFiles(directory, slotFiles).empty();
 }
 
 namespace {
@@ -923,9 +934,8 @@ Recovery finishGenerations(const std::string& directory, const std::vector<std::
   if (!finishGenerationRecord(text, directory, slotFiles, renumbering, errors)) {
     return Recovery::Failed;
   }
-  errno = 0;
-  if (!removeName(journalPath(directory))) {
-    errors.reportError(journalPath(directory));
+  if (const Result<void> removed = removeName(journalPath(directory)); !removed) {
+    errors.report(removed.error());
     return Recovery::Failed;
   }
   pruned = !renumbering;
@@ -939,26 +949,26 @@ Recovery finishGenerations(const std::string& directory, const std::vector<std::
 Recovery finishJournal(const std::string& directory, const std::vector<std::string>& slotFiles,
                        bool& pruned, const ErrorReporter& errors) {
   const std::string journal = journalPath(directory);
-  FileStatus status;
-  if (!statusOf(journal, status)) return Recovery::Nothing;
+  const Result<FileStatus> status = statusOf(journal);
+  if (!status) return Recovery::Nothing;
   std::string text;
   std::vector<JournalEntry> entries;
   std::vector<Rename> renames;
   JournalText read = JournalText::Foreign;
-  if (status.regular && status.size <= kLongestJournal) {
+  if (status->regular && status->size <= kLongestJournal) {
     // Read only, never through a link nor from a special file.
     BinaryFile file;
     char block[kLongestJournal + 1];
-    errno = 0;
-    if (!file.open(journal, BinaryFile::Mode::Read)) {
-      errors.reportError(journal);
+    if (const Result<void> opened = file.open(journal, BinaryFile::Mode::Read); !opened) {
+      errors.report(opened.error());
       return Recovery::Failed;
     }
-    text.assign(block, file.read(block, sizeof block));
-    if (file.failed()) {
-      errors.reportError(journal);
+    const Result<std::size_t> got = file.read(block, sizeof block);
+    if (!got) {
+      errors.report(got.error());
       return Recovery::Failed;
     }
+    text.assign(block, *got);
     read = parseJournal(text, entries);
   }
   // Closed first: Windows removes no file that is open.
@@ -969,9 +979,9 @@ Recovery finishJournal(const std::string& directory, const std::vector<std::stri
     read = JournalText::Foreign;
   }
   if (read == JournalText::Foreign) {
-    errno = 0;
-    if (!renameReplacing(journal, setAsideJournalPath(directory))) {
-      errors.reportError(journal);
+    if (const Result<void> renamed = renameReplacing(journal, setAsideJournalPath(directory));
+        !renamed) {
+      errors.report(renamed.error());
       return Recovery::SetAside;
     }
     (void)syncDirectory(directory);
@@ -984,27 +994,26 @@ Recovery finishJournal(const std::string& directory, const std::vector<std::stri
   if (read == JournalText::Whole) {
     std::set<std::string> directories{directory};
     for (const Rename& rename : renames) {
-      FileStatus there;
       // A .ORG that is there stays; the new file beside it is removed with the others.
-      if (rename.original && statusOf(rename.target, there)) continue;
-      errno = 0;
-      if (rename.pending && !renameReplacing(rename.temporary, rename.target)) {
-        errors.reportError(rename.slotFile);
-        return Recovery::Failed;
+      if (rename.original && statusOf(rename.target)) continue;
+      if (rename.pending) {
+        const Result<void> renamed = renameReplacing(rename.temporary, rename.target);
+        if (!renamed) {
+          errors.reportError(rename.slotFile, renamed.error().number);
+          return Recovery::Failed;
+        }
       }
       directories.insert(directoryOf(rename.target));
     }
     for (const std::string& place : directories) {
-      errno = 0;
-      if (!syncDirectory(place)) {
-        errors.reportError(place);
+      if (const Result<void> synced = syncDirectory(place); !synced) {
+        errors.report(synced.error());
         return Recovery::Failed;
       }
     }
   }
-  errno = 0;
-  if (!removeName(journal)) {
-    errors.reportError(journal);
+  if (const Result<void> removed = removeName(journal); !removed) {
+    errors.report(removed.error());
     return Recovery::Failed;
   }
   return read == JournalText::Whole ? Recovery::Finished : Recovery::RolledBack;
@@ -1022,9 +1031,8 @@ Recovery recoverSlot(const std::string& directory, const std::vector<std::string
   if (!stale.empty() && recovery == Recovery::Nothing) recovery = Recovery::RolledBack;
   if (recovery == Recovery::RolledBack) dropBackupsOfLiveFiles(slotFiles);
   for (const std::string& path : stale) {
-    errno = 0;
-    if (!removeName(path)) {
-      errors.reportError(path);
+    if (const Result<void> removed = removeName(path); !removed) {
+      errors.report(removed.error());
       return Recovery::Failed;
     }
   }

@@ -82,11 +82,11 @@ class StagedFile {
   }
 
   /// What fill writes replaces the whole content: it gets the new file open and empty, which
-  /// is then flushed, closed and synced at the commit. fill returns false with errno set on
-  /// failure, naming the file that failed in failedName (the new file when left empty). A
-  /// failure is reported and the new file removed; the slot file is untouched. A replacement
-  /// that holds the slot file's bytes changes nothing.
-  using Fill = std::function<bool(BinaryFile& fresh, std::string& failedName)>;
+  /// is then flushed, closed and synced at the commit. fill's failure names the file that
+  /// failed (a failure of the new file is reported as the slot file's). A failure is reported
+  /// and the new file removed; the slot file is untouched. A replacement that holds the slot
+  /// file's bytes changes nothing.
+  using Fill = std::function<platform::Result<void>(BinaryFile& fresh)>;
   bool writeReplacement(const Fill& fill, const ErrorReporter& errors);
   /// Closes reading, a stream of the run that read the slot file. A failure is reported and the
   /// slot's edit abandoned.
@@ -131,6 +131,8 @@ class StagedFile {
   /// After the replacement is written and closed: a replacement that holds the slot file's
   /// bytes is dropped, so that it changes nothing.
   void settleReplacement();
+  /// Opens the file that the slot file names (target_) for reading; its status.
+  platform::Result<FileStatus> openResolved();
   bool openOriginal(const ErrorReporter& errors);
   bool stage(const ErrorReporter& errors);
   /// A write that does not land on the bytes in the buffer.
@@ -138,12 +140,14 @@ class StagedFile {
                       const ErrorReporter& errors);
   /// The new file of an edit in place, written from start to end: the old bytes up to end at
   /// least, read ahead to fill the buffer (zeros past the old file's end).
-  bool copyOriginal(std::uint64_t end);
-  bool streamTo(std::uint64_t offset, const void* bytes, std::size_t count);
+  platform::Result<void> copyOriginal(std::uint64_t end);
+  platform::Result<void> streamTo(std::uint64_t offset, const void* bytes, std::size_t count);
   /// A write before the streamed end, into the new file itself.
-  bool writeBehind(std::uint64_t offset, const void* bytes, std::size_t count);
-  bool flushPending();
-  bool failed(const std::string& name, const ErrorReporter& errors);
+  platform::Result<void> writeBehind(std::uint64_t offset, const void* bytes, std::size_t count);
+  platform::Result<void> flushPending();
+  /// Reports error under name and releases the file; false.
+  bool failed(const std::string& name, const platform::SystemError& error,
+              const ErrorReporter& errors);
 
   std::string slotFile_;
   SlotEdit* transaction_;

@@ -27,8 +27,8 @@ void put(const fs::path& path, const std::string& text) {
 }
 
 std::string contentOf(const fs::path& path) {
-  std::string bytes;
-  return platform::readWholeFile(path.string(), bytes, 1 << 20) ? bytes : "<unreadable>";
+  const platform::Result<std::string> bytes = platform::readWholeFile(path.string(), 1 << 20);
+  return bytes ? *bytes : "<unreadable>";
 }
 
 Listing listing(const fs::path& directory) {

@@ -27,6 +27,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// What a take of the lock came to; a failure to take it fails the test (and reads as Busy).
+store::SlotLock::Outcome outcomeOf(
+    const platform::Result<store::SlotLock::Outcome, store::SlotLock::Failure>& taken) {
+  if (taken) return *taken;
+  ADD_FAILURE() << platform::errorText(taken.error().error);
+  return store::SlotLock::Outcome::Busy;
+}
 using store::SlotEdit;
 using store::StagedFile;
 
@@ -35,8 +43,8 @@ void put(const fs::path& path, const std::string& text) {
 }
 
 std::string contentOf(const fs::path& path) {
-  std::string bytes;
-  return platform::readWholeFile(path.string(), bytes, 1 << 20) ? bytes : "<unreadable>";
+  const platform::Result<std::string> bytes = platform::readWholeFile(path.string(), 1 << 20);
+  return bytes ? *bytes : "<unreadable>";
 }
 
 // Every entry of the directory with its content ("->target" for a symlink).
@@ -396,22 +404,28 @@ TEST_F(SlotWriteTest, OneEditorAtATimeAndReadersTogether) {
   const fs::path lockFile = slot_ / store::kLockFileName;
   auto lockFileExists = [&] { return fs::exists(fs::symlink_status(lockFile)); };
   SlotLock editor;
-  ASSERT_EQ(SlotLock::Outcome::Held, editor.take(slot_.string(), SlotLock::Kind::Exclusive, wait));
+  ASSERT_EQ(SlotLock::Outcome::Held,
+            outcomeOf(editor.take(slot_.string(), SlotLock::Kind::Exclusive, wait)));
 #ifndef _WIN32
   // The directory is locked; the link beside the slot files names the editing process for the
   // node build, which has no flock.
   EXPECT_EQ(std::to_string(::getpid()), fs::read_symlink(lockFile).string());
 #endif
   SlotLock second;
-  EXPECT_EQ(SlotLock::Outcome::Busy, second.take(slot_.string(), SlotLock::Kind::Exclusive, wait));
-  EXPECT_EQ(SlotLock::Outcome::Busy, second.take(slot_.string(), SlotLock::Kind::Shared, wait));
+  EXPECT_EQ(SlotLock::Outcome::Busy,
+            outcomeOf(second.take(slot_.string(), SlotLock::Kind::Exclusive, wait)));
+  EXPECT_EQ(SlotLock::Outcome::Busy,
+            outcomeOf(second.take(slot_.string(), SlotLock::Kind::Shared, wait)));
   editor.release();
   EXPECT_FALSE(lockFileExists());
 
   SlotLock reader;
-  ASSERT_EQ(SlotLock::Outcome::Held, reader.take(slot_.string(), SlotLock::Kind::Shared, wait));
-  EXPECT_EQ(SlotLock::Outcome::Held, second.take(slot_.string(), SlotLock::Kind::Shared, wait));
-  EXPECT_EQ(SlotLock::Outcome::Busy, editor.take(slot_.string(), SlotLock::Kind::Exclusive, wait));
+  ASSERT_EQ(SlotLock::Outcome::Held,
+            outcomeOf(reader.take(slot_.string(), SlotLock::Kind::Shared, wait)));
+  EXPECT_EQ(SlotLock::Outcome::Held,
+            outcomeOf(second.take(slot_.string(), SlotLock::Kind::Shared, wait)));
+  EXPECT_EQ(SlotLock::Outcome::Busy,
+            outcomeOf(editor.take(slot_.string(), SlotLock::Kind::Exclusive, wait)));
   reader.release();
 #ifdef _WIN32
   EXPECT_TRUE(lockFileExists());  // the other reader holds it
@@ -440,14 +454,15 @@ TEST_F(SlotWriteTest, TheLockIsOfWhatThePathNamesOnceLocked) {
 #endif
   });
   SlotLock first;
-  const SlotLock::Outcome taken =
-      first.take(slot_.string(), SlotLock::Kind::Exclusive, std::chrono::milliseconds(1000));
+  const SlotLock::Outcome taken = outcomeOf(
+      first.take(slot_.string(), SlotLock::Kind::Exclusive, std::chrono::milliseconds(1000)));
   platform::onLockOpened({});
   EXPECT_EQ(SlotLock::Outcome::Held, taken);
   EXPECT_EQ(2, opened);
   SlotLock second;
   EXPECT_EQ(SlotLock::Outcome::Busy,
-            second.take(slot_.string(), SlotLock::Kind::Exclusive, std::chrono::milliseconds(0)));
+            outcomeOf(second.take(slot_.string(), SlotLock::Kind::Exclusive,
+                                  std::chrono::milliseconds(0))));
 }
 
 // A second editor waits, then gives up with one line that names the slot; a reader that
@@ -472,7 +487,7 @@ TEST_F(SlotWriteTest, ASessionWaitsForTheEditorAndRecoversTheSlot) {
   err_.str("");
   store::SlotLock otherReader;
   ASSERT_EQ(store::SlotLock::Outcome::Held,
-            otherReader.take(slot_.string(), store::SlotLock::Kind::Shared, wait));
+            outcomeOf(otherReader.take(slot_.string(), store::SlotLock::Kind::Shared, wait)));
   store::SlotSession reader;
   EXPECT_EQ(4, reader.open(slot_.string(), files(), false, "save0", errors_, wait));
   EXPECT_EQ("save0: another skry is editing this slot; nothing was changed.\n", err_.str());

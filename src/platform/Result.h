@@ -1,0 +1,70 @@
+#pragma once
+// The result of work that can fail: its value, or the system's error and the path it concerns.
+// A platform call reads the system's error number right after the call that failed and hands
+// it up in its result; no layer above reads errno.
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace platform {
+
+/// A failure of the system: the C runtime's error number (a Win32 error given as the errno
+/// that stands for it) and the path it concerns, reported as "PATH(13) Permission denied".
+struct SystemError {
+  int number = 0;
+  std::string path;
+
+  /// The same error, reported under another name (a slot file for its new file's failure).
+  SystemError at(std::string name) const { return SystemError{number, std::move(name)}; }
+};
+
+/// A value of type T, or the error E (a SystemError unless a caller needs to know more) that
+/// kept it from being made; Result<void> for work that has no value. A failure is made from
+/// its error: `return SystemError{EIO, path};`.
+template <class T, class E = SystemError>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}
+
+  bool has_value() const { return state_.index() == 0; }
+  explicit operator bool() const { return has_value(); }
+
+  /// The value; only of a result that has one (std::bad_variant_access otherwise).
+  T& value() { return std::get<0>(state_); }
+  const T& value() const { return std::get<0>(state_); }
+  T& operator*() { return value(); }
+  const T& operator*() const { return value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+
+  /// The error; only of a result that has no value (std::bad_variant_access otherwise).
+  const E& error() const { return std::get<1>(state_); }
+
+ private:
+  std::variant<T, E> state_;
+};
+
+template <class E>
+class [[nodiscard]] Result<void, E> {
+ public:
+  Result() = default;
+  Result(E error) : error_(std::move(error)) {}
+
+  bool has_value() const { return !error_; }
+  explicit operator bool() const { return has_value(); }
+
+  /// The error; only of a result that failed (std::bad_optional_access otherwise).
+  const E& error() const { return error_.value(); }
+
+ private:
+  std::optional<E> error_;
+};
+
+/// The success of work without a value: `return done();`.
+inline Result<void> done() {
+  return {};
+}
+
+}  // namespace platform
