@@ -200,16 +200,8 @@ int restore(const store::SlotBackup& backup, store::SlotEdit& edit,
     if (backup.files[i].empty()) continue;
     if (!edit.file(i).copyOf(backup.files[i], errors)) return 4;
   }
-  switch (edit.commit(errors, dryRun)) {
-    case store::SlotEdit::Outcome::Unchanged:
-    case store::SlotEdit::Outcome::DryRun:
-    case store::SlotEdit::Outcome::Committed:
-      return 0;
-    case store::SlotEdit::Outcome::Failed:
-    case store::SlotEdit::Outcome::Unfinished:
-      break;
-  }
-  return 4;
+  // Unchanged, a dry run and a commit go on alike; a failure has been reported.
+  return edit.commit(errors, dryRun) ? 0 : 4;
 }
 
 }  // namespace

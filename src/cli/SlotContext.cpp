@@ -76,15 +76,8 @@ platform::Outcome SlotContext::commit(bool dryRun, const std::string& commandLin
     readHistory(history, directory, slotFiles, errors_);
     recordEdit(edit_, history, slotFiles, commandLine, HistoryStep{}, true);
   }
-  switch (edit_.commit(errors_, dryRun)) {
-    case store::SlotEdit::Outcome::Unchanged:
-    case store::SlotEdit::Outcome::DryRun:
-    case store::SlotEdit::Outcome::Committed:
-      return platform::Outcome::goOn();
-    case store::SlotEdit::Outcome::Failed:
-    case store::SlotEdit::Outcome::Unfinished:
-      break;
-  }
+  // Unchanged, a dry run and a commit go on alike; a failure has been reported.
+  if (edit_.commit(errors_, dryRun)) return platform::Outcome::goOn();
   return platform::Outcome::end(4);
 }
 

@@ -42,6 +42,17 @@ class [[nodiscard]] Result {
   /// The error; only of a result that has no value (std::bad_variant_access otherwise).
   const E& error() const { return std::get<1>(state_); }
 
+  /// Equal to a value when it holds that value, and to another result when both hold equal
+  /// values or equal errors, as std::expected is.
+  friend bool operator==(const Result& a, const Result& b) { return a.state_ == b.state_; }
+  friend bool operator!=(const Result& a, const Result& b) { return !(a == b); }
+  friend bool operator==(const Result& result, const T& value) {
+    return result.has_value() && result.value() == value;
+  }
+  friend bool operator==(const T& value, const Result& result) { return result == value; }
+  friend bool operator!=(const Result& result, const T& value) { return !(result == value); }
+  friend bool operator!=(const T& value, const Result& result) { return !(result == value); }
+
  private:
   std::variant<T, E> state_;
 };

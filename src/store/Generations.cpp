@@ -198,61 +198,48 @@ std::vector<Change> changesOf(const Step& step, const std::vector<std::string>& 
   return changes;
 }
 
-bool makeChanges(const std::vector<Change>& changes, const ErrorReporter* errors) {
+// The error of a failed change is the name it failed to make (the one removed, or the new one).
+Result<void> makeChanges(const std::vector<Change>& changes) {
   for (const Change& change : changes) {
     const Result<void> changed =
         change.to.empty() ? removeName(change.from) : renameReplacing(change.from, change.to);
-    if (changed) continue;
-    if (errors != nullptr) {
-      errors->reportError(change.to.empty() ? change.from : change.to, changed.error().number);
-    }
-    return false;
+    if (!changed) return changed.error().at(change.to.empty() ? change.from : change.to);
   }
-  return true;
+  return done();
 }
 
 // Makes the steps, each whole before the next is planned. Where they change more than one name,
-// their journal is written and synced first and removed after the last; reports a failure
-// (when errors is given) and returns false. A journal that cannot be removed is left to the
-// next run, which finds every step made.
-bool makeSteps(const std::string& directory, const std::vector<std::string>& slotFiles,
-               const std::vector<Step>& steps, const ErrorReporter* errors) {
+// their journal is written and synced first and removed after the last. A journal that cannot
+// be removed is left to the next run, which finds every step made. The error of a failure with
+// the journal is the journal's.
+Result<void> makeSteps(const std::string& directory, const std::vector<std::string>& slotFiles,
+                       const std::vector<Step>& steps) {
   std::size_t names = 0;
   for (const Step& step : steps) names += changesOf(step, slotFiles).size();
-  if (names == 0) return true;
+  if (names == 0) return done();
   const std::string journal = journalPath(directory);
   const bool recorded = names > 1 || steps.size() > 1;
   if (recorded) {
     const std::string text = recordText(steps);
     BinaryFile file;
-    if (const Result<void> opened = file.open(journal, BinaryFile::Mode::CreateNew); !opened) {
-      if (errors != nullptr) errors->reportError(journal, opened.error().number);
-      return false;
-    }
-    Result<void> written = file.writeAt(0, text.data(), text.size());
+    Result<void> written = file.open(journal, BinaryFile::Mode::CreateNew);
+    if (!written) return written;
+    written = file.writeAt(0, text.data(), text.size());
     if (written) written = file.sync();
     if (written) written = file.close();
     if (written) written = syncDirectory(directory);
     if (!written) {
       (void)file.close();
       (void)removeName(journal);
-      if (errors != nullptr) errors->reportError(journal, written.error().number);
-      return false;
+      return written.error().at(journal);
     }
   }
   for (const Step& step : steps) {
-    if (!makeChanges(changesOf(step, slotFiles), errors)) return false;
+    if (Result<void> changed = makeChanges(changesOf(step, slotFiles)); !changed) return changed;
   }
-  if (!recorded) return true;
-  if (const Result<void> synced = syncDirectory(directory); !synced) {
-    if (errors != nullptr) errors->report(synced.error());
-    return false;
-  }
-  if (const Result<void> removed = removeName(journal); !removed) {
-    if (errors != nullptr) errors->report(removed.error());
-    return false;
-  }
-  return true;
+  if (!recorded) return done();
+  if (Result<void> synced = syncDirectory(directory); !synced) return synced;
+  return removeName(journal);
 }
 
 }  // namespace
@@ -264,27 +251,28 @@ bool isGenerationRecord(const std::string& text) {
          (text.size() > 5 && text.size() < header.size() && header.substr(0, text.size()) == text);
 }
 
-bool finishGenerationRecord(const std::string& text, const std::string& directory,
-                            const std::vector<std::string>& slotFiles, bool& renumbering,
-                            const ErrorReporter& errors) {
+Result<bool> finishGenerationRecord(const std::string& text, const std::string& directory,
+                                    const std::vector<std::string>& slotFiles) {
   std::vector<Step> steps;
-  renumbering = false;
-  if (!parseRecord(text, steps)) return true;
+  bool renumbering = false;
+  if (!parseRecord(text, steps)) return renumbering;
   for (const Step& step : steps) renumbering = renumbering || step.kind == Step::Kind::Move;
   for (const Step& step : steps) {
-    if (!makeChanges(changesOf(step, slotFiles), &errors)) return false;
+    if (const Result<void> changed = makeChanges(changesOf(step, slotFiles)); !changed) {
+      return changed.error();
+    }
   }
-  if (const Result<void> synced = syncDirectory(directory); !synced) {
-    errors.report(synced.error());
-    return false;
-  }
-  return true;
+  if (const Result<void> synced = syncDirectory(directory); !synced) return synced.error();
+  return renumbering;
 }
 
 bool GenerationKeeper::nextNumber(unsigned& number, unsigned needed, const ErrorReporter& errors) {
   if (newestOf(slotFiles_) + needed > kLastGenerationNumber) {
     // Those beyond the kept generations go first.
-    if (!prune(kKeptGenerations, &errors)) return false;
+    if (const Result<void> pruned = prune(kKeptGenerations); !pruned) {
+      errors.report(pruned.error());
+      return false;
+    }
     // The kept ones move, oldest first, to the lowest numbers that no generation has (01 to 09,
     // as the numbers run out), so that no step's number is another's: whichever steps a run
     // killed on the way made, the next run sees which are left.
@@ -298,7 +286,10 @@ bool GenerationKeeper::nextNumber(unsigned& number, unsigned needed, const Error
       if (next > kLastGenerationNumber) break;
       steps.push_back(Step{Step::Kind::Move, generation->number, next++});
     }
-    if (!makeSteps(directory_, slotFiles_, steps, &errors)) return false;
+    if (const Result<void> renumbered = makeSteps(directory_, slotFiles_, steps); !renumbered) {
+      errors.report(renumbered.error());
+      return false;
+    }
   }
   number = newestOf(slotFiles_) + 1;
   if (number + needed - 1 <= kLastGenerationNumber) return true;
@@ -434,16 +425,16 @@ void GenerationKeeper::takeBack() {
 
 void GenerationKeeper::prune() {
   // The edit is made: what is not pruned now, the next edit prunes.
-  (void)prune(kKeptGenerations, nullptr);
+  (void)prune(kKeptGenerations);
 }
 
-bool GenerationKeeper::prune(std::size_t kept, const ErrorReporter* errors) {
+Result<void> GenerationKeeper::prune(std::size_t kept) {
   const std::vector<Generation> generations = slotGenerations(slotFiles_);
   std::vector<Step> steps;
   for (std::size_t i = generations.size(); i > kept; --i) {
     steps.push_back(Step{Step::Kind::Drop, generations[i - 1].number, 0});
   }
-  return makeSteps(directory_, slotFiles_, steps, errors);
+  return makeSteps(directory_, slotFiles_, steps);
 }
 
 }  // namespace store

@@ -44,7 +44,10 @@ int SlotSession::open(const std::string& directory, const std::vector<std::strin
     if (const int status = take(SlotLock::Kind::Exclusive)) return status;
     if (!lock_.held()) return 0;
   }
-  return recoverSlot(directory, slotFiles, errors) == Recovery::Failed ? 4 : 0;
+  const Result<Recovery> recovered = recoverSlot(directory, slotFiles, errors);
+  if (recovered) return 0;
+  errors.report(recovered.error());
+  return 4;
 }
 
 }  // namespace store

@@ -728,7 +728,7 @@ bool readOnlyRefused(const StagedFile& file, const ErrorReporter& errors) {
 
 }  // namespace
 
-SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
+SlotEdit::CommitResult SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
   Plan plan(directory_, slotFiles_);
   for (std::size_t i = 0; i < files_.size(); ++i) {
     if (files_[i]->changed()) plan.changed.push_back(i);
@@ -740,7 +740,7 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
   for (const std::size_t i : plan.changed) {
     if (!files_[i]->finish(errors) || readOnlyRefused(*files_[i], errors)) {
       abandon();
-      return Outcome::Failed;
+      return Failure::Untouched;
     }
   }
   if (dryRun) {
@@ -749,16 +749,15 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
   }
   if (!prepare(plan, errors)) {
     abandon();
-    return Outcome::Failed;
+    return Failure::Untouched;
   }
   if (plan.journaled && !writeJournal(plan, errors)) {
     plan.generations.takeBack();
     abandon();
-    return Outcome::Failed;
+    return Failure::Untouched;
   }
   plan.historyHandedOver = true;
-  const Outcome renamed = rename(plan, errors);
-  if (renamed != Outcome::Committed) return renamed;
+  if (CommitResult renamed = rename(plan, errors); !renamed) return renamed;
   return makeDurable(plan, errors);
 }
 
@@ -864,9 +863,9 @@ bool SlotEdit::writeJournal(const Plan& plan, const ErrorReporter& errors) {
   return false;
 }
 
-// The renames in the plan's order. A failure at the first leaves the slot as it was (Failed);
+// The renames in the plan's order. A failure at the first leaves the slot as it was (Untouched);
 // one after it leaves the journal to finish the commit at the next run (Unfinished).
-SlotEdit::Outcome SlotEdit::rename(Plan& plan, const ErrorReporter& errors) {
+SlotEdit::CommitResult SlotEdit::rename(Plan& plan, const ErrorReporter& errors) {
   for (std::size_t k = 0; k < plan.temporaries.size(); ++k) {
     StagedFile* file = k < plan.changed.size() ? files_[plan.changed[k]].get() : nullptr;
     const Result<void> renamed = renameReplacing(plan.temporaries[k], plan.renamedTo[k]);
@@ -887,7 +886,7 @@ SlotEdit::Outcome SlotEdit::rename(Plan& plan, const ErrorReporter& errors) {
       for (const PreparedPath& temporary : plan.temporaries) (void)removeName(temporary);
       abandon();
       errors.reportError(failed, error);
-      return Outcome::Failed;
+      return Failure::Untouched;
     }
     // The journal finishes the commit at the next run; its new files must stay.
     for (std::size_t rest = k; rest < plan.changed.size(); ++rest) {
@@ -895,14 +894,14 @@ SlotEdit::Outcome SlotEdit::rename(Plan& plan, const ErrorReporter& errors) {
     }
     errors.reportError(failed, error);
     errors.writeLine(directory_ + ": the next run of skry on this slot finishes this edit.");
-    return Outcome::Unfinished;
+    return Failure::Unfinished;
   }
   return Outcome::Committed;
 }
 
 // The renames made lasting: their directories synced, then the journal removed; then the
 // generations beyond the kept ones go.
-SlotEdit::Outcome SlotEdit::makeDurable(Plan& plan, const ErrorReporter& errors) {
+SlotEdit::CommitResult SlotEdit::makeDurable(Plan& plan, const ErrorReporter& errors) {
   bool synced = true;
   for (const std::string& directory : plan.directories) {
     if (const Result<void> made = syncDirectory(directory); !made) {
@@ -916,7 +915,8 @@ SlotEdit::Outcome SlotEdit::makeDurable(Plan& plan, const ErrorReporter& errors)
   } catch (const std::bad_alloc&) {
     // The edit is made: an old generation too many is removed by the next edit.
   }
-  return synced ? Outcome::Committed : Outcome::Unfinished;
+  if (!synced) return Failure::Unfinished;
+  return Outcome::Committed;
 }
 
 bool recoveryNeeded(const std::string& directory, const std::vector<std::string>& slotFiles) {
@@ -928,113 +928,113 @@ namespace {
 // A renumbering or a pruning left in the slot's journal, its steps made and the journal
 // removed. A renumbering comes before its edit's commit, which never came (RolledBack); a
 // pruning after it (pruned).
-Recovery finishGenerations(const std::string& directory, const std::vector<std::string>& slotFiles,
-                           const std::string& text, bool& pruned, const ErrorReporter& errors) {
-  bool renumbering = false;
-  if (!finishGenerationRecord(text, directory, slotFiles, renumbering, errors)) {
-    return Recovery::Failed;
-  }
+Result<Recovery> finishGenerations(const std::string& directory,
+                                   const std::vector<std::string>& slotFiles,
+                                   const std::string& text, bool& pruned) {
+  const Result<bool> renumbering = finishGenerationRecord(text, directory, slotFiles);
+  if (!renumbering) return renumbering.error();
   if (const Result<void> removed = removeName(journalPath(directory)); !removed) {
-    errors.report(removed.error());
-    return Recovery::Failed;
+    return removed.error();
   }
-  pruned = !renumbering;
-  return renumbering ? Recovery::RolledBack : Recovery::Nothing;
+  pruned = !*renumbering;
+  return *renumbering ? Recovery::RolledBack : Recovery::Nothing;
+}
+
+// The text of the journal, read only, never through a link nor from a special file; closed
+// when this returns, as Windows removes no file that is open.
+Result<std::string> readJournal(const std::string& journal) {
+  BinaryFile file;
+  char block[kLongestJournal + 1];
+  if (const Result<void> opened = file.open(journal, BinaryFile::Mode::Read); !opened) {
+    return opened.error();
+  }
+  const Result<std::size_t> got = file.read(block, sizeof block);
+  if (!got) return got.error();
+  return std::string(block, *got);
+}
+
+// A journal that is none of this slot's commits, renamed SKRY.BAD with nothing else touched.
+Recovery setAside(const std::string& directory, const std::string& journal,
+                  const ErrorReporter& errors) {
+  if (const Result<void> renamed = renameReplacing(journal, setAsideJournalPath(directory));
+      !renamed) {
+    errors.report(renamed.error());
+    return Recovery::SetAside;
+  }
+  (void)syncDirectory(directory);
+  errors.writeLine(directory + ": set aside " + kJournalFileName + " as " +
+                   kSetAsideJournalFileName +
+                   ": it is no journal of this slot, and nothing it names was touched.");
+  return Recovery::SetAside;
+}
+
+// The renames of a whole journal that are still to be made, and their directories synced. A
+// rename that fails is the slot file's failure.
+Result<void> makeRenames(const std::string& directory, const std::vector<Rename>& renames) {
+  std::set<std::string> directories{directory};
+  for (const Rename& rename : renames) {
+    // A .ORG that is there stays; the new file beside it is removed with the others.
+    if (rename.original && statusOf(rename.target)) continue;
+    if (rename.pending) {
+      const Result<void> renamed = renameReplacing(rename.temporary, rename.target);
+      if (!renamed) return renamed.error().at(rename.slotFile);
+    }
+    directories.insert(directoryOf(rename.target));
+  }
+  for (const std::string& place : directories) {
+    if (Result<void> synced = syncDirectory(place); !synced) return synced;
+  }
+  return done();
 }
 
 // What the journal in the slot's directory asks for: Finished when it was a whole journal of
 // this slot and its renames are made; RolledBack when it was cut before its commit (removed);
 // SetAside when it is none of this slot's commits. Nothing when there is none, and when it was
 // the pruning after a commit (pruned).
-Recovery finishJournal(const std::string& directory, const std::vector<std::string>& slotFiles,
-                       bool& pruned, const ErrorReporter& errors) {
+Result<Recovery> finishJournal(const std::string& directory,
+                               const std::vector<std::string>& slotFiles, bool& pruned,
+                               const ErrorReporter& errors) {
   const std::string journal = journalPath(directory);
   const Result<FileStatus> status = statusOf(journal);
   if (!status) return Recovery::Nothing;
   std::string text;
   std::vector<JournalEntry> entries;
-  std::vector<Rename> renames;
   JournalText read = JournalText::Foreign;
   if (status->regular && status->size <= kLongestJournal) {
-    // Read only, never through a link nor from a special file.
-    BinaryFile file;
-    char block[kLongestJournal + 1];
-    if (const Result<void> opened = file.open(journal, BinaryFile::Mode::Read); !opened) {
-      errors.report(opened.error());
-      return Recovery::Failed;
-    }
-    const Result<std::size_t> got = file.read(block, sizeof block);
-    if (!got) {
-      errors.report(got.error());
-      return Recovery::Failed;
-    }
-    text.assign(block, *got);
+    Result<std::string> readText = readJournal(journal);
+    if (!readText) return readText.error();
+    text = std::move(*readText);
     read = parseJournal(text, entries);
   }
-  // Closed first: Windows removes no file that is open.
-  if (isGenerationRecord(text)) {
-    return finishGenerations(directory, slotFiles, text, pruned, errors);
-  }
+  if (isGenerationRecord(text)) return finishGenerations(directory, slotFiles, text, pruned);
+  std::vector<Rename> renames;
   if (read == JournalText::Whole && !renamesOf(entries, directory, slotFiles, renames)) {
     read = JournalText::Foreign;
   }
-  if (read == JournalText::Foreign) {
-    if (const Result<void> renamed = renameReplacing(journal, setAsideJournalPath(directory));
-        !renamed) {
-      errors.report(renamed.error());
-      return Recovery::SetAside;
-    }
-    (void)syncDirectory(directory);
-    errors.writeLine(directory + ": set aside " + kJournalFileName + " as " +
-                     kSetAsideJournalFileName +
-                     ": it is no journal of this slot, and nothing it names was touched.");
-    return Recovery::SetAside;
-  }
+  if (read == JournalText::Foreign) return setAside(directory, journal, errors);
   // A journal that was cut was never synced, so no rename of its commit has happened.
   if (read == JournalText::Whole) {
-    std::set<std::string> directories{directory};
-    for (const Rename& rename : renames) {
-      // A .ORG that is there stays; the new file beside it is removed with the others.
-      if (rename.original && statusOf(rename.target)) continue;
-      if (rename.pending) {
-        const Result<void> renamed = renameReplacing(rename.temporary, rename.target);
-        if (!renamed) {
-          errors.reportError(rename.slotFile, renamed.error().number);
-          return Recovery::Failed;
-        }
-      }
-      directories.insert(directoryOf(rename.target));
-    }
-    for (const std::string& place : directories) {
-      if (const Result<void> synced = syncDirectory(place); !synced) {
-        errors.report(synced.error());
-        return Recovery::Failed;
-      }
-    }
+    if (const Result<void> made = makeRenames(directory, renames); !made) return made.error();
   }
-  if (const Result<void> removed = removeName(journal); !removed) {
-    errors.report(removed.error());
-    return Recovery::Failed;
-  }
+  if (const Result<void> removed = removeName(journal); !removed) return removed.error();
   return read == JournalText::Whole ? Recovery::Finished : Recovery::RolledBack;
 }
 
 }  // namespace
 
-Recovery recoverSlot(const std::string& directory, const std::vector<std::string>& slotFiles,
-                     const ErrorReporter& errors) {
+Result<Recovery> recoverSlot(const std::string& directory,
+                             const std::vector<std::string>& slotFiles,
+                             const ErrorReporter& errors) {
   bool pruned = false;
-  Recovery recovery = finishJournal(directory, slotFiles, pruned, errors);
+  const Result<Recovery> found = finishJournal(directory, slotFiles, pruned, errors);
   // A journal set aside leaves everything else as it is for this run.
-  if (recovery == Recovery::Failed || recovery == Recovery::SetAside) return recovery;
+  if (!found || *found == Recovery::SetAside) return found;
+  Recovery recovery = *found;
   const std::vector<std::string> stale = staleFiles(directory, slotFiles);
   if (!stale.empty() && recovery == Recovery::Nothing) recovery = Recovery::RolledBack;
   if (recovery == Recovery::RolledBack) dropBackupsOfLiveFiles(slotFiles);
   for (const std::string& path : stale) {
-    if (const Result<void> removed = removeName(path); !removed) {
-      errors.report(removed.error());
-      return Recovery::Failed;
-    }
+    if (const Result<void> removed = removeName(path); !removed) return removed.error();
   }
   // A run interrupted in the pruning after its commit had made its edit, unless it left new
   // files: then it pruned before its commit, as it renumbered.

@@ -96,14 +96,14 @@ class SlotWriteTest : public ::testing::Test {
   SlotEdit edit() const { return SlotEdit(slot_.string(), files()); }
 
   // One run that writes text over the start of the files whose texts are not empty.
-  SlotEdit::Outcome write(const std::string& treeText, const std::string& varsText = "",
-                          bool dryRun = false) {
+  SlotEdit::CommitResult write(const std::string& treeText, const std::string& varsText = "",
+                               bool dryRun = false) {
     SlotEdit run = edit();
     const std::string texts[] = {treeText, varsText};
     for (std::size_t i = 0; i < 2; ++i) {
       if (texts[i].empty()) continue;
       if (!run.file(i).writeAt(0, texts[i].data(), texts[i].size(), errors_)) {
-        return SlotEdit::Outcome::Failed;
+        return SlotEdit::Failure::Untouched;
       }
     }
     return run.commit(errors_, dryRun);
@@ -250,7 +250,7 @@ TEST_F(SlotWriteTest, ACutCommitOfASymlinkedSlotFileIsFinishedInItsTarget) {
   fs::remove(vars());
   fs::create_symlink("../elsewhere/vars.bin", vars());
   platform::armFault(platform::FaultKind::Rename, "vars.t??", 1);
-  EXPECT_EQ(SlotEdit::Outcome::Unfinished, write("tree-1", "vars-1"));
+  EXPECT_EQ(SlotEdit::Failure::Unfinished, write("tree-1", "vars-1").error());
   platform::disarmFaults();
   EXPECT_EQ("vars-0", contentOf(elsewhere / "vars.bin"));
   const std::string journal = contentOf(slot_ / store::kJournalFileName);
@@ -282,7 +282,7 @@ TEST_F(SlotWriteTest, NoNameThatExistsIsWrittenThrough) {
       fs::create_hard_link(tree(), trap);
     }
   }
-  EXPECT_EQ(SlotEdit::Outcome::Failed, write("tree-1"));
+  EXPECT_EQ(SlotEdit::Failure::Untouched, write("tree-1").error());
   EXPECT_EQ("victim", contentOf(temp_.path() / "victim"));
   EXPECT_EQ("tree-0", contentOf(tree()));
   EXPECT_NE(std::string::npos, err_.str().find("File exists")) << err_.str();
@@ -310,18 +310,19 @@ TEST_F(SlotWriteTest, EveryOutcomeOfACommitLeavesNoFileOfTheEditOpen) {
     platform::FaultKind fault;
     unsigned nth;  // 0: no fault
     bool dryRun;
-    SlotEdit::Outcome outcome;
+    SlotEdit::CommitResult outcome;
   };
   using Kind = platform::FaultKind;
   const Case cases[] = {
       {"committed", "tree-1", Kind::Write, 0, false, SlotEdit::Outcome::Committed},
       {"bytes that are there already", "tree", Kind::Write, 0, false, SlotEdit::Outcome::Unchanged},
       {"dry run", "tree-1", Kind::Write, 0, true, SlotEdit::Outcome::DryRun},
-      {"failed write of the new file", "tree-1", Kind::Write, 1, false, SlotEdit::Outcome::Failed},
-      {"failed sync of the new file", "tree-1", Kind::Sync, 1, false, SlotEdit::Outcome::Failed},
-      {"failed backup", "tree-1", Kind::Link, 1, false, SlotEdit::Outcome::Failed},
+      {"failed write of the new file", "tree-1", Kind::Write, 1, false,
+       SlotEdit::Failure::Untouched},
+      {"failed sync of the new file", "tree-1", Kind::Sync, 1, false, SlotEdit::Failure::Untouched},
+      {"failed backup", "tree-1", Kind::Link, 1, false, SlotEdit::Failure::Untouched},
       // The first rename puts SAVETREE.BAK in place; the second is the commit's.
-      {"failed rename", "tree-1", Kind::Rename, 2, false, SlotEdit::Outcome::Failed},
+      {"failed rename", "tree-1", Kind::Rename, 2, false, SlotEdit::Failure::Untouched},
   };
   int number = 0;
   for (const Case& c : cases) {
@@ -346,13 +347,13 @@ TEST_F(SlotWriteTest, AFailedCommitLeavesTheFilesAndEveryBackupAsTheyWere) {
   ASSERT_EQ(SlotEdit::Outcome::Committed, write("tree-1"));
   const auto before = listing(slot_);
   platform::armFault(platform::FaultKind::Rename, "SAVETREE.T??", 2);  // the commit's rename
-  EXPECT_EQ(SlotEdit::Outcome::Failed, write("tree-2", "vars-2"));
+  EXPECT_EQ(SlotEdit::Failure::Untouched, write("tree-2", "vars-2").error());
   EXPECT_EQ(before, listing(slot_));
 }
 
 TEST_F(SlotWriteTest, ACommitCutBetweenItsRenamesIsFinishedByTheNextRun) {
   platform::armFault(platform::FaultKind::Rename, "SAVEVARS.T??", 2);
-  EXPECT_EQ(SlotEdit::Outcome::Unfinished, write("tree-1", "vars-1"));
+  EXPECT_EQ(SlotEdit::Failure::Unfinished, write("tree-1", "vars-1").error());
   platform::disarmFaults();
   EXPECT_EQ("tree-1", contentOf(tree()));
   EXPECT_EQ("vars-0", contentOf(vars()));
@@ -482,7 +483,7 @@ TEST_F(SlotWriteTest, ASessionWaitsForTheEditorAndRecoversTheSlot) {
   editor.close();
 
   platform::armFault(platform::FaultKind::Rename, "SAVEVARS.T??", 2);
-  ASSERT_EQ(SlotEdit::Outcome::Unfinished, write("tree-1", "vars-1"));
+  ASSERT_EQ(SlotEdit::Failure::Unfinished, write("tree-1", "vars-1").error());
   platform::disarmFaults();
   err_.str("");
   store::SlotLock otherReader;
