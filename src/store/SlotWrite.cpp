@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <set>
 
 #include "platform/Files.h"
@@ -146,6 +147,78 @@ struct Rename {
   bool original;  // target is a .ORG, which is made and never replaced
 };
 
+// Whether the new file at temporary is still there (its rename still to be made), when it can
+// be one that a commit made: a regular file, with content unless mayBeEmpty. None when it
+// cannot be.
+std::optional<bool> pendingNewFile(const std::string& temporary, bool mayBeEmpty) {
+  const Result<FileStatus> status = statusOf(temporary);
+  if (!status) {
+    if (status.error().number == ENOENT) return false;
+    return std::nullopt;
+  }
+  if (!status->regular || (status->size == 0 && !mayBeEmpty)) return std::nullopt;
+  return true;
+}
+
+// The index of the slot file whose name is name or, past the slot files, of the slot file whose
+// .ORG it is; none when it names no file of the slot.
+std::optional<std::size_t> slotFileIndex(const std::string& name,
+                                         const std::vector<std::string>& slotFiles) {
+  for (std::size_t index = 0; index < 2 * slotFiles.size(); ++index) {
+    const std::string file = index < slotFiles.size()
+                                 ? slotFiles[index]
+                                 : originalPath(slotFiles[index - slotFiles.size()]);
+    if (sameFileName(name, fileNameOf(file))) return index;
+  }
+  return std::nullopt;
+}
+
+// The rename that entry names of the slot file at index (slotFileIndex); none when it cannot be
+// one that a commit of this slot made: its new file beside the file that the slot file names (a
+// regular file), in the folder that a journal of the earlier build names.
+std::optional<Rename> slotFileRename(const JournalEntry& entry, std::size_t index,
+                                     const std::vector<std::string>& slotFiles) {
+  const bool original = index >= slotFiles.size();
+  Rename rename{original ? originalPath(slotFiles[index - slotFiles.size()]) : slotFiles[index], "",
+                "", false, original};
+  if (original) {
+    if (!entry.directory.empty()) return std::nullopt;
+    rename.target = rename.slotFile;
+  } else {
+    Result<std::string> target = resolvedPath(rename.slotFile);
+    if (!target) return std::nullopt;
+    rename.target = std::move(*target);
+    const Result<FileStatus> status = statusOf(rename.target);
+    if (!status || !status->regular) return std::nullopt;
+  }
+  if (!isTemporaryOf(entry.temporary, fileNameOf(rename.target))) return std::nullopt;
+  if (!entry.directory.empty()) {
+    const Result<FileStatus> named = statusOf(entry.directory);
+    const Result<FileStatus> actual = named ? statusOf(directoryOf(rename.target)) : named;
+    if (!actual || !sameFile(*named, *actual)) return std::nullopt;
+  }
+  rename.temporary = joinPath(directoryOf(rename.target), entry.temporary);
+  // A slot file is never replaced by an empty one; the oldest state of one may be empty.
+  const std::optional<bool> pending = pendingNewFile(rename.temporary, original);
+  if (!pending) return std::nullopt;
+  rename.pending = *pending;
+  return rename;
+}
+
+// The rename that entry names of the history, the slot directory's own file, which may not be
+// there yet; none when it cannot be one that a commit of this slot made.
+std::optional<Rename> historyRename(const JournalEntry& entry, const std::string& directory) {
+  if (!entry.directory.empty() || !isTemporaryOf(entry.temporary, kHistoryFileName)) {
+    return std::nullopt;
+  }
+  const std::string history = joinPath(directory, kHistoryFileName);
+  Rename rename{history, joinPath(directory, entry.temporary), history, false, false};
+  const std::optional<bool> pending = pendingNewFile(rename.temporary, false);
+  if (!pending) return std::nullopt;
+  rename.pending = *pending;
+  return rename;
+}
+
 // The renames of a whole journal, when it can be one that a commit of this slot wrote: each of
 // its names is one of the slot's files, named once, and a new file made for it beside the file
 // it names, which is a regular file with content; the renames are made in order up to where
@@ -156,67 +229,19 @@ bool renamesOf(const std::vector<JournalEntry>& entries, const std::string& dire
                const std::vector<std::string>& slotFiles, std::vector<Rename>& renames) {
   std::set<std::size_t> named;
   for (const JournalEntry& entry : entries) {
-    // The history is the slot directory's own file, which may not be there yet.
+    std::optional<Rename> rename;
     if (sameFileName(entry.slotFile, kHistoryFileName)) {
-      const std::string history = joinPath(directory, kHistoryFileName);
-      if (!entry.directory.empty() || !named.insert(2 * slotFiles.size()).second ||
-          !isTemporaryOf(entry.temporary, kHistoryFileName)) {
-        return false;
-      }
-      Rename rename{history, joinPath(directory, entry.temporary), history, false, false};
-      if (const Result<FileStatus> status = statusOf(rename.temporary)) {
-        if (!status->regular || status->size == 0) return false;
-        rename.pending = true;
-      } else if (status.error().number != ENOENT) {
-        return false;
-      }
-      if (!rename.pending && !renames.empty() && renames.back().pending) return false;
-      renames.push_back(rename);
-      continue;
-    }
-    std::size_t index = 0;
-    while (index < 2 * slotFiles.size() &&
-           !sameFileName(entry.slotFile,
-                         fileNameOf(index < slotFiles.size()
-                                        ? slotFiles[index]
-                                        : originalPath(slotFiles[index - slotFiles.size()])))) {
-      ++index;
-    }
-    if (index == 2 * slotFiles.size() || !named.insert(index).second) return false;
-    const bool original = index >= slotFiles.size();
-    Rename rename{original ? originalPath(slotFiles[index - slotFiles.size()]) : slotFiles[index],
-                  "", "", false, original};
-    if (original) {
-      if (!entry.directory.empty()) return false;
-      rename.target = rename.slotFile;
+      if (!named.insert(2 * slotFiles.size()).second) return false;
+      rename = historyRename(entry, directory);
     } else {
-      Result<std::string> target = resolvedPath(rename.slotFile);
-      if (!target) return false;
-      rename.target = std::move(*target);
-      const Result<FileStatus> status = statusOf(rename.target);
-      if (!status || !status->regular) return false;
-    }
-    if (!isTemporaryOf(entry.temporary, fileNameOf(rename.target))) return false;
-    if (!entry.directory.empty()) {
-      const Result<FileStatus> named = statusOf(entry.directory);
-      const Result<FileStatus> actual = named ? statusOf(directoryOf(rename.target)) : named;
-      if (!actual || !sameFile(*named, *actual)) return false;
-    }
-    rename.temporary = joinPath(directoryOf(rename.target), entry.temporary);
-    if (const Result<FileStatus> status = statusOf(rename.temporary)) {
-      // A slot file is never replaced by an empty one; the oldest state of one may be empty.
-      if (!status->regular || (status->size == 0 && !original)) return false;
-      rename.pending = true;
-    } else if (status.error().number != ENOENT) {
-      return false;
+      const std::optional<std::size_t> index = slotFileIndex(entry.slotFile, slotFiles);
+      if (!index || !named.insert(*index).second) return false;
+      rename = slotFileRename(entry, *index, slotFiles);
     }
     // The commit renames in the journal's order: a new file that is gone while an earlier one
     // is still there was never renamed by it.
-    if (rename.pending || renames.empty() || !renames.back().pending) {
-      renames.push_back(rename);
-      continue;
-    }
-    return false;
+    if (!rename || (!rename->pending && !renames.empty() && renames.back().pending)) return false;
+    renames.push_back(std::move(*rename));
   }
   return true;
 }
