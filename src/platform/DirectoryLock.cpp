@@ -6,4 +6,5 @@
 #include "platform/Node/DirectoryLock.inc"
 #else
 #include "platform/Unix/DirectoryLock.inc"
+
 #endif

@@ -4,6 +4,7 @@
 #include "platform/Windows/Environment.inc"
 #else
 #include "platform/Unix/Environment.inc"
+
 #endif
 
 namespace platform {

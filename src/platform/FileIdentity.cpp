@@ -6,6 +6,7 @@
 #include "platform/Win32Path.h"
 #else
 #include <sys/stat.h>
+
 #endif
 
 namespace platform {

@@ -8,4 +8,5 @@
 #include "platform/Windows/FileOpening.inc"
 #else
 #include "platform/Unix/FileOpening.inc"
+
 #endif

@@ -9,6 +9,7 @@
 #include "platform/Windows/Paths.inc"
 #else
 #include "platform/Unix/Paths.inc"
+
 #endif
 
 namespace platform {

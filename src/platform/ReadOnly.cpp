@@ -4,4 +4,5 @@
 #include "platform/Windows/ReadOnly.inc"
 #else
 #include "platform/Unix/ReadOnly.inc"
+
 #endif

@@ -4,4 +4,5 @@
 #include "platform/Windows/Terminal.inc"
 #else
 #include "platform/Unix/Terminal.inc"
+
 #endif

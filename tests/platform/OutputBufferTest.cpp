@@ -17,6 +17,7 @@
 #include <io.h>
 #else
 #include <unistd.h>
+
 #endif
 
 namespace {
