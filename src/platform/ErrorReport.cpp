@@ -16,6 +16,8 @@
 #endif
 #include "text/TextFormat.h"
 
+using namespace text;
+
 namespace platform {
 
 const char* errorMessage(int errorNumber) {

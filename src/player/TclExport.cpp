@@ -6,6 +6,10 @@
 #include "player/SheetTable.h"
 #include "text/TextFormat.h"
 
+using namespace text;
+
+namespace player {
+
 namespace {
 
 void writeEntry(std::ostream& out, const SheetEntry& entry) {
@@ -43,3 +47,5 @@ platform::Outcome exportTcl(std::ostream& file, const platform::ErrorReporter& e
   errors.report(written.error());
   return platform::Outcome::end(4);
 }
+
+}  // namespace player

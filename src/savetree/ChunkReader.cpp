@@ -6,6 +6,8 @@
 
 #include "savetree/RecordView.h"
 
+namespace savetree {
+
 bool ChunkReader::open() {
   opened_ = true;
   platform::Result<void> opened = stream_.open(path_, mode_);
@@ -101,3 +103,5 @@ platform::Outcome ChunkReader::writeBack(std::uint64_t offset, const std::uint8_
   }
   return platform::Outcome::end(4);
 }
+
+}  // namespace savetree
