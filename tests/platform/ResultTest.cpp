@@ -66,4 +66,15 @@ TEST(ResultTest, AnErrorOfItsOwnTellsTheCallerMore) {
   EXPECT_EQ(7, *held);
 }
 
+TEST(ResultTest, EqualsAValueItHoldsAndAResultOfTheSameValueOrError) {
+  enum class Outcome { Held, Busy };
+  using Taken = platform::Result<Outcome, int>;
+  EXPECT_EQ(Outcome::Held, Taken(Outcome::Held));
+  EXPECT_NE(Outcome::Busy, Taken(Outcome::Held));
+  EXPECT_NE(Outcome::Held, Taken(EACCES));  // a failure holds no value
+  EXPECT_EQ(Taken(EACCES), Taken(EACCES));
+  EXPECT_NE(Taken(EACCES), Taken(EPERM));
+  EXPECT_NE(Taken(Outcome::Held), Taken(EACCES));
+}
+
 }  // namespace
