@@ -310,7 +310,7 @@ Result<void> BinaryFile::close() {
   if (!open_) return done();
   const bool failedBefore = failed_;
   const int failure = failure_;
-  const Result<void> written = writePending();
+  Result<void> written = writePending();
   open_ = false;
   bufferFill_ = 0;
   pending_ = false;

@@ -31,23 +31,22 @@ class [[nodiscard]] Result {
   bool has_value() const { return state_.index() == 0; }
   explicit operator bool() const { return has_value(); }
 
-  /// The value; only of a result that has one (std::bad_variant_access otherwise).
+  /// The value: value() throws std::bad_variant_access for a result that has none; *, -> and
+  /// error() are for a result known to hold what they give, as with std::expected.
   T& value() { return std::get<0>(state_); }
   const T& value() const { return std::get<0>(state_); }
-  T& operator*() { return value(); }
-  const T& operator*() const { return value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-
-  /// The error; only of a result that has no value (std::bad_variant_access otherwise).
-  const E& error() const { return std::get<1>(state_); }
+  T& operator*() { return *std::get_if<0>(&state_); }
+  const T& operator*() const { return *std::get_if<0>(&state_); }
+  T* operator->() { return std::get_if<0>(&state_); }
+  const T* operator->() const { return std::get_if<0>(&state_); }
+  const E& error() const { return *std::get_if<1>(&state_); }
 
   /// Equal to a value when it holds that value, and to another result when both hold equal
   /// values or equal errors, as std::expected is.
   friend bool operator==(const Result& a, const Result& b) { return a.state_ == b.state_; }
   friend bool operator!=(const Result& a, const Result& b) { return !(a == b); }
   friend bool operator==(const Result& result, const T& value) {
-    return result.has_value() && result.value() == value;
+    return result.has_value() && *result == value;
   }
   friend bool operator==(const T& value, const Result& result) { return result == value; }
   friend bool operator!=(const Result& result, const T& value) { return !(result == value); }
@@ -66,8 +65,8 @@ class [[nodiscard]] Result<void, E> {
   bool has_value() const { return !error_; }
   explicit operator bool() const { return has_value(); }
 
-  /// The error; only of a result that failed (std::bad_optional_access otherwise).
-  const E& error() const { return error_.value(); }
+  /// The error; only of a result that failed.
+  const E& error() const { return *error_; }
 
  private:
   std::optional<E> error_;

@@ -1053,7 +1053,7 @@ Result<Recovery> recoverSlot(const std::string& directory,
                              const std::vector<std::string>& slotFiles,
                              const ErrorReporter& errors) {
   bool pruned = false;
-  const Result<Recovery> found = finishJournal(directory, slotFiles, pruned, errors);
+  Result<Recovery> found = finishJournal(directory, slotFiles, pruned, errors);
   // A journal set aside leaves everything else as it is for this run.
   if (!found || *found == Recovery::SetAside) return found;
   Recovery recovery = *found;

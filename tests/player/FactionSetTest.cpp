@@ -225,7 +225,7 @@ TEST_F(FactionSetTest, FailedWriteIsReportedAndChangesNothing) {
   changed[29] = 0;
   EXPECT_EQ(1, factions.writeRecord(20, changed));
   EXPECT_TRUE(factions.close());
-  EXPECT_EQ(store::SlotEdit::Failure::Untouched, commit().error());
+  EXPECT_EQ(store::SlotEdit::Failure::Untouched, commit());
   EXPECT_EQ(path + "(28) No space left on device\n", err.str());
   EXPECT_EQ("", out.str());
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
@@ -241,7 +241,7 @@ TEST_F(FactionSetTest, FailedBackupAtTheCommitWritesNothing) {
   changed[29] = 0;
   EXPECT_EQ(1, factions.writeRecord(10, changed));
   EXPECT_TRUE(factions.close());
-  EXPECT_EQ(store::SlotEdit::Failure::Untouched, commit().error());
+  EXPECT_EQ(store::SlotEdit::Failure::Untouched, commit());
   EXPECT_EQ((directory / "SAVEVARS.B01").string() + "(28) No space left on device\n", err.str());
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
   EXPECT_EQ(1, std::distance(fs::directory_iterator(directory), fs::directory_iterator()));
@@ -305,7 +305,7 @@ TEST_F(FactionSetTest, DaedraResetFailedWriteEndsWithStatus4AndTheFileAsItWas) {
   platform::armFault(platform::FaultKind::Write, "SAVEVARS.T??");
   FactionSet& factions = makeSet();
   EXPECT_EQ(1, resetSummonedDaedra(factions));
-  EXPECT_EQ(store::SlotEdit::Failure::Untouched, commit().error());
+  EXPECT_EQ(store::SlotEdit::Failure::Untouched, commit());
   EXPECT_NE(std::string::npos, err.str().find(path + "(28) No space left on device\n"));
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
 }

@@ -182,7 +182,7 @@ TEST_F(GenerationsTest, BothOldestStatesAreOfOneMoment) {
 TEST_F(GenerationsTest, TheOldestStateOfTheOtherFileIsCommittedWithTheEdit) {
   const Listing before = listing(slot_);
   platform::armFault(platform::FaultKind::Rename, "SAVETREE.T??", 2);  // the commit's rename
-  EXPECT_EQ(SlotEdit::Failure::Untouched, write("tree-1").error());
+  EXPECT_EQ(SlotEdit::Failure::Untouched, write("tree-1"));
   platform::disarmFaults();
   EXPECT_EQ(before, listing(slot_));
 
@@ -194,7 +194,7 @@ TEST_F(GenerationsTest, TheOldestStateOfTheOtherFileIsCommittedWithTheEdit) {
     put(tree(), "tree-0");
     put(vars(), "vars-0");
     platform::armFault(platform::FaultKind::Rename, "SAVEVARS.T??", 1);
-    EXPECT_EQ(SlotEdit::Failure::Unfinished, write("tree-1").error());
+    EXPECT_EQ(SlotEdit::Failure::Unfinished, write("tree-1"));
     platform::disarmFaults();
     EXPECT_FALSE(fs::exists(slot_ / "SAVEVARS.ORG"));
     if (there) put(slot_ / "SAVEVARS.ORG", "vars-other");
@@ -213,7 +213,7 @@ TEST_F(GenerationsTest, TheOldestStateOfTheOtherFileIsCommittedWithTheEdit) {
 TEST_F(GenerationsTest, ARenumberingCutHalfWayIsFinishedByTheNextRun) {
   generationsUpTo99([](int number) { return number % 2 == 1; });
   platform::armFault(platform::FaultKind::Rename, "SAVEVARS.B93", 1);
-  EXPECT_EQ(SlotEdit::Failure::Untouched, write("tree-1").error());
+  EXPECT_EQ(SlotEdit::Failure::Untouched, write("tree-1"));
   platform::disarmFaults();
   EXPECT_EQ("tree-93", contentOf(slot_ / "SAVETREE.B03"));
   EXPECT_EQ("vars-93", contentOf(slot_ / "SAVEVARS.B93"));

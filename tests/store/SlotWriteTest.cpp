@@ -250,7 +250,7 @@ TEST_F(SlotWriteTest, ACutCommitOfASymlinkedSlotFileIsFinishedInItsTarget) {
   fs::remove(vars());
   fs::create_symlink("../elsewhere/vars.bin", vars());
   platform::armFault(platform::FaultKind::Rename, "vars.t??", 1);
-  EXPECT_EQ(SlotEdit::Failure::Unfinished, write("tree-1", "vars-1").error());
+  EXPECT_EQ(SlotEdit::Failure::Unfinished, write("tree-1", "vars-1"));
   platform::disarmFaults();
   EXPECT_EQ("vars-0", contentOf(elsewhere / "vars.bin"));
   const std::string journal = contentOf(slot_ / store::kJournalFileName);
@@ -282,7 +282,7 @@ TEST_F(SlotWriteTest, NoNameThatExistsIsWrittenThrough) {
       fs::create_hard_link(tree(), trap);
     }
   }
-  EXPECT_EQ(SlotEdit::Failure::Untouched, write("tree-1").error());
+  EXPECT_EQ(SlotEdit::Failure::Untouched, write("tree-1"));
   EXPECT_EQ("victim", contentOf(temp_.path() / "victim"));
   EXPECT_EQ("tree-0", contentOf(tree()));
   EXPECT_NE(std::string::npos, err_.str().find("File exists")) << err_.str();
@@ -347,13 +347,13 @@ TEST_F(SlotWriteTest, AFailedCommitLeavesTheFilesAndEveryBackupAsTheyWere) {
   ASSERT_EQ(SlotEdit::Outcome::Committed, write("tree-1"));
   const auto before = listing(slot_);
   platform::armFault(platform::FaultKind::Rename, "SAVETREE.T??", 2);  // the commit's rename
-  EXPECT_EQ(SlotEdit::Failure::Untouched, write("tree-2", "vars-2").error());
+  EXPECT_EQ(SlotEdit::Failure::Untouched, write("tree-2", "vars-2"));
   EXPECT_EQ(before, listing(slot_));
 }
 
 TEST_F(SlotWriteTest, ACommitCutBetweenItsRenamesIsFinishedByTheNextRun) {
   platform::armFault(platform::FaultKind::Rename, "SAVEVARS.T??", 2);
-  EXPECT_EQ(SlotEdit::Failure::Unfinished, write("tree-1", "vars-1").error());
+  EXPECT_EQ(SlotEdit::Failure::Unfinished, write("tree-1", "vars-1"));
   platform::disarmFaults();
   EXPECT_EQ("tree-1", contentOf(tree()));
   EXPECT_EQ("vars-0", contentOf(vars()));
@@ -483,7 +483,7 @@ TEST_F(SlotWriteTest, ASessionWaitsForTheEditorAndRecoversTheSlot) {
   editor.close();
 
   platform::armFault(platform::FaultKind::Rename, "SAVEVARS.T??", 2);
-  ASSERT_EQ(SlotEdit::Failure::Unfinished, write("tree-1", "vars-1").error());
+  ASSERT_EQ(SlotEdit::Failure::Unfinished, write("tree-1", "vars-1"));
   platform::disarmFaults();
   err_.str("");
   store::SlotLock otherReader;
