@@ -672,6 +672,16 @@ TEST_F(UndoHistoryTest, FilesWithTheBytesOfTheStateUndoneToAreThatState) {
        {"--redo", "0"},
        "",
        1},
+      {"SAVETREE.DAT saved by the game as a new file of the same size and time",
+       [&] {
+         const fs::file_time_type time = fs::last_write_time(tree);
+         fs::remove(tree);
+         game().writeSaveTree(0, treeOf("Aldric Vane", 6, 2000));
+         fs::last_write_time(tree, time);
+       },
+       {"--redo", "0"},
+       "",
+       1},
       {"SAVEVARS.DAT with other bytes, which no generation holds",
        [&] {
          game().writeSaveVars(0, varsOf(6));
