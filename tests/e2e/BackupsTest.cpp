@@ -674,10 +674,11 @@ TEST_F(UndoHistoryTest, FilesWithTheBytesOfTheStateUndoneToAreThatState) {
        1},
       {"SAVETREE.DAT saved by the game as a new file of the same size and time",
        [&] {
-         const fs::file_time_type time = fs::last_write_time(tree);
-         fs::remove(tree);
-         game().writeSaveTree(0, treeOf("Aldric Vane", 6, 2000));
-         fs::last_write_time(tree, time);
+         // Made beside the old file, so that it cannot take its file number.
+         const fs::path saved = slotFile("SAVED.NEW");
+         writeFile(saved, treeOf("Aldric Vane", 6, 2000).bytes());
+         fs::last_write_time(saved, fs::last_write_time(tree));
+         fs::rename(saved, tree);
        },
        {"--redo", "0"},
        "",

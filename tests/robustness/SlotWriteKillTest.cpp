@@ -283,10 +283,10 @@ TEST_P(SkryKillTest, AKilledEditLeavesTheSlotOldOrNew) {
     invocation.skry = game.string();
     invocation.workingDirectory = temp.path();
     const std::string program = faulty ? SKRY_FAULTS_PATH : SKRY_PATH;
-    if (faulty) {
-      invocation.program = program;
-      invocation.environment["SKRY_FAULT"] = fault;
-    }
+    // On the same files, every run is of the build that strace runs: a history is read by the
+    // build that wrote it (another build, node's, reads times to the second only).
+    if (faulty || option.sameFiles) invocation.program = program;
+    if (faulty) invocation.environment["SKRY_FAULT"] = fault;
     if (!strace.empty()) {
       withoutLeakCheck(invocation);
       invocation.program = kStrace;
@@ -354,8 +354,10 @@ TEST_P(SkryKillTest, AKilledEditLeavesTheSlotOldOrNew) {
                           {"-qq", "-o", log.string(), "-e", std::string("trace=") + call}, faulty)
                           .status);
     const std::size_t count = callsIn(log, call);
-    // The renumbering, the pruning and the rollback at each of their calls.
-    const bool everyCall = (option.at99 || faulty) && kGenerationCalls.count(call) != 0;
+    // The renumbering, the pruning and the rollback at each of their calls; the steps through
+    // the history at every call.
+    const bool everyCall =
+        option.sameFiles || ((option.at99 || faulty) && kGenerationCalls.count(call) != 0);
     for (const std::size_t when : killPoints(count, everyCall ? count : kSkryPointsPerCall)) {
       SCOPED_TRACE("when=" + std::to_string(when) + " of " + std::to_string(count));
       reset();
