@@ -283,9 +283,9 @@ TEST_P(SkryKillTest, AKilledEditLeavesTheSlotOldOrNew) {
     invocation.skry = game.string();
     invocation.workingDirectory = temp.path();
     const std::string program = faulty ? SKRY_FAULTS_PATH : SKRY_PATH;
-    // On the same files, every run is of the build that strace runs: a history is read by the
-    // build that wrote it (another build, node's, reads times to the second only).
-    if (faulty || option.sameFiles) invocation.program = program;
+    // Every run is of the build that strace runs: a history is read by the build that wrote it
+    // (another build, node's, reads times to the second only).
+    invocation.program = program;
     if (faulty) invocation.environment["SKRY_FAULT"] = fault;
     if (!strace.empty()) {
       withoutLeakCheck(invocation);
