@@ -7,6 +7,8 @@
 #include "harness/Seeds.h"
 #include "player/FieldTable.h"
 
+using namespace player;
+
 namespace {
 
 // One dictionary entry: the word in double quotes, quotes and backslashes escaped, control

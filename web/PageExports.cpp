@@ -21,6 +21,11 @@
 #include "sheet/AdvantageGrids.h"
 #include "sheet/RaceNames.h"
 
+using namespace savetree;
+using namespace player;
+using namespace sheet;
+using namespace exporting;
+
 namespace {
 
 std::string answer;

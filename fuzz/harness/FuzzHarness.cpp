@@ -16,6 +16,11 @@
 #include "harness/SlotCheck.h"
 #include "platform/Environment.h"
 
+using namespace savetree;
+using namespace player;
+using namespace exporting;
+using namespace cli;
+
 namespace fuzzing {
 
 namespace {

@@ -21,6 +21,13 @@
 #include "store/SlotWrite.h"
 #include "text/TextFormat.h"
 
+using namespace text;
+using namespace savetree;
+using namespace player;
+using namespace sheet;
+
+namespace cli {
+
 namespace {
 
 // The backup's name and its files are padded to these widths, so that the columns line up.
@@ -397,3 +404,5 @@ int runUndo(Run& run, commandline::Invocation& invocation, RunMode& mode) {
 int runRedo(Run& run, commandline::Invocation& invocation, RunMode& mode) {
   return runStep(run, invocation, mode, true);
 }
+
+}  // namespace cli

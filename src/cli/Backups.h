@@ -2,6 +2,8 @@
 #include "cli/Command.h"
 #include "commandline/Parser.h"
 
+namespace cli {
+
 class Run;
 
 /// "--backups SLOT": the slot's backups, newest first, each with its files, their date and
@@ -19,3 +21,5 @@ int runUndo(Run& run, commandline::Invocation& invocation, RunMode& mode);
 
 /// "--redo SLOT": steps forward again over the edit that the last --undo stepped back over.
 int runRedo(Run& run, commandline::Invocation& invocation, RunMode& mode);
+
+}  // namespace cli

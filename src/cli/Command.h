@@ -13,14 +13,21 @@
 #include "platform/Outcome.h"
 #include "savetree/Collector.h"
 
-class Run;
-class SlotContext;
+namespace savetree {}  // namespace savetree
+
+namespace savetree {
 class WalkStep;
 struct Chunk;
+}  // namespace savetree
+
+namespace cli {
+
+class Run;
+class SlotContext;
 struct SaveSlot;
 
 /// What a command does with one chunk of the walk, after the collector.
-using ChunkHandler = WalkStep (*)(SlotContext& context, Chunk& chunk);
+using ChunkHandler = savetree::WalkStep (*)(SlotContext& context, savetree::Chunk& chunk);
 
 /// What a command writes.
 enum class Writes {
@@ -69,7 +76,7 @@ struct Setup {
 
 /// What the walk of a command keeps and lists.
 struct WalkSettings {
-  Collector::Options collector;
+  savetree::Collector::Options collector;
   bool allItems = false;    // the item handlers take every record, not only the possessions
   bool listsItems = false;  // the legend after the walk counts the items listed
 };
@@ -110,3 +117,5 @@ struct Command {
 commandline::SyntaxTable commandSyntaxes();
 /// The command that invocation names (its command is set).
 const Command& commandOf(const commandline::Invocation& invocation);
+
+}  // namespace cli

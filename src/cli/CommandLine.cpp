@@ -16,6 +16,11 @@
 #include "text/ColumnPrinter.h"
 #include "text/TextFormat.h"
 
+using namespace text;
+using namespace player;
+
+namespace cli {
+
 void composePaths(const platform::Environment& env, int slotNumber, SaveSlot& slot) {
   const char separator = platform::pathSeparator();
   slot.slot = slotNumber;
@@ -183,3 +188,5 @@ int checkSaveTree(const SaveSlot& slot, const platform::ErrorReporter& errors) {
   errors.out() << "skry: cannot access " << slot.saveTreePath << ".\n";
   return 2;
 }
+
+}  // namespace cli

@@ -6,6 +6,8 @@
 #include "platform/ErrorReport.h"
 #include "store/SlotSession.h"
 
+namespace cli {
+
 /// The paths of one save slot's files.
 struct SaveSlot {
   int slot = 0;
@@ -46,3 +48,5 @@ int openSlotSession(store::SlotSession& session, const SaveSlot& slot, bool edit
 /// that refuses it is written then: the run must write nothing and end with status 5.
 bool writesOverInput(const std::string& output, const SaveSlot& slot,
                      const platform::ErrorReporter& errors);
+
+}  // namespace cli

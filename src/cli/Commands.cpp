@@ -21,6 +21,13 @@
 #include "player/PlayerActions.h"
 #include "sheet/CharacterSheet.h"
 
+using namespace savetree;
+using namespace player;
+using namespace items;
+using namespace sheet;
+
+namespace cli {
+
 namespace {
 
 using commandline::Invocation;
@@ -390,3 +397,5 @@ commandline::SyntaxTable commandSyntaxes() {
 const Command& commandOf(const Invocation& invocation) {
   return kCommands[*invocation.command];
 }
+
+}  // namespace cli

@@ -6,6 +6,8 @@
 #include "platform/Paths.h"
 #include "store/SlotNames.h"
 
+namespace cli {
+
 std::string commandText(const std::vector<std::string>& arguments) {
   std::string text = "skry";
   for (const std::string& argument : arguments) {
@@ -62,3 +64,5 @@ void recordEdit(store::SlotEdit& edit, store::SlotHistory& history,
       },
       keepsGeneration, !keepsGeneration);
 }
+
+}  // namespace cli

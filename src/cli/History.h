@@ -10,6 +10,8 @@
 #include "store/SlotHistory.h"
 #include "store/SlotWrite.h"
 
+namespace cli {
+
 /// The command line as typed, "skry" and the arguments, each separated by one space; an
 /// argument that is empty or holds a space is put in double quotes. Control characters show
 /// as "?", so that it stays one line.
@@ -37,3 +39,5 @@ struct HistoryStep {
 void recordEdit(store::SlotEdit& edit, store::SlotHistory& history,
                 const std::vector<std::string>& slotFiles, const std::string& command,
                 HistoryStep step, bool keepsGeneration, unsigned* made = nullptr);
+
+}  // namespace cli

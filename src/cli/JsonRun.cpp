@@ -11,6 +11,12 @@
 #include "savetree/RecordHeader.h"
 #include "savetree/Walk.h"
 
+using namespace savetree;
+using namespace player;
+using namespace exporting;
+
+namespace cli {
+
 namespace {
 
 /// Where the walk met the records of one list of the document, and what the walk's state was
@@ -184,3 +190,5 @@ int runJson(Run& run, commandline::Invocation& invocation, RunMode&) {
   if (const int status = lookUpFactions(context, factions)) return status;
   return writeDocument(run.out(), context, lists, factions);
 }
+
+}  // namespace cli

@@ -2,6 +2,8 @@
 #include "cli/Command.h"
 #include "commandline/Parser.h"
 
+namespace cli {
+
 class Run;
 
 /// "--json SLOT": the slot as one JSON document on out. The lines the sheet's run prints
@@ -9,3 +11,5 @@ class Run;
 /// document alone; a slot that cannot be read ends the run with the sheet's status. One walk
 /// of SAVETREE.DAT; the document follows it.
 int runJson(Run& run, commandline::Invocation& invocation, RunMode& mode);
+
+}  // namespace cli

@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // Memory ran out before the run began: nothing is opened yet.
     platform::ErrorReporter(out, err).reportError("skry", ENOMEM);
-    return kOutOfMemoryStatus;
+    return cli::kOutOfMemoryStatus;
   }
-  Run run(out, err, environment);
+  cli::Run run(out, err, environment);
   return run.execute(std::move(arguments));
 }

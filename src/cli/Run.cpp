@@ -13,6 +13,11 @@
 #include "platform/OutputBuffer.h"
 #include "store/SlotSession.h"
 
+using namespace player;
+using namespace items;
+
+namespace cli {
+
 int Run::execute(int argc, char** argv) {
   std::vector<std::string> arguments;
   try {
@@ -146,3 +151,5 @@ int runOnSlot(Run& run, commandline::Invocation& invocation, RunMode& mode) {
     throw;
   }
 }
+
+}  // namespace cli

@@ -7,6 +7,8 @@
 #include "commandline/Parser.h"
 #include "platform/Environment.h"
 
+namespace cli {
+
 /// The exit status of a run that ran out of memory.
 constexpr int kOutOfMemoryStatus = 1;
 
@@ -42,3 +44,5 @@ class Run {
 /// SAVETREE.DAT with the command's handler, its action after the walk, the commit of its edit,
 /// and the "-- Done." line.
 int runOnSlot(Run& run, commandline::Invocation& invocation, RunMode& mode);
+
+}  // namespace cli

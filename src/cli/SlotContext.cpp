@@ -3,6 +3,10 @@
 #include "cli/History.h"
 #include "platform/FileSystem.h"
 
+using namespace savetree;
+
+namespace cli {
+
 namespace {
 
 platform::BinaryFile::Mode saveTreeMode(Writes writes) {
@@ -93,3 +97,5 @@ void SlotContext::abandon() {
   static_cast<void>(reader_.chunks().stream().close());
   edit_.abandon();
 }
+
+}  // namespace cli

@@ -17,6 +17,8 @@
 #include "store/SlotWrite.h"
 #include "text/ColumnPrinter.h"
 
+namespace cli {
+
 /// The run's context for one slot, built once per run: the reader (the walk, the collector and
 /// the player record) and, for a command that writes, the store's edit of the slot's files,
 /// with what the commands keep beside them.
@@ -54,20 +56,20 @@ class SlotContext {
   store::StagedFile& saveVarsEdit() { return edit_.file(1); }
 
   // What the commands keep for the run.
-  void loadSpells() { spells_ = SpellTable::load(slot_.spellsPath); }
-  const SpellTable& spells() const { return spells_; }
+  void loadSpells() { spells_ = items::SpellTable::load(slot_.spellsPath); }
+  const items::SpellTable& spells() const { return spells_; }
   /// What the item handlers see; its player view follows the player record.
-  ItemScope& items() { return items_; }
-  ChunkDumpCursor& dump() { return dump_; }
-  QuestMutation& questMutation() { return mutation_; }
-  ItemEdit& itemEdit() { return itemEdit_; }
+  items::ItemScope& items() { return items_; }
+  items::ChunkDumpCursor& dump() { return dump_; }
+  items::QuestMutation& questMutation() { return mutation_; }
+  items::ItemEdit& itemEdit() { return itemEdit_; }
   /// The run's difficulty sum, 16.16 fixed point.
   std::int32_t& difficultySum() { return difficultySum_; }
-  ColumnPrinter& columns() { return columns_; }
-  FactionSet& factions() { return factions_; }
+  text::ColumnPrinter& columns() { return columns_; }
+  player::FactionSet& factions() { return factions_; }
 
  private:
-  WalkStep handleChunk(ChunkHandler handler, Chunk& chunk);
+  savetree::WalkStep handleChunk(ChunkHandler handler, savetree::Chunk& chunk);
 
   const commandline::Invocation& invocation_;
   const SaveSlot& slot_;
@@ -78,13 +80,15 @@ class SlotContext {
   bool writes_;
   store::SlotEdit edit_;
   SlotReader reader_;
-  SpellTable spells_;
-  ItemScope items_;
-  ChunkDumpCursor dump_;
-  QuestMutationState mutationState_;
-  QuestMutation mutation_;
-  ItemEdit itemEdit_;
-  std::int32_t difficultySum_ = kDifficultySumStart;
-  ColumnPrinter columns_;
-  FactionSet factions_;
+  items::SpellTable spells_;
+  items::ItemScope items_;
+  items::ChunkDumpCursor dump_;
+  savetree::QuestMutationState mutationState_;
+  items::QuestMutation mutation_;
+  items::ItemEdit itemEdit_;
+  std::int32_t difficultySum_ = player::kDifficultySumStart;
+  text::ColumnPrinter columns_;
+  player::FactionSet factions_;
 };
+
+}  // namespace cli

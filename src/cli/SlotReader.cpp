@@ -1,5 +1,10 @@
 #include "cli/SlotReader.h"
 
+using namespace savetree;
+using namespace player;
+
+namespace cli {
+
 SlotReader::SlotReader(store::StagedFile& saveTree, platform::BinaryFile::Mode mode,
                        std::ostream& out, const platform::ErrorReporter& errors,
                        Collector::Options options, platform::BinaryFile* qbnOutput)
@@ -13,3 +18,5 @@ WalkStep SlotReader::collect(Chunk& chunk) {
   if (player_) playerView_ = player_->view();
   return step;
 }
+
+}  // namespace cli

@@ -14,6 +14,8 @@
 #include "savetree/Walk.h"
 #include "store/SlotWrite.h"
 
+namespace cli {
+
 /// The walk of SAVETREE.DAT: its chunks, the walk's state, the records the collector keeps and
 /// the player record. It reads the file and nothing else: the records that a command writes
 /// back go into the new content it is given (SAVETREE.DAT's in the store's edit of the slot).
@@ -21,7 +23,7 @@ class SlotReader {
  public:
   /// The chunks of saveTree's file, opened in mode; the collector's lines go to out.
   SlotReader(store::StagedFile& saveTree, platform::BinaryFile::Mode mode, std::ostream& out,
-             const platform::ErrorReporter& errors, Collector::Options options,
+             const platform::ErrorReporter& errors, savetree::Collector::Options options,
              platform::BinaryFile* qbnOutput);
   SlotReader(const SlotReader&) = delete;
   SlotReader& operator=(const SlotReader&) = delete;
@@ -30,31 +32,33 @@ class SlotReader {
   /// Chunk& and giving a WalkStep) unless the collector ended the walk.
   template <class Handle>
   platform::Outcome walk(Handle&& handle) {
-    return ::walk(chunks_, [this, &handle](Chunk& chunk) {
-      const WalkStep step = collect(chunk);
+    return savetree::walk(chunks_, [this, &handle](savetree::Chunk& chunk) {
+      const savetree::WalkStep step = collect(chunk);
       return step.walkGoesOn() ? handle(chunk) : step;
     });
   }
   /// The collector's part of each chunk: the walk's state, the kept records, the player record.
-  WalkStep collect(Chunk& chunk);
+  savetree::WalkStep collect(savetree::Chunk& chunk);
 
-  const WalkState& state() const { return walk_; }
-  WalkState& state() { return walk_; }
+  const savetree::WalkState& state() const { return walk_; }
+  savetree::WalkState& state() { return walk_; }
   /// The player record once the walk has met it, in the variant the walk so far chooses.
-  const PlayerRecord* player() const { return player_.get(); }
-  PlayerRecord* player() { return player_.get(); }
+  const player::PlayerRecord* player() const { return player_.get(); }
+  player::PlayerRecord* player() { return player_.get(); }
   /// The player record's bytes as the item lines read them; null before the walk met it.
-  const RecordView* playerView() const { return player_ ? &playerView_ : nullptr; }
+  const savetree::RecordView* playerView() const { return player_ ? &playerView_ : nullptr; }
   /// The records the collector kept (it owns them).
-  const Collector& records() const { return collector_; }
-  Collector& records() { return collector_; }
+  const savetree::Collector& records() const { return collector_; }
+  savetree::Collector& records() { return collector_; }
   /// The chunk stream; the records written back go through it.
-  ChunkReader& chunks() { return chunks_; }
+  savetree::ChunkReader& chunks() { return chunks_; }
 
  private:
-  ChunkReader chunks_;
-  WalkState walk_;
-  Collector collector_;
-  std::unique_ptr<PlayerRecord> player_;
-  RecordView playerView_;
+  savetree::ChunkReader chunks_;
+  savetree::WalkState walk_;
+  savetree::Collector collector_;
+  std::unique_ptr<player::PlayerRecord> player_;
+  savetree::RecordView playerView_;
 };
+
+}  // namespace cli

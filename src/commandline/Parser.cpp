@@ -4,6 +4,8 @@
 
 #include "text/Numbers.h"
 
+using namespace text;
+
 namespace commandline {
 
 namespace {

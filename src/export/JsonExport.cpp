@@ -33,6 +33,14 @@
 #include "sheet/SheetValues.h"
 #include "text/Cp437.h"
 
+using namespace text;
+using namespace savetree;
+using namespace player;
+using namespace items;
+using namespace sheet;
+
+namespace exporting {
+
 namespace {
 
 constexpr char kGroupLetters[] = "dfkmtu";
@@ -595,3 +603,5 @@ void JsonExport::end(const RecordStore& images, const RecordStore& memberships,
   w.stream.Put('\n');
   w.stream.Flush();
 }
+
+}  // namespace exporting

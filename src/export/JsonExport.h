@@ -6,24 +6,41 @@
 
 #include "savetree/CollectedRecords.h"
 
+namespace player {}  // namespace player
+
+namespace savetree {}  // namespace savetree
+
+namespace items {}  // namespace items
+
+namespace player {
 class PlayerRecord;
-class RecordView;
-class SpellTable;
-struct BankAccounts;
 struct PlayerField;
-struct JsonWriter;
+}  // namespace player
+
+namespace savetree {
+class RecordView;
+struct BankAccounts;
 struct WalkState;
+}  // namespace savetree
+
+namespace items {
+class SpellTable;
+}  // namespace items
+
+namespace exporting {
+
+struct JsonWriter;
 
 /// The version of the document's form; doc/skry.schema.json describes it.
 inline constexpr const char* kJsonFormat = "skry-json-1";
 
 /// True when the sheet shows the field's number with a sign: its value is then written signed.
-bool sheetShowsSign(const PlayerField& field);
+bool sheetShowsSign(const player::PlayerField& field);
 
 /// The "player" object alone, as a document of its own, for the bytes of a player record:
 /// every modifiable field under its key, as JsonExport::player writes them. (The page reads a
 /// record that -x dumped with it: the whole document lists every item too.)
-void writePlayerFields(std::ostream& out, const RecordView& record);
+void writePlayerFields(std::ostream& out, const savetree::RecordView& record);
 
 /// The slot number and its files as the run resolved them.
 struct JsonPaths {
@@ -49,22 +66,24 @@ class JsonExport {
   void begin(const JsonPaths& paths);
   /// "player" (every modifiable field under its key) and "character"; both null without a
   /// player record.
-  void player(const PlayerRecord* player, bool originalClassSeen);
+  void player(const player::PlayerRecord* player, bool originalClassSeen);
   /// "items": one object per item and potion record, in file order.
   void beginItems();
   /// An item or potion record, as the walk meets it: walk is the walk's state at that chunk
   /// (its chunk number and containers), player the player record once the walk has met it.
-  void item(const RecordView& record, const WalkState& walk, const RecordView* player,
-            const SpellTable& spells);
+  void item(const savetree::RecordView& record, const savetree::WalkState& walk,
+            const savetree::RecordView* player, const items::SpellTable& spells);
   /// "spells": one object per spell record, in file order.
   void beginSpells();
-  void spell(const RecordView& record, const WalkState& walk);
+  void spell(const savetree::RecordView& record, const savetree::WalkState& walk);
   /// "quests", "guilds", "bank", "home", "ship", "factions", and the end of the document.
   /// The memberships' faction records are looked up before (when a player record exists).
-  void end(const RecordStore& images, const RecordStore& memberships,
-           const FactionLookups& factions, const BankAccounts* accounts,
-           const PlayerRecord* player);
+  void end(const savetree::RecordStore& images, const savetree::RecordStore& memberships,
+           const savetree::FactionLookups& factions, const savetree::BankAccounts* accounts,
+           const player::PlayerRecord* player);
 
  private:
   std::unique_ptr<JsonWriter> writer_;
 };
+
+}  // namespace exporting

@@ -5,6 +5,11 @@
 #include "text/Numbers.h"
 #include "text/TextFormat.h"
 
+using namespace text;
+using namespace savetree;
+
+namespace items {
+
 WalkStep dumpChunk(ChunkDumpCursor& cursor, std::uint32_t chunkNumber, const Chunk& chunk,
                    std::ostream& out) {
   if (cursor.next >= cursor.arguments.size()) return WalkStep::over();
@@ -18,3 +23,5 @@ WalkStep dumpChunk(ChunkDumpCursor& cursor, std::uint32_t chunkNumber, const Chu
   }
   return WalkStep::next();
 }
+
+}  // namespace items

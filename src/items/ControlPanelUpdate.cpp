@@ -3,6 +3,10 @@
 #include "items/ItemHandlers.h"
 #include "savetree/ChunkReader.h"
 
+using namespace savetree;
+
+namespace items {
+
 namespace {
 
 constexpr std::size_t kRenderingDetail = 72;
@@ -24,3 +28,5 @@ WalkStep updateControlPanel(std::optional<ControlPanel>& controlPanel, ChunkRead
   out << "-- Control panel record updated.\n";
   return WalkStep::next();
 }
+
+}  // namespace items

@@ -11,6 +11,11 @@
 #include "text/AsciiCase.h"
 #include "text/Numbers.h"
 
+using namespace text;
+using namespace savetree;
+
+namespace items {
+
 namespace {
 
 /// A field that "--item" changes: its key and the offset of its unsigned 16 bits.
@@ -136,3 +141,5 @@ platform::Outcome ItemEdit::apply(const ItemScope& scope, ChunkReader& reader) c
   printItemLine(out, line, RecordView(bytes));
   return written;
 }
+
+}  // namespace items

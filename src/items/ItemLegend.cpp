@@ -4,6 +4,11 @@
 #include "savetree/CollectedRecords.h"
 #include "text/TextFormat.h"
 
+using namespace text;
+using namespace savetree;
+
+namespace items {
+
 void printItemLegend(std::ostream& out, bool itemReport, const WalkState& walk,
                      std::uint32_t playerChunk, std::uint64_t playerOffset) {
   if (itemReport) {
@@ -17,3 +22,5 @@ void printItemLegend(std::ostream& out, bool itemReport, const WalkState& walk,
   putHex(out, static_cast<std::uint32_t>(playerOffset));
   out << '\n';
 }
+
+}  // namespace items

@@ -14,6 +14,11 @@
 #include "text/ByteCopy.h"
 #include "text/TextFormat.h"
 
+using namespace text;
+using namespace savetree;
+
+namespace items {
+
 namespace {
 
 constexpr int kDescriptionWidth = 32;
@@ -273,3 +278,5 @@ WalkStep listItems(ItemScope& scope, const Chunk& chunk, Diagnose diagnose) {
   listItemChunk(scope, chunk, diagnose);
   return WalkStep::next();
 }
+
+}  // namespace items

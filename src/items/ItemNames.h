@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace items {
+
 /// Container category names, by containerCategory.
 inline constexpr std::string_view kCategoryNames[] = {
     "Inventory", "Weapons", "Enchantments", "Clothing", "Ingredients",
@@ -17,3 +19,5 @@ inline constexpr std::string_view kMaterialNames[] = {
 };
 /// The name of a material index outside the table.
 inline constexpr std::string_view kUnknownMaterial = "Unknown";
+
+}  // namespace items

@@ -4,6 +4,8 @@
 
 #include "savetree/ContainerIds.h"
 
+namespace items {
+
 // Fields of the item (type 2), potion (type 31) and spell (type 9) records, as byte offsets
 // from the type code. The common header (chunk ID, quest number, parent ID) is in
 // savetree/RecordHeader.h.
@@ -53,3 +55,5 @@ constexpr std::uint32_t kQuestListingBound = 0x00012800;
 constexpr std::uint32_t kQuestMasterParent = 700;
 /// A record whose parent ID is at most this is the player's.
 constexpr std::uint32_t kPossessionBound = 0x00650000;
+
+}  // namespace items

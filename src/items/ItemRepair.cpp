@@ -11,6 +11,11 @@
 #include "savetree/RecordHeader.h"
 #include "text/TextFormat.h"
 
+using namespace text;
+using namespace savetree;
+
+namespace items {
+
 namespace {
 
 constexpr std::string_view kUnidentifiedPotion = "Unknown Powers";
@@ -96,3 +101,5 @@ WalkStep repairItem(ItemScope& scope, Chunk& chunk, ChunkReader& reader) {
   }
   return WalkStep::next();
 }
+
+}  // namespace items

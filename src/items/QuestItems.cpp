@@ -8,6 +8,11 @@
 #include "savetree/RecordHeader.h"
 #include "text/TextFormat.h"
 
+using namespace text;
+using namespace savetree;
+
+namespace items {
+
 namespace {
 
 // Fields the mutation sets, as offsets from the type code.
@@ -146,3 +151,5 @@ platform::Outcome mutateQuestItem(QuestMutation& mutation, const RecordStore& qb
   }
   return *retargeted;
 }
+
+}  // namespace items

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace items {
+
 /// The effect names used when the spell list names no effect.
 struct BuiltInSpellName {
   std::uint16_t code;
@@ -13,3 +15,5 @@ inline constexpr BuiltInSpellName kBuiltInSpellNames[] = {
     {0x0216, "Poison resistance"}, {0x0227, "Detect treasure"}, {0x0408, "Resist magic"},
     {0xFF28, "Identify"},
 };
+
+}  // namespace items

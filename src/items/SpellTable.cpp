@@ -6,6 +6,10 @@
 #include "platform/Files.h"
 #include "savetree/RecordView.h"
 
+using namespace savetree;
+
+namespace items {
+
 namespace {
 
 constexpr std::size_t kFirstEffect = 0;
@@ -74,3 +78,5 @@ std::optional<std::string_view> lookupSpellName(const SpellTable& table, std::ui
   }
   return std::nullopt;
 }
+
+}  // namespace items

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace items {
+
 /// The spell list of ARENA2/SPELLS.STD: entries of 89 bytes, no header.
 class SpellTable {
  public:
@@ -35,3 +37,5 @@ class SpellTable {
 
 /// The name of an effect code: from the table, else from the built-in names, else nothing.
 std::optional<std::string_view> lookupSpellName(const SpellTable& table, std::uint16_t code);
+
+}  // namespace items

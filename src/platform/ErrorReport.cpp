@@ -12,6 +12,8 @@
 #include "platform/Win32Errors.h"
 #include "text/TextFormat.h"
 
+using namespace text;
+
 namespace platform {
 
 const char* errorMessage(int errorNumber) {

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #endif
 
+using namespace text;
+
 namespace platform {
 
 namespace {
@@ -72,7 +74,7 @@ bool OutputBuffer::drain(bool whole) {
 bool OutputBuffer::writeShown(std::size_t pending, bool whole) {
   try {
     shown_.clear();
-    const std::size_t taken = showOnTerminal({buffer_, pending}, whole, shown_);
+    const std::size_t taken = text::showOnTerminal({buffer_, pending}, whole, shown_);
     std::memmove(buffer_, buffer_ + taken, pending - taken);
     pbump(static_cast<int>(pending - taken));
   } catch (const std::bad_alloc&) {

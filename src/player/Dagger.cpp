@@ -7,6 +7,11 @@
 #include "player/SheetTable.h"
 #include "text/TextFormat.h"
 
+using namespace text;
+using namespace savetree;
+
+namespace player {
+
 void applyAdvantageWeights(RecordView record, std::int32_t& difficultySum) {
   for (std::size_t row = kFirstAdvantageRow; row <= kLastAdvantageRow; ++row) {
     if (row >= kFirstSpellPointRow && row < kFirstSpellPointRow + kSpellPointRowCount) continue;
@@ -68,3 +73,5 @@ void printDifficultyDagger(std::ostream& out, const PlayerRecord& player, std::i
   }
   out << ')';
 }
+
+}  // namespace player

@@ -4,6 +4,8 @@
 
 #include "savetree/RecordView.h"
 
+namespace player {
+
 class PlayerRecord;
 
 /// The difficulty sum before any weight is added: 1.0 in 16.16 fixed point.
@@ -11,7 +13,7 @@ constexpr std::int32_t kDifficultySumStart = 65536;
 
 /// Adds to difficultySum the weight of every set advantage and disadvantage of the record
 /// (sheet rows 44 to 137) and of the spell-point row its code selects. Prints nothing.
-void applyAdvantageWeights(RecordView record, std::int32_t& difficultySum);
+void applyAdvantageWeights(savetree::RecordView record, std::int32_t& difficultySum);
 
 /// The hit-point term, 16.16: +0.05 for each hit point per level above 8, -0.1 for each below.
 std::int32_t hitPointTerm(std::int16_t hpPerLevel);
@@ -31,3 +33,5 @@ std::int32_t calculatedDagger(const PlayerRecord& player, std::int16_t hpPerLeve
 /// its line break.
 void printDifficultyDagger(std::ostream& out, const PlayerRecord& player, std::int16_t hpPerLevel,
                            bool prefix, std::int32_t& difficultySum);
+
+}  // namespace player

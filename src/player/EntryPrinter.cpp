@@ -5,6 +5,10 @@
 
 #include "text/TextFormat.h"
 
+using namespace text;
+
+namespace player {
+
 std::ostream& printEntryLine(const SheetEntry& entry, std::ostream& out, std::uint16_t value,
                              int labelWidth, std::int32_t& difficultySum) {
   putRight(out, entry.label, labelWidth);
@@ -31,3 +35,5 @@ std::ostream& printEntryCell(const SheetEntry& entry, std::ostream& out, std::ui
   if (padAfter) putSpaces(out, rest / 2);
   return out;
 }
+
+}  // namespace player

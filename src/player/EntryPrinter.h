@@ -4,6 +4,8 @@
 
 #include "player/SheetTable.h"
 
+namespace player {
+
 /// Writes one labelled line: the label right-aligned in labelWidth, a space, the value and a
 /// line break. The value is the 16-bit little-endian word read at the field's offset. A gender
 /// row shows "Female" or "Male"; a flag row "Yes" (adding the row's weight to difficultySum) or
@@ -57,3 +59,5 @@ constexpr int spellPointRow(std::uint16_t advantageWord) {
   if (code < 0 || code >= static_cast<int>(kSpellPointRowCount)) return -1;
   return static_cast<int>(kFirstSpellPointRow) + code;
 }
+
+}  // namespace player

@@ -4,6 +4,10 @@
 #include <new>
 #include <ostream>
 
+using namespace savetree;
+
+namespace player {
+
 namespace {
 
 constexpr std::size_t kDaedraSummonedOffset = 37;
@@ -161,3 +165,5 @@ int resetSummonedDaedra(FactionSet& set) {
   static_cast<void>(set.close());  // a failure is in the set's outcome
   return 1;
 }
+
+}  // namespace player

@@ -11,6 +11,8 @@
 #include "savetree/CollectedRecords.h"
 #include "store/SlotWrite.h"
 
+namespace player {
+
 /// The faction records at the end of SAVEVARS.DAT: 6096 bytes of other state, then records of
 /// 92 bytes to the end of the file. Loaded on first use and kept open to the end of the run.
 class FactionSet {
@@ -26,13 +28,13 @@ class FactionSet {
   /// failure that ends the run (failureStatus() then tells the status).
   std::optional<std::uint64_t> open(Mode mode);
   bool load(Mode mode);
-  std::optional<FactionRecord> find(std::int16_t id);
-  std::optional<FactionRecord> findForUpdate(std::int16_t id);
+  std::optional<savetree::FactionRecord> find(std::int16_t id);
+  std::optional<savetree::FactionRecord> findForUpdate(std::int16_t id);
   /// Says that no record has the id asked for, as a lookup that finds none does: for a caller
   /// that keeps the answers of its lookups by id and is asked for a missing one again.
   void reportMissing();
   /// 1 when written, -1 otherwise (a missing faction, or a failed write: see failureStatus()).
-  int writeRecord(std::int16_t id, const FactionRecord& record);
+  int writeRecord(std::int16_t id, const savetree::FactionRecord& record);
   /// Closes the stream; false when that fails (reported, status 4, and the slot's edit
   /// abandoned: its files stay as they were).
   bool close();
@@ -53,11 +55,11 @@ class FactionSet {
   /// True when the records are loaded (loading them in mode first) and nothing ended the run.
   bool ready(Mode mode);
   /// A copy of the record with id, from the set loaded in mode when not loaded yet.
-  std::optional<FactionRecord> copyOf(std::int16_t id, Mode mode);
-  const FactionRecord* lookup(std::int16_t id, std::size_t* index);
+  std::optional<savetree::FactionRecord> copyOf(std::int16_t id, Mode mode);
+  const savetree::FactionRecord* lookup(std::int16_t id, std::size_t* index);
   /// Overwrites record index of the file (counted from 0) in its new content. A failure is
   /// reported, the slot's edit abandoned and the run ended with status 4.
-  bool writeAt(std::size_t index, const FactionRecord& record);
+  bool writeAt(std::size_t index, const savetree::FactionRecord& record);
 
   std::string path_;
   std::ostream& out_;
@@ -68,9 +70,11 @@ class FactionSet {
   Mode loadedMode_ = Mode::ReadOnly;
   std::size_t count_ = 0;
   /// In file order: entry i is the file's record i.
-  std::vector<FactionRecord> records_;
+  std::vector<savetree::FactionRecord> records_;
   int failureStatus_ = 0;
 };
 
 /// "-R": sets byte 37 of every faction with an id from 2 to 16 to 1. Returns 1.
 int resetSummonedDaedra(FactionSet& set);
+
+}  // namespace player

@@ -9,6 +9,11 @@
 #include "text/Cp437.h"
 #include "text/Numbers.h"
 
+using namespace text;
+using namespace savetree;
+
+namespace player {
+
 namespace {
 
 // An answer is read by its first character: yes, no, or neither (a failure). true and false,
@@ -122,3 +127,5 @@ bool FieldChange(std::ostream& out, std::string_view key, std::optional<std::str
   out << "-- Changing " << key << " to " << *value << " didn't work.\n";
   return true;
 }
+
+}  // namespace player

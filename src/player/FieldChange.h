@@ -7,6 +7,8 @@
 
 #include "player/FieldTable.h"
 
+namespace player {
+
 class PlayerRecord;
 
 /// Applies one value text to a field of the record bytes, by the field's size code: a number
@@ -23,3 +25,5 @@ bool setFieldValue(std::vector<std::uint8_t>& bytes, const PlayerField& field,
 /// true on failure.
 bool FieldChange(std::ostream& out, std::string_view key, std::optional<std::string_view> value,
                  PlayerRecord& player, bool reverseChanges);
+
+}  // namespace player

@@ -5,6 +5,10 @@
 #include "player/FieldTable.h"
 #include "text/ColumnPrinter.h"
 
+using namespace text;
+
+namespace player {
+
 void printFieldList(ColumnPrinter& columns) {
   columns.setLayout(26, 3);
   for (std::size_t i = 0; i < kFieldLookupEnd; ++i) {
@@ -13,3 +17,5 @@ void printFieldList(ColumnPrinter& columns) {
   }
   columns.endRow();
 }
+
+}  // namespace player

@@ -2,6 +2,8 @@
 
 #include "text/AsciiCase.h"
 
+namespace player {
+
 const PlayerField* findField(std::string_view key) {
   for (const PlayerField& field : FieldTable) {
     if (field.key.empty()) return nullptr;
@@ -9,3 +11,5 @@ const PlayerField* findField(std::string_view key) {
   }
   return nullptr;
 }
+
+}  // namespace player

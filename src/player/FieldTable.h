@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace player {
+
 /// One named field of the player record: where it lies and what its size code makes it.
 /// Size codes: 1, 2 and 4 are unsigned numbers of that many bytes; other positive codes are
 /// texts of at most that many bytes; -5121, -4097, -3073, -2049, -1025 and -513 are the
@@ -231,3 +233,5 @@ constexpr const PlayerField* fieldAt(std::int16_t number) {
 
 static_assert(FieldTable[kFieldLookupEnd].key.empty());
 static_assert(FieldTable[kFieldCount - 1].key == "minor6");
+
+}  // namespace player

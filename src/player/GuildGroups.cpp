@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace player {
+
 namespace {
 
 constexpr int kNoGroup = -1;
@@ -25,3 +27,5 @@ int guildGroupOf(std::int8_t guildType) {
       guildType < 0 || guildType >= static_cast<int>(kGroupByGuildType.size()) ? 0 : guildType;
   return kGroupByGuildType[static_cast<std::size_t>(type)];
 }
+
+}  // namespace player

@@ -12,6 +12,10 @@
 #include "player/PlayerRecord.h"
 #include "savetree/ChunkReader.h"
 
+using namespace savetree;
+
+namespace player {
+
 namespace {
 
 constexpr std::size_t kFactionMembershipOffset = 29;
@@ -179,3 +183,5 @@ platform::Outcome revokeGuilds(PlayerRecord& player, const RecordStore& membersh
   if (!writeFactions(memberships, files.factions, plan, files.saveTreeEdit)) return failed;
   return platform::Outcome::goOn();
 }
+
+}  // namespace player

@@ -4,6 +4,11 @@
 #include "player/PlayerRecord.h"
 #include "text/TextFormat.h"
 
+using namespace text;
+using namespace savetree;
+
+namespace player {
+
 namespace {
 
 // The rule counts in signed 16-bit numbers, wrapping as they do.
@@ -95,3 +100,5 @@ void LycanthropePlayerRecord::lowerConditionSkills(std::int16_t (&levels)[kSkill
 void VampirePlayerRecord::lowerConditionSkills(std::int16_t (&levels)[kSkillCount]) const {
   lowerBy30(levels, {3, 30, 18, 21, 16, 34});
 }
+
+}  // namespace player

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace player {
+
 namespace {
 
 bool isWhiteSpace(char c) {
@@ -118,3 +120,5 @@ std::string PairFileWords::restOfLine() {
   }
   return rest;
 }
+
+}  // namespace player

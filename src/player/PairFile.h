@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace player {
+
 /// The words of a pair file. A word is a run of bytes up to white space (space, tab, line
 /// break, vertical tab, form feed, carriage return); a run longer than 63 bytes is split into
 /// words of 63. Every other byte, a zero byte too, belongs to the word.
@@ -47,3 +49,5 @@ class PairFileWords {
   std::size_t pendingSize_ = 0;
   std::size_t pendingAt_ = 0;
 };
+
+}  // namespace player

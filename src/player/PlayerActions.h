@@ -11,7 +11,14 @@
 #include "savetree/CollectedRecords.h"
 #include "store/SlotWrite.h"
 
+namespace savetree {}  // namespace savetree
+
+namespace savetree {
 class ChunkReader;
+}  // namespace savetree
+
+namespace player {
+
 class FactionSet;
 class PlayerRecord;
 
@@ -30,12 +37,12 @@ struct PairChanges {
 /// "-p", "-P", "-u": the pairs applied to the player record, the dagger recomputed from
 /// difficultySum, and the record written back through reader. Once per run.
 platform::Outcome modifyPlayer(PlayerRecord& player, const PairChanges& changes,
-                               std::int32_t& difficultySum, ChunkReader& reader, std::ostream& out,
-                               const platform::ErrorReporter& errors);
+                               std::int32_t& difficultySum, savetree::ChunkReader& reader,
+                               std::ostream& out, const platform::ErrorReporter& errors);
 
 /// The slot files that guild revocation changes, and their edits.
 struct RevocationFiles {
-  ChunkReader& saveTree;
+  savetree::ChunkReader& saveTree;
   store::StagedFile& saveTreeEdit;
   store::StagedFile& saveVarsEdit;
   FactionSet& factions;
@@ -43,6 +50,8 @@ struct RevocationFiles {
 /// "-g": the memberships of the guild groups set in groups (in the order of "dfkmtu") lose
 /// their chunks in SAVETREE.DAT and their faction's membership field in SAVEVARS.DAT. Once per
 /// run.
-platform::Outcome revokeGuilds(PlayerRecord& player, const RecordStore& memberships,
+platform::Outcome revokeGuilds(PlayerRecord& player, const savetree::RecordStore& memberships,
                                const std::array<bool, 6>& groups, RevocationFiles files,
                                std::ostream& out, const platform::ErrorReporter& errors);
+
+}  // namespace player

@@ -12,6 +12,10 @@
 #include "player/PlayerRecord.h"
 #include "savetree/ChunkReader.h"
 
+using namespace savetree;
+
+namespace player {
+
 namespace {
 
 // Applies the pairs of one pair file. A comment line (its first word begins with "-") is
@@ -92,3 +96,5 @@ platform::Outcome modifyPlayer(PlayerRecord& player, const PairChanges& changes,
   if (!written.ended()) out << "-- Player record updated.\n";
   return written;
 }
+
+}  // namespace player

@@ -2,6 +2,10 @@
 
 #include "savetree/RecordHeader.h"
 
+using namespace savetree;
+
+namespace player {
+
 std::unique_ptr<PlayerRecord> makePlayerRecord(std::vector<std::uint8_t> bytes,
                                                std::uint64_t offset, std::uint32_t chunkNumber,
                                                bool originalClassSeen) {
@@ -29,3 +33,5 @@ void followPlayerRecord(std::unique_ptr<PlayerRecord>& player, std::optional<Kep
   player = makePlayerRecord(player->releaseBytes(), offset, chunkNumber, true);
   player->setWritten(written);
 }
+
+}  // namespace player

@@ -10,6 +10,8 @@
 #include "savetree/RecordHeader.h"
 #include "savetree/RecordView.h"
 
+namespace player {
+
 /// The bytes of the player record that the modification writes back (offsets 0 to 704).
 constexpr std::size_t kPlayerWriteBytes = 705;
 
@@ -44,7 +46,7 @@ class PlayerRecord {
   /// The skill increases the next level needs; below 0 when no more levels are possible.
   std::int16_t skillIncreasesNeeded() const;
 
-  RecordView view() const { return RecordView(bytes_); }
+  savetree::RecordView view() const { return savetree::RecordView(bytes_); }
   std::vector<std::uint8_t>& bytes() { return bytes_; }
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   std::vector<std::uint8_t> releaseBytes() { return std::move(bytes_); }
@@ -91,9 +93,11 @@ std::unique_ptr<PlayerRecord> makePlayerRecord(std::vector<std::uint8_t> bytes,
 /// True for the records after which the player record may change: the player record itself
 /// and an "Original class" record, which makes any race but a vampire a lycanthrope.
 constexpr bool changesPlayerRecord(std::uint8_t type) {
-  return type == RecordType::Player || type == RecordType::OriginalClass;
+  return type == savetree::RecordType::Player || type == savetree::RecordType::OriginalClass;
 }
 /// After such a record: builds the player record from kept, the record the collector has just
 /// met, or else builds it anew in the variant the walk now chooses.
-void followPlayerRecord(std::unique_ptr<PlayerRecord>& player, std::optional<KeptPlayer> kept,
-                        const WalkState& walk);
+void followPlayerRecord(std::unique_ptr<PlayerRecord>& player,
+                        std::optional<savetree::KeptPlayer> kept, const savetree::WalkState& walk);
+
+}  // namespace player

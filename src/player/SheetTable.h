@@ -6,6 +6,8 @@
 
 #include "player/FieldTable.h"
 
+namespace player {
+
 /// One line or cell of the character sheet: the label a reader sees, the field it shows, its
 /// difficulty weight and its display mask.
 struct SheetEntry {
@@ -274,3 +276,5 @@ static_assert(SheetTable[kFirstSpellPointRow].label == "Mana 3.0x");
 static_assert(SheetTable[kLastAdvantageRow].label == "Forbid tower shield");
 static_assert(SheetTable[kFirstSkillRow].label == "Medical");
 static_assert(SheetTable[kSheetRowCount - 1].label == "Critical Hit");
+
+}  // namespace player

@@ -6,6 +6,10 @@
 #include "player/SheetTable.h"
 #include "text/TextFormat.h"
 
+using namespace text;
+
+namespace player {
+
 namespace {
 
 void writeEntry(std::ostream& out, const SheetEntry& entry) {
@@ -41,3 +45,5 @@ platform::Outcome exportTcl(std::ostream& file, const platform::ErrorReporter& e
   errors.reportError(tclPath, platform::runtimeErrno());
   return platform::Outcome::end(4);
 }
+
+}  // namespace player

@@ -5,6 +5,8 @@
 
 #include "savetree/RecordView.h"
 
+namespace savetree {
+
 /// One record of SAVETREE.DAT in memory: the entry's length, the record bytes and the file
 /// offset of its byte 0. A handler that keeps the bytes takes them; handlers after it on the
 /// list then see a chunk without data.
@@ -25,3 +27,5 @@ struct Chunk {
     return bytes;
   }
 };
+
+}  // namespace savetree

@@ -5,6 +5,8 @@
 
 #include "savetree/RecordView.h"
 
+namespace savetree {
+
 bool ChunkReader::open() {
   opened_ = true;
   if (!stream_.open(path_, mode_) || !stream_.size(fileSize_) || !stream_.seek(kHeaderBytes)) {
@@ -93,3 +95,5 @@ platform::Outcome ChunkReader::writeBack(std::uint64_t offset, const std::uint8_
   }
   return platform::Outcome::end(4);
 }
+
+}  // namespace savetree

@@ -9,6 +9,8 @@
 #include "savetree/Chunk.h"
 #include "store/SlotWrite.h"
 
+namespace savetree {
+
 /// Frames SAVETREE.DAT into chunks: a 19-byte header, a first entry that is skipped unread,
 /// then entries of a 32-bit length and that many record bytes. The walk ends at the end of
 /// the file, at the second zero-length entry after the first entry, or at a record that the
@@ -60,3 +62,5 @@ class ChunkReader {
   std::uint32_t entryLength_ = 0;
   Chunk chunk_;
 };
+
+}  // namespace savetree

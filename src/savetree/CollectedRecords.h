@@ -8,6 +8,8 @@
 #include "savetree/RecordStore.h"
 #include "savetree/RecordView.h"
 
+namespace savetree {
+
 /// A faction record of SAVEVARS.DAT, 92 bytes.
 constexpr std::size_t kFactionRecordBytes = 92;
 using FactionRecord = std::array<std::uint8_t, kFactionRecordBytes>;
@@ -82,3 +84,5 @@ struct QuestMutationState {
   std::optional<CapturedItem> master;
   std::uint32_t oldMasterId = 0;
 };
+
+}  // namespace savetree

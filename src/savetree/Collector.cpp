@@ -8,6 +8,10 @@
 #include "savetree/RecordHeader.h"
 #include "text/TextFormat.h"
 
+using namespace text;
+
+namespace savetree {
+
 namespace {
 
 bool isContainerType(std::uint8_t type) {
@@ -115,3 +119,5 @@ void Collector::followContainer(const RecordView& record, std::uint8_t type) {
     walk_.cartContainer = walk_.currentContainer;
   }
 }
+
+}  // namespace savetree

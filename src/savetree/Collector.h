@@ -11,6 +11,8 @@
 #include "savetree/CollectedRecords.h"
 #include "savetree/Walk.h"
 
+namespace savetree {
+
 /// The first handler of every walk: it counts the chunks, follows the containers and keeps the
 /// records that the options use after the walk. It owns what it kept.
 class Collector {
@@ -64,3 +66,5 @@ class Collector {
   RecordStore qbnImages_;
   std::optional<ControlPanel> controlPanel_;
 };
+
+}  // namespace savetree

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace savetree {
+
 // Chunk IDs with a meaning of their own, compared as unsigned 32-bit numbers.
 constexpr std::uint32_t kInventoryContainer = 0x00012714;  // also the parent of active spells
 constexpr std::uint32_t kActiveSpellParent = 0x00012714;
@@ -13,3 +15,5 @@ constexpr std::uint32_t kSecondHeaderlessContainer = 0x0001271C;
 constexpr bool isNonCartContainer(std::uint32_t id) {
   return id > kInventoryContainer && id <= kSecondHeaderlessContainer;
 }
+
+}  // namespace savetree

@@ -7,6 +7,10 @@
 #include "savetree/TypeNames.h"
 #include "text/TextFormat.h"
 
+using namespace text;
+
+namespace savetree {
+
 namespace {
 
 // A signed value shown in hexadecimal is widened to 32 bits with its sign first.
@@ -66,3 +70,5 @@ void printChunkDiagnostic(std::ostream& out, const Chunk& chunk) {
       line.text(".\n");
   }
 }
+
+}  // namespace savetree

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace savetree {
+
 // Header fields that every SaveTree record carries, as byte offsets from its type code.
 constexpr std::size_t kTypeOffset = 0;
 constexpr std::size_t kChunkIdOffset = 31;
@@ -37,3 +39,5 @@ constexpr std::uint8_t Visited = 64;
 constexpr bool isItemLike(std::uint8_t type) {
   return type == RecordType::Item || type == RecordType::Spell || type == RecordType::Potion;
 }
+
+}  // namespace savetree

@@ -1,5 +1,7 @@
 #include "savetree/RecordStore.h"
 
+namespace savetree {
+
 namespace {
 
 // Numbers in groups of seven bits, the lowest first; a set high bit means more follow.
@@ -120,3 +122,5 @@ KeptRecord RecordStore::after(Cursor& cursor) const {
   cursor.end = offset + size;
   return KeptRecord{offset, view};
 }
+
+}  // namespace savetree

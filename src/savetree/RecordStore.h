@@ -6,6 +6,8 @@
 
 #include "savetree/RecordView.h"
 
+namespace savetree {
+
 /// One record as the store gives it back: its file offset and a view of its bytes, valid
 /// until the visit moves on to the next record.
 struct KeptRecord {
@@ -77,3 +79,5 @@ class RecordStore {
   std::uint64_t lastEnd_ = 0;  // where the file bytes of the newest record end
   std::size_t count_ = 0;
 };
+
+}  // namespace savetree

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace savetree {
+
 std::string_view RecordView::textAt(std::size_t offset, std::size_t maxLength) const {
   if (offset >= size_) return {};
   const std::size_t room = std::min(size_ - offset, maxLength);
@@ -47,3 +49,5 @@ bool putBytesAt(std::vector<std::uint8_t>& bytes, std::size_t offset, const std:
   if (count > 0) std::memcpy(bytes.data() + offset, from, count);
   return true;
 }
+
+}  // namespace savetree

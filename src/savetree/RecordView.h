@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace savetree {
+
 /// A read-only window on one record's bytes. Reads past the end give 0 and texts stop at the
 /// record's end, so a damaged record never makes a reader leave its buffer.
 class RecordView {
@@ -88,3 +90,5 @@ bool putU16At(std::array<std::uint8_t, N>& bytes, std::size_t offset, std::uint1
   bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
   return true;
 }
+
+}  // namespace savetree

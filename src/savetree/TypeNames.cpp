@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace savetree {
+
 namespace {
 
 // The names indexed by code, built from the table once at compile time.
@@ -19,3 +21,5 @@ constexpr std::array<const char*, 256> kNameByCode = makeNameByCode();
 const char* typeName(std::uint8_t code) {
   return kNameByCode[code];
 }
+
+}  // namespace savetree

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace savetree {
+
 // The name of every record type code; codes without a name have an empty one.
 struct TypeName {
   std::uint8_t code;
@@ -51,3 +53,5 @@ inline constexpr TypeName kTypeNames[] = {
 
 /// The name of a type code, or an empty name.
 const char* typeName(std::uint8_t code);
+
+}  // namespace savetree

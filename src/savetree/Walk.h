@@ -2,6 +2,8 @@
 #include "platform/Outcome.h"
 #include "savetree/ChunkReader.h"
 
+namespace savetree {
+
 struct Chunk;
 
 /// What a per-chunk handler made of a chunk: the walk goes on to the next chunk, the walk is
@@ -35,3 +37,5 @@ platform::Outcome walk(ChunkReader& reader, Handle&& handle) {
   }
   return reader.outcome();
 }
+
+}  // namespace savetree

@@ -10,6 +10,12 @@
 #include "sheet/SheetLines.h"
 #include "text/TextFormat.h"
 
+using namespace text;
+using namespace savetree;
+using namespace player;
+
+namespace sheet {
+
 namespace {
 
 constexpr std::size_t kResistanceRow = kFirstAdvantageRow;
@@ -271,3 +277,5 @@ std::string sheetRowLabel(std::size_t row) {
   }
   return std::string(labelOf(row));
 }
+
+}  // namespace sheet

@@ -8,6 +8,11 @@
 #include "text/ColumnPrinter.h"
 #include "text/TextFormat.h"
 
+using namespace text;
+using namespace savetree;
+
+namespace sheet {
+
 namespace {
 
 constexpr std::size_t kFirstAccountOffset = 71;
@@ -50,3 +55,5 @@ std::ostream& printBankBalances(const BankAccounts* accounts, ColumnPrinter& col
   if (printed % 2 != 0) columns.endRow();
   return out;
 }
+
+}  // namespace sheet

@@ -16,6 +16,12 @@
 #include "sheet/SkillPrintOrder.h"
 #include "text/TextFormat.h"
 
+using namespace text;
+using namespace savetree;
+using namespace player;
+
+namespace sheet {
+
 namespace {
 
 /// The affiliations' faction names, and the quest names after their "(n)".
@@ -215,3 +221,5 @@ platform::Outcome printCharacterSheet(PlayerRecord& player, SheetRecords records
   player.printNextLevel(sheet);
   return platform::Outcome::goOn();
 }
+
+}  // namespace sheet

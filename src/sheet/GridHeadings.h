@@ -1,6 +1,8 @@
 #pragma once
 #include <string_view>
 
+namespace sheet {
+
 // Column headings of the advantage grids. A table that holds more headings than its grid has
 // columns prints them as a second heading row.
 
@@ -12,3 +14,5 @@ inline constexpr std::string_view kBonusHeadings[] = {"Undead", "Daedra", "Human
 inline constexpr std::string_view kExpertiseHeadings[] = {
     "Short blade", "Long blade", "Hand-to-hand", "Axe", "Blunt", "Missile",
 };
+
+}  // namespace sheet

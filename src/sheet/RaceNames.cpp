@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace sheet {
+
 namespace {
 
 constexpr std::string_view kRaceNames[] = {
@@ -16,3 +18,5 @@ std::string raceName(int code) {
   if (code >= 0 && code < kRaceCount) return std::string(kRaceNames[code]);
   return "Race " + std::to_string(code);
 }
+
+}  // namespace sheet

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace sheet {
+
 namespace {
 
 constexpr int kRanksPerList = 10;
@@ -43,3 +45,5 @@ std::string rankTitle(int guildType, int rank) {
   }
   return std::string(kDefaultTitles[rank]);
 }
+
+}  // namespace sheet

@@ -1,5 +1,7 @@
 #include "sheet/RegionNames.h"
 
+namespace sheet {
+
 namespace {
 
 constexpr std::string_view kRegionNames[kRegionCount] = {
@@ -72,3 +74,5 @@ constexpr std::string_view kRegionNames[kRegionCount] = {
 std::string_view regionName(std::size_t region) {
   return region < kRegionCount ? kRegionNames[region] : std::string_view();
 }
+
+}  // namespace sheet

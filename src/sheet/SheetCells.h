@@ -5,6 +5,8 @@
 #include "player/PlayerRecord.h"
 #include "player/SheetTable.h"
 
+namespace sheet {
+
 // The cells of the character sheet's fixed blocks, each a SheetTable row (whose label it
 // shows), how its value is printed and where in the player record the value lies.
 
@@ -25,12 +27,15 @@ struct SheetCell {
 
 /// Two columns, left column first.
 inline constexpr SheetCell kAttributeCells[] = {
-    {2, Show::Pair, 103, 119},        {18, Show::Entry, 135, 0},         {3, Show::Pair, 105, 121},
-    {19, Show::Entry, 136, 0},        {4, Show::Pair, 107, 123},         {22, Show::Number, 159, 0},
-    {5, Show::Pair, 109, 125},        {24, Show::Number, 163, 0},        {6, Show::Pair, 111, 127},
-    {26, Show::Pair, 195, 197},       {7, Show::Pair, 113, 129},         {28, Show::Entry, 201, 0},
-    {8, Show::Pair, 115, 131},        {29, Show::Byte, kLevelOffset, 0}, {9, Show::Pair, 117, 133},
-    {31, Show::Long, kGoldOffset, 0}, {33, Show::Pair, 212, 214},
+    {2, Show::Pair, 103, 119},  {18, Show::Entry, 135, 0},
+    {3, Show::Pair, 105, 121},  {19, Show::Entry, 136, 0},
+    {4, Show::Pair, 107, 123},  {22, Show::Number, 159, 0},
+    {5, Show::Pair, 109, 125},  {24, Show::Number, 163, 0},
+    {6, Show::Pair, 111, 127},  {26, Show::Pair, 195, 197},
+    {7, Show::Pair, 113, 129},  {28, Show::Entry, 201, 0},
+    {8, Show::Pair, 115, 131},  {29, Show::Byte, player::kLevelOffset, 0},
+    {9, Show::Pair, 117, 133},  {31, Show::Long, player::kGoldOffset, 0},
+    {33, Show::Pair, 212, 214},
 };
 
 inline constexpr SheetCell kReputationCells[] = {
@@ -61,12 +66,14 @@ inline constexpr SkillGroup kSkillGroups[] = {
     {"Minor skills", 44, 653, 6},
 };
 
-static_assert(SheetTable[kAttributeCells[0].row].label == "Strength");
-static_assert(SheetTable[kAttributeCells[1].row].label == "Gender");
-static_assert(SheetTable[kAttributeCells[3].row].label == "Transporation");
-static_assert(SheetTable[kAttributeCells[11].row].label == "Reflex");
-static_assert(SheetTable[kAttributeCells[16].row].label == "Current mana");
-static_assert(SheetTable[kReputationCells[4].row].label == "Underworld");
-static_assert(SheetTable[kStartingStatCells[0].row].label == "Base strength");
-static_assert(SheetTable[kStartingStatCells[7].row].label == "Base luck");
-static_assert(SheetTable[kHitPointsLine.row].label == "Hit points/level");
+static_assert(player::SheetTable[kAttributeCells[0].row].label == "Strength");
+static_assert(player::SheetTable[kAttributeCells[1].row].label == "Gender");
+static_assert(player::SheetTable[kAttributeCells[3].row].label == "Transporation");
+static_assert(player::SheetTable[kAttributeCells[11].row].label == "Reflex");
+static_assert(player::SheetTable[kAttributeCells[16].row].label == "Current mana");
+static_assert(player::SheetTable[kReputationCells[4].row].label == "Underworld");
+static_assert(player::SheetTable[kStartingStatCells[0].row].label == "Base strength");
+static_assert(player::SheetTable[kStartingStatCells[7].row].label == "Base luck");
+static_assert(player::SheetTable[kHitPointsLine.row].label == "Hit points/level");
+
+}  // namespace sheet

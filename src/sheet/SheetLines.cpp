@@ -6,6 +6,12 @@
 #include "sheet/SkillPrintOrder.h"
 #include "text/TextFormat.h"
 
+using namespace text;
+using namespace savetree;
+using namespace player;
+
+namespace sheet {
+
 namespace {
 
 void putLabel(std::ostream& out, std::string_view label, int labelWidth) {
@@ -53,3 +59,5 @@ void writeHeadingLine(std::ostream& out, std::string_view heading, int width) {
   putRight(out, heading, width);
   out << '\n';
 }
+
+}  // namespace sheet

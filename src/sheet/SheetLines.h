@@ -3,7 +3,13 @@
 #include <iosfwd>
 #include <string_view>
 
+namespace savetree {}  // namespace savetree
+
+namespace savetree {
 class RecordView;
+}  // namespace savetree
+
+namespace sheet {
 
 // The labelled lines of the character sheet: the label right-aligned in labelWidth (a longer
 // label is written whole), one space, the value and a line break. Written into the column
@@ -18,13 +24,15 @@ struct SkillEntry {
   std::uint16_t level;
   std::uint16_t second;
 };
-SkillEntry skillEntry(const RecordView& player, int skill);
+SkillEntry skillEntry(const savetree::RecordView& player, int skill);
 
 /// The first and second 16-bit number of skill's 6-byte entry at 228 + 6 x skill, joined by
 /// "/"; "0/0" for a skill number outside 0 to 34, which has no entry.
 void writeSkillLine(std::string_view label, std::ostream& out, int labelWidth,
-                    const RecordView& player, int skill);
+                    const savetree::RecordView& player, int skill);
 void writeNumberLine(std::string_view label, std::ostream& out, int labelWidth, std::int16_t value);
 void writeLongLine(std::string_view label, std::ostream& out, int labelWidth, std::int32_t value);
 /// A section heading right-aligned in width (a longer heading is written whole) and a line break.
 void writeHeadingLine(std::ostream& out, std::string_view heading, int width);
+
+}  // namespace sheet

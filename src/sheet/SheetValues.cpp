@@ -6,6 +6,11 @@
 #include "savetree/RecordView.h"
 #include "sheet/RaceNames.h"
 
+using namespace savetree;
+using namespace player;
+
+namespace sheet {
+
 namespace {
 
 constexpr std::size_t kNameOffset = 71;
@@ -72,3 +77,5 @@ std::optional<Ship> shipOf(const RecordView& player) {
 std::string_view shipName(Ship ship) {
   return ship == Ship::Large ? "large" : "small";
 }
+
+}  // namespace sheet

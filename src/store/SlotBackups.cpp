@@ -9,6 +9,8 @@
 #include "platform/Paths.h"
 #include "store/Generations.h"
 
+using namespace text;
+
 namespace store {
 
 using namespace platform;

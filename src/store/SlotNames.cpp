@@ -7,6 +7,8 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
+using namespace text;
+
 namespace store {
 
 using namespace platform;

@@ -12,6 +12,8 @@
 #include "store/Checksum.h"
 #include "store/Generations.h"
 
+using namespace text;
+
 namespace store {
 
 using namespace platform;

@@ -2,6 +2,8 @@
 
 #include "text/TextFormat.h"
 
+namespace text {
+
 void ColumnPrinter::endCell() {
   const std::streamoff put = row_.tellp();
   // p is the line break that ended the cell's text; a cell with no text at all has none.
@@ -26,3 +28,5 @@ void ColumnPrinter::endRow() {
   row_.clear();
   row_.seekp(0);
 }
+
+}  // namespace text

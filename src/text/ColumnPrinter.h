@@ -3,6 +3,8 @@
 #include <sstream>
 #include <string>
 
+namespace text {
+
 /// Gathers cells into a row of fixed-width columns and writes the row when it is full.
 /// Callers write a cell's text into row(), end it with a line break and call endCell().
 class ColumnPrinter {
@@ -36,3 +38,5 @@ class ColumnPrinter {
   int columnsPerRow_ = 2;
   int currentColumn_ = 1;
 };
+
+}  // namespace text

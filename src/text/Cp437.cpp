@@ -6,6 +6,8 @@
 
 #include "text/Cp437Table.h"
 
+namespace text {
+
 namespace {
 
 // The upper half of the code page by code point, for the way back from UTF-8.
@@ -126,3 +128,5 @@ std::optional<std::string> typedTextToCp437(std::string_view text) {
   }
   return bytes;
 }
+
+}  // namespace text

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace text {
+
 /// Texts of the save files are DOS code page 437 bytes: the same text in UTF-8. ASCII bytes
 /// (control characters too) stay as they are; each byte from 0x80 becomes its character.
 std::string cp437ToUtf8(std::string_view bytes);
@@ -20,3 +22,5 @@ bool isValidUtf8(std::string_view text);
 /// ASCII becomes the code page 437 bytes of its characters; nothing when one of them is not in
 /// code page 437. Any other text (ASCII, or bytes that are no UTF-8) is kept byte for byte.
 std::optional<std::string> typedTextToCp437(std::string_view text);
+
+}  // namespace text

@@ -2,6 +2,8 @@
 #include <array>
 #include <cstdint>
 
+namespace text {
+
 /// The Unicode code points of the DOS code page 437 bytes 0x80 to 0xFF, in byte order. Bytes
 /// below 0x80 are ASCII.
 inline constexpr std::array<std::uint16_t, 128> kCp437HighHalf{{
@@ -22,3 +24,5 @@ inline constexpr std::array<std::uint16_t, 128> kCp437HighHalf{{
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 }};
+
+}  // namespace text

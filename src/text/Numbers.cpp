@@ -1,5 +1,7 @@
 #include "text/Numbers.h"
 
+namespace text {
+
 namespace {
 
 bool isSpace(char c) {
@@ -76,3 +78,5 @@ std::optional<TypedNumber> readTypedNumber(std::string_view text) {
   if (number.digits == 0) return std::nullopt;
   return TypedNumber{number, text[0] < '0' || text[0] > '9'};
 }
+
+}  // namespace text

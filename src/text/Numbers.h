@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace text {
+
 /// A number read from the command line or a pair file: its exact value, of any length, is
 /// known by its sign, its magnitude's low 64 bits and whether the magnitude went past them.
 struct ParsedNumber {
@@ -39,3 +41,5 @@ struct TypedNumber {
 /// The value text read as parseDecimal reads it; nothing when it holds no digit ("abc", "",
 /// "+"), which is no number.
 std::optional<TypedNumber> readTypedNumber(std::string_view text);
+
+}  // namespace text

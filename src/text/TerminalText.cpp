@@ -2,6 +2,8 @@
 
 #include "text/Cp437.h"
 
+namespace text {
+
 namespace {
 
 // Whether tail, which holds no whole UTF-8 sequence, is the start of one that goes on past it.
@@ -56,3 +58,5 @@ std::size_t showOnTerminal(std::string_view bytes, bool whole, std::string& show
   }
   return at;
 }
+
+}  // namespace text

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace text {
+
 /// The output as a terminal shows it to a person. What skry prints is its own ASCII, texts of
 /// the save in code page 437 and arguments echoed as they were typed (UTF-8 on today's
 /// systems); a save's bytes must not drive the terminal. So:
@@ -16,3 +18,5 @@
 /// whole (the text ends here), the bytes from such a cut on (at most three) are left for the
 /// next piece. Returns the count of bytes shown.
 std::size_t showOnTerminal(std::string_view bytes, bool whole, std::string& shown);
+
+}  // namespace text

@@ -8,6 +8,8 @@
 
 #include "text/HexDigits.h"
 
+namespace text {
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
@@ -206,3 +208,5 @@ void putDateTime(std::ostream& out, std::int64_t seconds) {
   writeRaw(out, ":", 1);
   putDec(out, local.tm_sec, 2, '0');
 }
+
+}  // namespace text

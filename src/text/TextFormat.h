@@ -6,6 +6,8 @@
 
 #include "text/ByteCopy.h"
 
+namespace text {
+
 // The one place that knows widths, fills and bases. Nothing else puts std::hex, std::setw or
 // std::setfill on a stream, so no base or fill ever leaks into a later number.
 
@@ -62,3 +64,5 @@ class TextLine {
 
 /// The bytes as two lower-case hexadecimal digits each, no separator.
 void putHexBytes(std::ostream& out, const std::uint8_t* bytes, std::size_t count);
+
+}  // namespace text

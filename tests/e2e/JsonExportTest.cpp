@@ -19,6 +19,8 @@
 #include "support/SlotBuilder.h"
 #include "text/Cp437.h"
 
+using namespace text;
+
 namespace {
 
 using namespace fixture;

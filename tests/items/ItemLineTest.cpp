@@ -11,6 +11,10 @@
 #include "savetree/RecordHeader.h"
 #include "text/TextFormat.h"
 
+using namespace text;
+using namespace savetree;
+using namespace items;
+
 namespace {
 
 // An item record of 178 zero bytes with the fields a case sets; first enchantment -1.

@@ -7,6 +7,8 @@
 #include "items/ItemRunText.h"
 #include "support/GameRun.h"
 
+using namespace text;
+
 namespace {
 
 using namespace fixture;

@@ -11,6 +11,9 @@
 
 #include "savetree/RecordView.h"
 
+using namespace savetree;
+using namespace items;
+
 namespace {
 
 struct Entry {

@@ -8,6 +8,9 @@
 #include "player/Dagger.h"
 #include "player/PlayerRecord.h"
 
+using namespace savetree;
+using namespace player;
+
 namespace {
 
 // A player record of 705 bytes with no advantage or disadvantage, spell-point code 5 (0.5x).

@@ -5,6 +5,8 @@
 
 #include "player/EntryPrinter.h"
 
+using namespace player;
+
 namespace {
 
 std::string spaces(int count) {

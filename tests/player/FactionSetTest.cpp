@@ -15,6 +15,9 @@
 #include "platform/FaultInjection.h"
 #include "store/SlotWrite.h"
 
+using namespace savetree;
+using namespace player;
+
 namespace {
 
 namespace fs = std::filesystem;

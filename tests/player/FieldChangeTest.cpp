@@ -10,6 +10,9 @@
 #include "player/PlayerRecord.h"
 #include "savetree/RecordView.h"
 
+using namespace savetree;
+using namespace player;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -10,6 +10,10 @@
 #include "support/TestText.h"
 #include "text/ColumnPrinter.h"
 
+using namespace text;
+using namespace player;
+using namespace cli;
+
 namespace {
 
 using fixture::linesOf;

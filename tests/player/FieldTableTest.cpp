@@ -11,6 +11,9 @@
 #include "player/SheetTable.h"
 #include "text/ColumnPrinter.h"
 
+using namespace text;
+using namespace player;
+
 namespace {
 
 TEST(FieldTableTest, FindsKeysWithoutRegardToCase) {

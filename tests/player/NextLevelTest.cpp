@@ -8,6 +8,9 @@
 
 #include "player/PlayerRecord.h"
 
+using namespace savetree;
+using namespace player;
+
 namespace {
 
 enum class Variant { Plain, Lycanthrope, Vampire };

@@ -31,6 +31,8 @@
 #include "support/SlotBuilder.h"
 #include "support/TestText.h"
 
+using namespace cli;
+
 namespace {
 
 using fixture::Bytes;

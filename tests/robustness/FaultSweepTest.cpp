@@ -111,7 +111,7 @@ class FaultSweepTest : public testing::TestWithParam<Scenario> {
     }
     std::ostringstream out, err;
     const platform::FixedEnvironment environment({{"SKRY", game_.root().string()}});
-    const int status = ::Run(out, err, environment).execute(arguments);
+    const int status = cli::Run(out, err, environment).execute(arguments);
     return RunResult{status, out.str(), err.str()};
   }
 

@@ -8,6 +8,10 @@
 #include "savetree/Walk.h"
 #include "support/SlotBuilder.h"
 
+using namespace savetree;
+using namespace player;
+using namespace cli;
+
 namespace {
 
 using namespace fixture;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace savetree;
+
 namespace {
 
 struct Kept {

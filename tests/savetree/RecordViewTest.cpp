@@ -4,6 +4,8 @@
 
 #include <array>
 
+using namespace savetree;
+
 TEST(RecordViewTest, ReadsLittleEndian) {
   const std::uint8_t bytes[] = {0x34, 0x12, 0xFF, 0xFF};
   const RecordView view(bytes, sizeof bytes);

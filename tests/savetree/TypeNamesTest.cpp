@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace savetree;
+
 namespace {
 
 TEST(TypeNamesTest, NamedAndUnnamedCodes) {

@@ -10,6 +10,9 @@
 #include "savetree/RecordView.h"
 #include "sheet/GridHeadings.h"
 
+using namespace savetree;
+using namespace sheet;
+
 namespace {
 
 std::string spaces(int count) {

@@ -8,6 +8,9 @@
 
 #include "savetree/RecordView.h"
 
+using namespace savetree;
+using namespace sheet;
+
 namespace {
 
 std::vector<std::uint8_t> playerBytes(const char* name, int race, int secondRace,

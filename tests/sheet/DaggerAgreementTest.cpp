@@ -12,6 +12,8 @@
 #include "support/RunSkry.h"
 #include "support/SlotBuilder.h"
 
+using namespace player;
+
 namespace {
 
 using namespace fixture;

@@ -10,6 +10,9 @@
 #include "savetree/RecordView.h"
 #include "sheet/CharacterSheet.h"
 
+using namespace savetree;
+using namespace sheet;
+
 namespace {
 
 // The title line of a player named Ardan, a Warrior of race and secondRace, without its

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace sheet;
+
 TEST(RankTitlesTest, ListedGuildTypesHaveTheirOwnTitles) {
   struct Case {
     int guildType;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace sheet;
+
 TEST(RegionNamesTest, NamesTheFirstAndLastRegions) {
   EXPECT_EQ("Alik'r Desert", regionName(0));
   EXPECT_EQ("Islands of the West Illiac Bay", regionName(12));

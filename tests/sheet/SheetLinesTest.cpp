@@ -7,6 +7,9 @@
 
 #include "savetree/RecordView.h"
 
+using namespace savetree;
+using namespace sheet;
+
 TEST(SheetLinesTest, LabelRightAlignedThenTheValue) {
   std::ostringstream out;
   writePairLine("Strength", out, 12, 58, 65535);

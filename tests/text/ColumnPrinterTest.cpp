@@ -6,6 +6,8 @@
 
 #include "text/ColumnPrinter.h"
 
+using namespace text;
+
 namespace {
 
 // Each cell is written with its line break and ended with endCell; a final endRow flushes

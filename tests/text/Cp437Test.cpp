@@ -5,6 +5,8 @@
 
 #include "text/Cp437.h"
 
+using namespace text;
+
 namespace {
 
 TEST(Cp437Test, TextsInUtf8) {

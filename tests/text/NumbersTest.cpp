@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace text;
+
 namespace {
 
 struct Case {

@@ -6,6 +6,8 @@
 
 #include "text/TerminalText.h"
 
+using namespace text;
+
 namespace {
 
 std::string shown(const std::string& bytes) {

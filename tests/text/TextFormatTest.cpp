@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace text;
+
 namespace {
 
 // The expected text of bytes, built one byte at a time by the C library.
