@@ -178,8 +178,8 @@ TEST_F(WriteProtocolTest, RunsThatChangeNothingLeaveTheBackupsAlone) {
   EXPECT_EQ(before, slot_.snapshot());
 }
 
-// The build with the test hook, which tries once more after a pause (25 ms) in place of
-// waiting three seconds for a slot that another run holds.
+// The build with the test hook, which tries once more after its pause between tries in place
+// of waiting three seconds for a slot that another run holds.
 fixture::SkryInvocation brieflyWaiting() {
   fixture::SkryInvocation invocation;
   invocation.program = SKRY_FAULTS_PATH;
