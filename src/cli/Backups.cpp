@@ -179,7 +179,7 @@ std::optional<store::SlotBackup> chooseBackup(const std::vector<store::SlotBacku
     if (backup == nullptr && platform::sameIgnoringAsciiCase(name, "ORG")) {
       original = store::SlotBackup{"ORG", 0, std::vector<std::string>(slotFiles.size())};
       for (std::size_t i = 0; i < slotFiles.size(); ++i) {
-        if (platform::pathExists(store::originalPath(slotFiles[i]))) {
+        if (platform::pathExists(store::originalPath(slotFiles[i])).has_value()) {
           original.files[i] = store::originalPath(slotFiles[i]);
         }
       }
@@ -207,16 +207,8 @@ int restore(const store::SlotBackup& backup, store::SlotEdit& edit,
     if (backup.files[i].empty()) continue;
     if (!edit.file(i).copyOf(backup.files[i], errors)) return 4;
   }
-  switch (edit.commit(errors, dryRun)) {
-    case store::SlotEdit::Outcome::Unchanged:
-    case store::SlotEdit::Outcome::DryRun:
-    case store::SlotEdit::Outcome::Committed:
-      return 0;
-    case store::SlotEdit::Outcome::Failed:
-    case store::SlotEdit::Outcome::Unfinished:
-      break;
-  }
-  return 4;
+  // Unchanged, a dry run and a commit go on alike; a failure has been reported.
+  return edit.commit(errors, dryRun) ? 0 : 4;
 }
 
 }  // namespace

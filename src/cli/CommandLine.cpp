@@ -1,6 +1,5 @@
 #include "cli/CommandLine.h"
 
-#include <cerrno>
 #include <optional>
 #include <ostream>
 
@@ -183,8 +182,9 @@ void printSlotLine(const SaveSlot& slot, bool updating, std::ostream& out) {
 }
 
 int checkSaveTree(const SaveSlot& slot, const platform::ErrorReporter& errors) {
-  if (platform::pathExists(slot.saveTreePath)) return 0;
-  errors.reportError("skry");
+  const platform::Result<void> exists = platform::pathExists(slot.saveTreePath);
+  if (exists) return 0;
+  errors.reportError("skry", exists.error().number);
   errors.out() << "skry: cannot access " << slot.saveTreePath << ".\n";
   return 2;
 }

@@ -2,7 +2,6 @@
 // entry here and its functions.
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <ostream>
 #include <sstream>
@@ -69,10 +68,11 @@ Outcome openQbnOutput(Setup& setup) {
     if (writesOverInput("player.qbn", slot, setup.errors)) return Outcome::end(5);
   }
   Outputs& outputs = setup.outputs;
-  errno = 0;
-  if (outputs.dryRun ? !platform::couldOpenForWriting("player.qbn")
-                     : !outputs.qbn.open("player.qbn", platform::BinaryFile::Mode::Create)) {
-    setup.errors.reportError("player.qbn");
+  const platform::Result<void> opened =
+      outputs.dryRun ? platform::couldOpenForWriting("player.qbn")
+                     : outputs.qbn.open("player.qbn", platform::BinaryFile::Mode::Create);
+  if (!opened) {
+    setup.errors.report(opened.error());
     return Outcome::end(4);
   }
   return Outcome::goOn();
@@ -105,10 +105,11 @@ Outcome openTclOutput(Setup& setup) {
   Outputs& outputs = setup.outputs;
   outputs.tclPath = setup.invocation.attached;
   if (writesOverInput(outputs.tclPath, setup.slot, setup.errors)) return Outcome::end(5);
-  errno = 0;
-  if (outputs.dryRun ? !platform::couldOpenForWriting(outputs.tclPath)
-                     : !platform::openTextOutput(outputs.tcl, outputs.tclPath)) {
-    setup.errors.reportError(outputs.tclPath);
+  const platform::Result<void> opened =
+      outputs.dryRun ? platform::couldOpenForWriting(outputs.tclPath)
+                     : platform::openTextOutput(outputs.tcl, outputs.tclPath);
+  if (!opened) {
+    setup.errors.report(opened.error());
     return Outcome::end(5);
   }
   return Outcome::goOn();

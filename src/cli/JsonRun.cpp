@@ -127,9 +127,9 @@ void readAgain(const EntryIndex& list, platform::BinaryFile& file, Write write) 
   std::vector<std::uint8_t> bytes;
   list.each([&](const EntryIndex::Entry& entry) {
     bytes.resize(entry.size);
-    if (!file.seek(entry.offset) || file.read(bytes.data(), bytes.size()) != bytes.size()) {
-      return false;
-    }
+    if (!file.seek(entry.offset)) return false;
+    const platform::Result<std::size_t> got = file.read(bytes.data(), bytes.size());
+    if (!got || *got != bytes.size()) return false;
     write(RecordView(bytes), entry);
     return true;
   });
@@ -145,8 +145,10 @@ int writeDocument(std::ostream& out, SlotContext& context, const DocumentLists& 
   document.player(player, reader.state().originalClassSeen);
   document.beginItems();
   platform::BinaryFile file;
-  if (!file.open(slot.saveTreePath, platform::BinaryFile::Mode::Read)) {
-    context.errors().reportError(slot.saveTreePath);
+  if (const platform::Result<void> opened =
+          file.open(slot.saveTreePath, platform::BinaryFile::Mode::Read);
+      !opened) {
+    context.errors().report(opened.error());
     return 3;
   }
   // The player record as the item lines read it: null where the walk had not met it yet.

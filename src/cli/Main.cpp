@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
 #endif
   // Before anything is opened: a slot file must never become standard output or error.
   bool closed[3] = {};
-  if (!platform::openClosedStandardDescriptors(closed)) return 4;
+  if (!platform::openClosedStandardDescriptors(closed).has_value()) return 4;
   std::ios::sync_with_stdio(false);
   const platform::ProcessEnvironment environment;
   // Standard output keeps the error of its first failed write, for the report at the end. A

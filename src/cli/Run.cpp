@@ -46,12 +46,9 @@ int Run::execute(std::vector<std::string> arguments) {
     status = kOutOfMemoryStatus;
   }
   // Output that never reaches its file is a failure too (a full disk).
-  errno = 0;
-  out_.flush();
-  if (!out_) {
-    const int error = platform::outputError(out_, errno);
+  if (const platform::Result<void> flushed = platform::flushOutput(out_, "skry"); !flushed) {
     out_.clear();
-    platform::ErrorReporter(out_, err_).reportError("skry", error);
+    platform::ErrorReporter(out_, err_).report(flushed.error());
     if (status == 0) status = 4;
   }
   return status;
@@ -86,17 +83,19 @@ platform::Outcome startOnSlot(const Command& command, Writes writes, Setup& setu
 /// The TCL file and "player.qbn", closed and checked.
 platform::Outcome closeOutputs(Outputs& outputs, const platform::ErrorReporter& errors) {
   if (outputs.tcl.is_open()) {
-    errno = 0;
-    outputs.tcl.close();
-    if (outputs.tcl.fail()) {
-      errors.reportError(outputs.tclPath, platform::runtimeErrno());
+    if (const platform::Result<void> closed =
+            platform::closeTextOutput(outputs.tcl, outputs.tclPath);
+        !closed) {
+      errors.report(closed.error());
       return platform::Outcome::end(4);
     }
   }
   // The Qbn images went out with a flush each; the close is checked all the same.
-  if (outputs.qbn.isOpen() && !outputs.qbn.close()) {
-    errors.reportError("player.qbn");
-    return platform::Outcome::end(4);
+  if (outputs.qbn.isOpen()) {
+    if (const platform::Result<void> closed = outputs.qbn.close(); !closed) {
+      errors.report(closed.error());
+      return platform::Outcome::end(4);
+    }
   }
   return platform::Outcome::goOn();
 }

@@ -61,8 +61,8 @@ bool SlotContext::closeSaveTree() {
 platform::Outcome SlotContext::editAfterWalk(platform::Outcome (*edit)(SlotContext& context)) {
   platform::BinaryFile& saveTree = reader_.chunks().stream();
   saveTree.clearError();
-  if (!saveTree.seek(0)) {  // nothing is written yet
-    errors_.reportError(slot_.saveTreePath);
+  if (const platform::Result<void> sought = saveTree.seek(0); !sought) {  // nothing is written yet
+    errors_.reportError(slot_.saveTreePath, sought.error().number);
     return platform::Outcome::end(4);
   }
   const platform::Outcome edited = edit(*this);
@@ -80,15 +80,8 @@ platform::Outcome SlotContext::commit(bool dryRun, const std::string& commandLin
     readHistory(history, directory, slotFiles, errors_);
     recordEdit(edit_, history, slotFiles, commandLine, HistoryStep{}, true);
   }
-  switch (edit_.commit(errors_, dryRun)) {
-    case store::SlotEdit::Outcome::Unchanged:
-    case store::SlotEdit::Outcome::DryRun:
-    case store::SlotEdit::Outcome::Committed:
-      return platform::Outcome::goOn();
-    case store::SlotEdit::Outcome::Failed:
-    case store::SlotEdit::Outcome::Unfinished:
-      break;
-  }
+  // Unchanged, a dry run and a commit go on alike; a failure has been reported.
+  if (edit_.commit(errors_, dryRun)) return platform::Outcome::goOn();
   return platform::Outcome::end(4);
 }
 

@@ -52,12 +52,12 @@ SpellTable::SpellTable(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes
 
 SpellTable SpellTable::load(const std::string& path) {
   platform::BinaryFile file;
-  std::uint64_t size = 0;
-  if (!file.open(path, platform::BinaryFile::Mode::Read) || !file.size(size) || size == 0) {
-    return SpellTable();
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size / kEntryBytes) * kEntryBytes);
-  bytes.resize(file.read(bytes.data(), bytes.size()));
+  if (!file.open(path, platform::BinaryFile::Mode::Read)) return SpellTable();
+  const platform::Result<std::uint64_t> size = file.size();
+  if (!size || *size == 0) return SpellTable();
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size / kEntryBytes) * kEntryBytes);
+  const platform::Result<std::size_t> got = file.read(bytes.data(), bytes.size());
+  bytes.resize(got ? *got : 0);
   static_cast<void>(file.close());  // read only: closing it loses nothing
   return SpellTable(std::move(bytes));
 }

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Result.h"
+
 namespace platform {
 
 class DirectoryLock {
@@ -21,9 +23,16 @@ class DirectoryLock {
     Held,
     Busy,        // another process holds it
     Unwritable,  // Windows: the directory takes no lock file (read-only): no process can edit it
-    Unreadable,  // errno set: the directory may not be opened, so it cannot be locked
-    LeftBehind,  // errno set: a lock link of a process that has ended cannot be removed
-    Failed,      // errno set
+  };
+  /// Why the lock could not be taken, and the error of the directory or lock file it concerns.
+  struct Failure {
+    enum class Reason {
+      Unreadable,  // the directory may not be opened, so it cannot be locked
+      LeftBehind,  // a lock link of a process that has ended cannot be removed
+      Failed,
+    };
+    Reason reason;
+    SystemError error;
   };
 
   DirectoryLock() = default;
@@ -35,12 +44,11 @@ class DirectoryLock {
   /// it: the link of a holder alone on POSIX, the locked file on Windows. After it is locked,
   /// the object locked is checked to be still the one at its path: a directory or lock file
   /// put in its place in between is Busy, so that the caller tries again.
-  Outcome tryTake(const std::string& directory, const std::string& fileName, Kind kind);
+  Result<Outcome, Failure> tryTake(const std::string& directory, const std::string& fileName,
+                                   Kind kind);
   /// Lets go of the lock (removing what it made).
   void release();
   bool held() const;
-  /// The path of what could not be locked (the directory, or its lock file), for the report.
-  const std::string& failedPath() const { return failedPath_; }
 
  private:
 #ifdef _WIN32
@@ -49,7 +57,7 @@ class DirectoryLock {
   /// Looks at the lock link at path, removes it when its process has ended, and makes this
   /// process's own when kind is Exclusive. flockHeld: the directory's flock is held too, so
   /// that a file system which takes no link still keeps out every native run.
-  Outcome takeLink(const std::string& path, Kind kind, bool flockHeld);
+  Result<Outcome, Failure> takeLink(const std::string& path, Kind kind, bool flockHeld);
   void removeLink();
 
   /// The locked directory (none in the node build, which locks by the link only).
@@ -60,7 +68,6 @@ class DirectoryLock {
   std::uint64_t linkInode_ = 0;
   std::string linkPath_;
 #endif
-  std::string failedPath_;
 };
 
 }  // namespace platform

@@ -9,7 +9,11 @@
 #ifdef __EMSCRIPTEN__
 #include "platform/LinuxErrors.h"
 #endif
+#include "platform/SystemCall.h"
 #include "platform/Win32Errors.h"
+#ifdef _WIN32
+#include "platform/WindowsHeaders.h"
+#endif
 #include "text/TextFormat.h"
 
 using namespace text;
@@ -48,15 +52,17 @@ int runtimeErrno() {
 #endif
 }
 
+#ifdef _WIN32
+SystemError win32Error(const std::string& path) {
+  return SystemError{errnoFromWin32(GetLastError()), path};
+}
+#endif
+
 void clearRuntimeError() {
   errno = 0;
 #ifdef _WIN32
   _doserrno = 0;
 #endif
-}
-
-void ErrorReporter::reportError(std::string_view name) const {
-  reportError(name, errno);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Result.h"
+
 namespace platform {
 
 /// The error reporter: name, "(", the system error number, ") " and the system's message.
@@ -11,9 +13,9 @@ class ErrorReporter {
  public:
   ErrorReporter(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
-  /// Reports the current errno.
-  void reportError(std::string_view name) const;
   void reportError(std::string_view name, int errorNumber) const;
+  /// The error under its path: "PATH(13) Permission denied".
+  void report(const SystemError& error) const { reportError(error.path, error.number); }
   /// A line of our own on the error stream (after flushing standard output).
   void writeLine(std::string_view text) const;
 
@@ -31,6 +33,9 @@ const char* errorMessage(int errorNumber);
 /// What reportError writes of name and errorNumber, without the line end: "SAVE0(13)
 /// Permission denied", for a line of one's own.
 std::string errorText(std::string_view name, int errorNumber);
+inline std::string errorText(const SystemError& error) {
+  return errorText(error.path, error.number);
+}
 
 /// The errno that stands for a Win32 error code (GetLastError()), so that failures of Win32
 /// calls are reported like those of the C runtime. Never 0: unknown codes, and 0 itself, give
@@ -44,7 +49,8 @@ int errnoFromWin32(unsigned long code);
 int errnoFromRuntime(int errorNumber, unsigned long systemCode);
 
 /// errnoFromRuntime of the current errno and, on Windows, of the runtime's _doserrno; the
-/// current errno elsewhere. clearRuntimeError sets both to 0 before a runtime call.
+/// current errno elsewhere. clearRuntimeError sets both to 0 before a runtime call. For the
+/// platform's own bodies: the layers above get the error in a Result.
 int runtimeErrno();
 void clearRuntimeError();
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/FileSystem.h"
+#include "platform/SystemCall.h"
 
 #ifdef _WIN32
 #include "platform/Windows/FileOpening.inc"

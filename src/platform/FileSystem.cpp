@@ -36,40 +36,40 @@ std::string joinPath(const std::string& directory, const std::string& name) {
   return directory + pathSeparator() + name;
 }
 
-bool copyToNewFile(const std::string& from, const std::string& to) {
+Result<void> copyToNewFile(const std::string& from, const std::string& to) {
   BinaryFile source;
-  FileStatus status;
-  if (!source.open(from, BinaryFile::Mode::Read, BinaryFile::Kinds::Any) ||
-      !source.status(status)) {
-    return false;
+  if (Result<void> opened = source.open(from, BinaryFile::Mode::Read, BinaryFile::Kinds::Any);
+      !opened) {
+    return opened;
   }
+  const Result<FileStatus> status = source.status();
+  if (!status) return status.error();
   const PreparedPath made(to);  // before the file exists: removing it allocates nothing
   BinaryFile target;
-  if (!target.open(to, BinaryFile::Mode::CreateNew)) return false;
-  bool copied = false;
+  if (Result<void> opened = target.open(to, BinaryFile::Mode::CreateNew); !opened) return opened;
+  Result<void> copied;
   try {
-    bool failedRead = false;
-    copied = target.copyFrom(source, 0, status.size, 0, failedRead) &&
-             target.takeAttributes(status, true) && target.sync() && target.close();
+    copied = target.copyFrom(source, 0, status->size, 0);
+    if (copied) copied = target.takeAttributes(*status, true);
+    if (copied) copied = target.sync();
+    if (copied) copied = target.close();
   } catch (const std::bad_alloc&) {
     (void)target.close();
     (void)removeName(made);
     throw;
   }
-  if (copied) return true;
-  const int error = errno;
+  if (copied) return copied;
   (void)target.close();
   (void)removeName(made);
-  errno = error;
-  return false;
+  return copied;
 }
 
 bool sameContents(const std::string& a, const std::string& b) {
-  FileStatus first;
-  FileStatus second;
-  if (!statusOf(a, first) || !statusOf(b, second)) return false;
-  if (sameFile(first, second)) return true;
-  if (first.size != second.size) return false;
+  const Result<FileStatus> first = statusOf(a);
+  const Result<FileStatus> second = statusOf(b);
+  if (!first || !second) return false;
+  if (sameFile(*first, *second)) return true;
+  if (first->size != second->size) return false;
   BinaryFile one;
   BinaryFile other;
   if (!one.open(a, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink) ||
@@ -78,17 +78,16 @@ bool sameContents(const std::string& a, const std::string& b) {
   }
   std::vector<char> left(1 << 16);
   std::vector<char> right(1 << 16);
-  for (std::uint64_t at = 0; at < first.size;) {
-    std::size_t gotLeft = 0;
-    std::size_t gotRight = 0;
-    if (!one.readAt(at, left.data(), left.size(), gotLeft) ||
-        !other.readAt(at, right.data(), right.size(), gotRight) || gotLeft != gotRight ||
-        gotLeft == 0 ||
-        !std::equal(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(gotLeft),
+  for (std::uint64_t at = 0; at < first->size;) {
+    const Result<std::size_t> gotLeft = one.readAt(at, left.data(), left.size());
+    const Result<std::size_t> gotRight =
+        gotLeft ? other.readAt(at, right.data(), right.size()) : gotLeft;
+    if (!gotLeft || !gotRight || *gotLeft != *gotRight || *gotLeft == 0 ||
+        !std::equal(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(*gotLeft),
                     right.begin())) {
       return false;
     }
-    at += gotLeft;
+    at += *gotLeft;
   }
   return true;
 }

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <ostream>
 #include <vector>
 
+#include "platform/ErrorReport.h"
 #include "platform/FaultInjection.h"
 #include "platform/Paths.h"
+#include "platform/SystemCall.h"
 #include "text/ByteCopy.h"
 
 namespace platform {
@@ -47,39 +51,37 @@ constexpr std::size_t kBufferBytes = 1 << 16;
 
 // Appends the bytes of source from begin up to end at the position of target through a block of
 // memory: where the system cannot copy them itself.
-[[maybe_unused]] bool copyInBlocks(BinaryFile& source, std::uint64_t begin, std::uint64_t end,
-                                   BinaryFile& target, bool& failedRead) {
+[[maybe_unused]] Result<void> copyInBlocks(BinaryFile& source, std::uint64_t begin,
+                                           std::uint64_t end, BinaryFile& target) {
   source.clearError();
-  if (!source.seek(begin)) {
-    failedRead = true;
-    return false;
-  }
+  if (Result<void> sought = source.seek(begin); !sought) return sought;
   std::vector<char> block(kBufferBytes);
   for (std::uint64_t left = end - begin; left > 0;) {
     const std::size_t count = static_cast<std::size_t>(left < block.size() ? left : block.size());
-    errno = 0;
-    if (source.read(block.data(), count) != count) {
-      if (errno == 0) errno = EIO;  // the file ended early
-      failedRead = true;
-      return false;
-    }
-    if (!target.write(block.data(), count)) return false;
+    const Result<std::size_t> got = source.read(block.data(), count);
+    if (!got) return got.error();
+    if (*got != count) return SystemError{EIO, source.path()};  // the file ended early
+    if (Result<void> written = target.write(block.data(), count); !written) return written;
     left -= count;
   }
-  return true;
+  return done();
 }
 
 }  // namespace
 
 BinaryFile::~BinaryFile() {
   if (!open_) return;
-  writePending();  // a caller that must know whether they got out closes first
+  (void)writePending();  // a caller that must know whether they got out closes first
   closeNative(file_);
 }
 
-bool BinaryFile::open(const std::string& path, Mode mode, Kinds kinds) {
-  if (open_) close();
-  if (faultAt(FaultKind::Open, path, mode != Mode::Read)) return false;
+SystemError BinaryFile::notOpen() const {
+  return SystemError{EBADF, path_};
+}
+
+Result<void> BinaryFile::open(const std::string& path, Mode mode, Kinds kinds) {
+  if (open_) (void)close();
+  if (faultAt(FaultKind::Open, path, mode != Mode::Read)) return lastError(path);
   const bool creates = mode == Mode::Create || mode == Mode::CreateNew;
   const bool regularOnly = kinds != Kinds::Any && !creates;
   const bool noLink = kinds == Kinds::RegularNoLink && !creates;
@@ -87,7 +89,7 @@ bool BinaryFile::open(const std::string& path, Mode mode, Kinds kinds) {
   // Not value-initialized: only the bytes that a read or write put there are used.
   if (!buffer_) buffer_.reset(new char[kBufferBytes]);
   path_ = path;
-  if (!openNative(path, mode, regularOnly, noLink, file_, positioned_)) return false;
+  if (!openNative(path, mode, regularOnly, noLink, file_, positioned_)) return lastError(path);
   open_ = true;
   writable_ = mode != Mode::Read;
   bufferStart_ = 0;
@@ -96,25 +98,28 @@ bool BinaryFile::open(const std::string& path, Mode mode, Kinds kinds) {
   position_ = 0;
   atEnd_ = false;
   failed_ = false;
-  return true;
+  failure_ = 0;
+  return done();
 }
 
-bool BinaryFile::fill() {
+Result<bool> BinaryFile::fill() {
   bufferStart_ = position_;
   bufferFill_ = 0;
   const long long got = readSome(file_, buffer_.get(), kBufferBytes, position_, positioned_);
   if (got < 0) {
     failed_ = true;
-    return false;
+    failure_ = errno;
+    return lastError(path_);
   }
   bufferFill_ = static_cast<std::size_t>(got);
   if (got == 0) atEnd_ = true;
   return got > 0;
 }
 
-std::size_t BinaryFile::read(void* into, std::size_t count) {
-  if (!open_ || count == 0) return 0;
-  if (!writePending()) return 0;
+Result<std::size_t> BinaryFile::read(void* into, std::size_t count) {
+  if (!open_) return notOpen();
+  if (count == 0) return std::size_t{0};
+  if (Result<void> written = writePending(); !written) return written.error();
   auto* bytes = static_cast<char*>(into);
   std::size_t done = 0;
   while (done < count) {
@@ -127,73 +132,73 @@ std::size_t BinaryFile::read(void* into, std::size_t count) {
       position_ += piece;
     } else if (left >= kBufferBytes) {  // large reads go straight into the caller's memory
       const long long got = readSome(file_, bytes + done, left, position_, positioned_);
-      if (got <= 0) {
-        if (got < 0)
-          failed_ = true;
-        else
-          atEnd_ = true;
+      if (got < 0) {
+        failed_ = true;
+        failure_ = errno;
+        return lastError(path_);
+      }
+      if (got == 0) {
+        atEnd_ = true;
         break;
       }
       done += static_cast<std::size_t>(got);
       position_ += static_cast<std::uint64_t>(got);
-    } else if (!fill()) {
-      break;
+    } else {
+      const Result<bool> filled = fill();
+      if (!filled) return filled.error();
+      if (!*filled) break;
     }
   }
   return done;
 }
 
-bool BinaryFile::readAt(std::uint64_t offset, void* into, std::size_t count, std::size_t& got) {
-  got = 0;
-  if (!open_) {
-    errno = EBADF;
-    return false;
-  }
-  if (!writePending()) return false;
+Result<std::size_t> BinaryFile::readAt(std::uint64_t offset, void* into, std::size_t count) {
+  if (!open_) return notOpen();
+  if (Result<void> written = writePending(); !written) return written.error();
   auto* bytes = static_cast<char*>(into);
+  std::size_t got = 0;
   while (got < count) {
     const long long part = readSome(file_, bytes + got, count - got, offset + got, positioned_);
-    if (part < 0) return false;
-    if (part == 0) return true;
+    if (part < 0) return lastError(path_);
+    if (part == 0) break;
     got += static_cast<std::size_t>(part);
   }
-  return true;
+  return got;
 }
 
-bool BinaryFile::writePending() {
-  if (!pending_) return true;
+Result<void> BinaryFile::writePending() {
+  if (!pending_) return done();
   pending_ = false;
   // Written, the buffer holds what the file holds there: it stays for reading.
-  if (writeAllAt(file_, buffer_.get(), bufferFill_, bufferStart_, positioned_)) return true;
+  if (writeAllAt(file_, buffer_.get(), bufferFill_, bufferStart_, positioned_)) return done();
   bufferFill_ = 0;
   failed_ = true;
-  return false;
+  failure_ = errno;
+  return lastError(path_);
 }
 
-bool BinaryFile::write(const void* from, std::size_t count) {
-  if (!open_) {
-    errno = EBADF;
-    return false;
-  }
-  if (faultAt(FaultKind::Write, path_)) return false;
+Result<void> BinaryFile::write(const void* from, std::size_t count) {
+  if (!open_) return notOpen();
+  if (faultAt(FaultKind::Write, path_)) return lastError(path_);
   if (!writable_) {
-    errno = EBADF;
     failed_ = true;
-    return false;
+    failure_ = EBADF;
+    return notOpen();
   }
-  if (count == 0) return true;
+  if (count == 0) return done();
   const bool appends =
       pending_ && position_ == bufferStart_ + bufferFill_ && count <= kBufferBytes - bufferFill_;
   if (!appends) {
-    if (!writePending()) return false;
+    if (Result<void> written = writePending(); !written) return written;
     bufferFill_ = 0;  // what was read ahead may be overwritten now
     if (count >= kBufferBytes) {
       if (!writeAllAt(file_, from, count, position_, positioned_)) {
         failed_ = true;
-        return false;
+        failure_ = errno;
+        return lastError(path_);
       }
       position_ += count;
-      return true;
+      return done();
     }
     bufferStart_ = position_;
     pending_ = true;
@@ -201,7 +206,7 @@ bool BinaryFile::write(const void* from, std::size_t count) {
   std::memcpy(buffer_.get() + bufferFill_, from, count);
   bufferFill_ += count;
   position_ += count;
-  return true;
+  return done();
 }
 
 void BinaryFile::takeWritten(std::uint64_t offset, const char* bytes, std::size_t count) {
@@ -214,52 +219,47 @@ void BinaryFile::takeWritten(std::uint64_t offset, const char* bytes, std::size_
               static_cast<std::size_t>(to - from));
 }
 
-bool BinaryFile::writeAt(std::uint64_t offset, const void* from, std::size_t count) {
-  if (!open_) {
-    errno = EBADF;
-    return false;
-  }
+Result<void> BinaryFile::writeAt(std::uint64_t offset, const void* from, std::size_t count) {
+  if (!open_) return notOpen();
   // The flush's fault where there are bytes to flush.
   if (faultAt(FaultKind::Write, path_) || (pending_ && faultAt(FaultKind::Flush, path_))) {
-    return false;
+    return lastError(path_);
   }
   if (!writable_) {
-    errno = EBADF;
     failed_ = true;
-    return false;
+    failure_ = EBADF;
+    return notOpen();
   }
-  if (!writePending()) return false;
+  if (Result<void> written = writePending(); !written) return written;
   if (!writeAllAt(file_, from, count, offset, positioned_)) {
     failed_ = true;
-    return false;
+    failure_ = errno;
+    return lastError(path_);
   }
   takeWritten(offset, static_cast<const char*>(from), count);
   position_ = offset + count;
   atEnd_ = false;
-  return true;
+  return done();
 }
 
-bool BinaryFile::seek(std::uint64_t offset) {
-  if (!open_) {
-    errno = EBADF;
-    return false;
-  }
-  if (!writePending()) return false;
+Result<void> BinaryFile::seek(std::uint64_t offset) {
+  if (!open_) return notOpen();
+  if (Result<void> written = writePending(); !written) return written;
   position_ = offset;
   atEnd_ = false;
-  return true;
+  return done();
 }
 
-bool BinaryFile::skip(std::uint64_t count) {
+Result<void> BinaryFile::skip(std::uint64_t count) {
   return seek(position_ + count);
 }
 
-bool BinaryFile::size(std::uint64_t& bytes) {
-  if (!open_) {
-    errno = EBADF;
-    return false;
-  }
-  return writePending() && sizeOf(file_, bytes);
+Result<std::uint64_t> BinaryFile::size() {
+  if (!open_) return notOpen();
+  if (Result<void> written = writePending(); !written) return written.error();
+  std::uint64_t bytes = 0;
+  if (!sizeOf(file_, bytes)) return lastError(path_);
+  return bytes;
 }
 
 bool BinaryFile::atEnd() const {
@@ -273,88 +273,96 @@ bool BinaryFile::failed() const {
 void BinaryFile::clearError() {
   atEnd_ = false;
   failed_ = false;
+  failure_ = 0;
 }
 
-bool BinaryFile::flush() {
-  if (!open_) {
-    errno = EBADF;
-    return false;
-  }
-  if (faultAt(FaultKind::Flush, path_)) return false;
+Result<void> BinaryFile::flush() {
+  if (!open_) return notOpen();
+  if (faultAt(FaultKind::Flush, path_)) return lastError(path_);
   return writePending();
 }
 
-bool BinaryFile::sync() {
-  if (!open_) {
-    errno = EBADF;
-    return false;
-  }
+Result<void> BinaryFile::sync() {
+  if (!open_) return notOpen();
   // The flush's fault where there are bytes to flush.
-  if (pending_ && !flush()) return false;
-  if (faultAt(FaultKind::Sync, path_)) return false;
-  return syncNative(file_);
-}
-
-bool BinaryFile::copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t end,
-                          bool& failedRead) {
-  failedRead = false;
-  if (!open_ || !source.open_) {
-    failedRead = !source.open_;
-    errno = EBADF;
-    return false;
+  if (pending_) {
+    if (Result<void> flushed = flush(); !flushed) return flushed;
   }
-  return copyNative(source, begin, end, failedRead);
+  if (faultAt(FaultKind::Sync, path_)) return lastError(path_);
+  if (!syncNative(file_)) return lastError(path_);
+  return done();
 }
 
-bool BinaryFile::copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t end,
-                          std::uint64_t at, bool& failedRead) {
-  failedRead = false;
-  return seek(at) && copyFrom(source, begin, end, failedRead) && writePending();
+Result<void> BinaryFile::copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t end) {
+  if (!source.open_) return source.notOpen();
+  if (!open_) return notOpen();
+  return copyNative(source, begin, end);
 }
 
-bool BinaryFile::close() {
-  if (!open_) return true;
+Result<void> BinaryFile::copyFrom(BinaryFile& source, std::uint64_t begin, std::uint64_t end,
+                                  std::uint64_t at) {
+  if (Result<void> sought = seek(at); !sought) return sought;
+  if (Result<void> copied = copyFrom(source, begin, end); !copied) return copied;
+  return writePending();
+}
+
+Result<void> BinaryFile::close() {
+  if (!open_) return done();
   const bool failedBefore = failed_;
-  const bool written = writePending();
-  const int error = errno;
+  const int failure = failure_;
+  Result<void> written = writePending();
   open_ = false;
   bufferFill_ = 0;
   pending_ = false;
   position_ = 0;
   atEnd_ = false;
   failed_ = false;
+  failure_ = 0;
   if (faultAt(FaultKind::Close, path_, writable_)) {
     closeNative(file_);
-    errno = ENOSPC;
-    return false;
+    return SystemError{ENOSPC, path_};
   }
   const bool closed = closeNative(file_);
-  if (!written) errno = error;
-  return written && closed && !failedBefore;
+  if (!written) return written;
+  if (!closed) return lastError(path_);
+  if (failedBefore) return SystemError{failure, path_};
+  return done();
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
+Result<void> writeTextOutput(std::ostream& stream, const std::string& path,
+                             const std::function<void(std::ostream&)>& write) {
+  clearRuntimeError();  // a failure of the stream is then the runtime's own
+  write(stream);
+  stream.flush();
+  if (stream) return done();
+  return SystemError{runtimeErrno(), path};
+}
+
+Result<void> closeTextOutput(std::ofstream& stream, const std::string& path) {
+  clearRuntimeError();
+  stream.close();
+  if (!stream.fail()) return done();
+  return SystemError{runtimeErrno(), path};
+}
+
+Result<std::string> readWholeFile(const std::string& path, std::size_t maxBytes) {
   BinaryFile file;
-  if (!file.open(path, BinaryFile::Mode::Read, BinaryFile::Kinds::Any)) return false;
-  bytes.clear();
-  std::uint64_t size = 0;
-  if (file.size(size)) {
-    if (size > maxBytes) {
-      errno = EFBIG;
-      return false;
-    }
-    bytes.reserve(static_cast<std::size_t>(size));
+  if (Result<void> opened = file.open(path, BinaryFile::Mode::Read, BinaryFile::Kinds::Any);
+      !opened) {
+    return opened.error();
+  }
+  std::string bytes;
+  if (const Result<std::uint64_t> size = file.size()) {
+    if (*size > maxBytes) return SystemError{EFBIG, path};
+    bytes.reserve(static_cast<std::size_t>(*size));
   }
   char block[8192];
   for (;;) {
-    const std::size_t got = file.read(block, sizeof block);
-    if (got > maxBytes - bytes.size()) {
-      bytes.clear();
-      errno = EFBIG;
-      return false;
-    }
-    bytes.append(block, got);
-    if (got < sizeof block) return !file.failed();
+    const Result<std::size_t> got = file.read(block, sizeof block);
+    if (!got) return got.error();
+    if (*got > maxBytes - bytes.size()) return SystemError{EFBIG, path};
+    bytes.append(block, *got);
+    if (*got < sizeof block) return bytes;
   }
 }
 

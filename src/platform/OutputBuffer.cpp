@@ -138,4 +138,11 @@ int outputError(const std::ostream& out, int fallback) {
   return fallback;
 }
 
+Result<void> flushOutput(std::ostream& out, const std::string& name) {
+  errno = 0;
+  out.flush();
+  if (out) return done();
+  return SystemError{outputError(out, errno), name};
+}
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <streambuf>
 #include <string>
 
+#include "platform/Result.h"
 #include "platform/Terminal.h"
 
 namespace platform {
@@ -48,5 +49,9 @@ class OutputBuffer : public std::streambuf {
 /// The error number of the first failed write to out when it writes through an OutputBuffer;
 /// otherwise fallback.
 int outputError(const std::ostream& out, int fallback);
+
+/// Flushes out: fails, under name, when text written to it never reached its file (a full
+/// disk), with the error number of its first failed write.
+Result<void> flushOutput(std::ostream& out, const std::string& name);
 
 }  // namespace platform

@@ -13,11 +13,10 @@
 
 namespace platform {
 
-bool pathExists(const std::string& path) {
+Result<void> pathExists(const std::string& path) {
   std::error_code error;
-  if (std::filesystem::exists(std::filesystem::status(nativePath(path), error))) return true;
-  errno = error ? errnoOf(error) : ENOENT;
-  return false;
+  if (std::filesystem::exists(std::filesystem::status(nativePath(path), error))) return done();
+  return SystemError{error ? errnoOf(error) : ENOENT, path};
 }
 
 std::string::size_type lastPathSeparator(const std::string& path) {

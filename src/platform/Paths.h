@@ -4,6 +4,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/Result.h"
 #include "text/AsciiCase.h"
 
 namespace platform {
@@ -73,7 +74,8 @@ class PreparedPath {
 #endif
 };
 
-/// True when path names something (following links); false with errno set otherwise.
-bool pathExists(const std::string& path);
+/// Done when path names something (following links); ENOENT, or the error that kept it from
+/// being looked at, otherwise.
+Result<void> pathExists(const std::string& path);
 
 }  // namespace platform

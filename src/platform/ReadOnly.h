@@ -4,6 +4,8 @@
 // mode keeps neither a rename nor a removal from happening: there no file has the attribute.
 #include <string>
 
+#include "platform/Result.h"
+
 namespace platform {
 
 /// True when path is a file with the read-only attribute; false when it is none, a directory
@@ -12,10 +14,9 @@ bool hasReadOnlyAttribute(const std::string& path);
 
 /// Asks the system whether a rename replaces a file with the read-only attribute there: a new
 /// file made under other with the attribute, and one under scratch renamed over it; both are
-/// gone again after. False with errno set when it cannot be asked (EEXIST: a name is taken).
-/// POSIX: replaces, without asking.
-[[nodiscard]] bool renameReplacesReadOnly(const std::string& scratch, const std::string& other,
-                                          bool& replaces);
+/// gone again after. Fails when it cannot be asked (EEXIST: a name is taken). POSIX: replaces,
+/// without asking.
+Result<bool> renameReplacesReadOnly(const std::string& scratch, const std::string& other);
 
 #ifdef _WIN32
 /// Removes the file at path (UTF-16) that DeleteFileW refused with ERROR_ACCESS_DENIED when it

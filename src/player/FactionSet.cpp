@@ -1,6 +1,5 @@
 #include "player/FactionSet.h"
 
-#include <cerrno>
 #include <new>
 #include <ostream>
 
@@ -33,9 +32,14 @@ void FactionSet::fail(int status) {
 std::optional<std::uint64_t> FactionSet::open(Mode mode) {
   if (failureStatus_ != 0) return std::nullopt;
   std::uint64_t fileBytes = 0;
-  if (!stream_.open(path_, fileMode(mode)) || !stream_.size(fileBytes) ||
-      !stream_.seek(fileBytes)) {
-    errors_.reportError(path_);
+  platform::Result<void> opened = stream_.open(path_, fileMode(mode));
+  if (opened) {
+    const platform::Result<std::uint64_t> size = stream_.size();
+    if (size) fileBytes = *size;
+    opened = size ? stream_.seek(fileBytes) : size.error();
+  }
+  if (!opened) {
+    errors_.reportError(path_, opened.error().number);
     static_cast<void>(stream_.close());  // nothing was written; the failure is reported
     fail(3);
     return std::nullopt;
@@ -63,15 +67,15 @@ bool FactionSet::load(Mode mode) {
     fail(1);
     return false;
   }
-  if (!stream_.seek(kFactionDataOffset)) {
-    errors_.reportError(path_);
+  if (const platform::Result<void> sought = stream_.seek(kFactionDataOffset); !sought) {
+    errors_.reportError(path_, sought.error().number);
     fail(3);
     return false;
   }
   for (FactionRecord& record : records_) {
-    errno = 0;
-    if (stream_.read(record.data(), record.size()) != record.size()) {
-      errors_.reportError(path_);
+    const platform::Result<std::size_t> got = stream_.read(record.data(), record.size());
+    if (!got || *got != record.size()) {
+      errors_.reportError(path_, got ? 0 : got.error().number);  // 0: the file ended early
       fail(3);
       return false;
     }
@@ -131,9 +135,10 @@ int FactionSet::writeRecord(std::int16_t id, const FactionRecord& record) {
   if (lookup(id, &index) == nullptr) return -1;
   // A set loaded for reading only has a stream that cannot write.
   if (loadedMode_ == Mode::ReadOnly) {
-    errno = 0;
-    if (!stream_.open(path_, platform::BinaryFile::Mode::ReadWrite)) {
-      errors_.reportError(path_);
+    const platform::Result<void> opened =
+        stream_.open(path_, platform::BinaryFile::Mode::ReadWrite);
+    if (!opened) {
+      errors_.reportError(path_, opened.error().number);
       fail(3);
       return -1;
     }

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cerrno>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -86,31 +85,22 @@ platform::Outcome planRevocation(const RecordStore& memberships, const std::arra
 }
 
 /// Everything of tree but the chunks of the revoked memberships (each its length field and its
-/// record), copied to fresh in file order.
-bool copyKeptChunks(platform::BinaryFile& tree, const std::string& treePath,
-                    const RecordStore& memberships, const Plan& plan, platform::BinaryFile& fresh,
-                    std::string& failedName) {
-  std::uint64_t treeSize = 0;
-  if (!tree.size(treeSize)) {
-    failedName = treePath;
-    return false;
-  }
+/// record), copied to fresh in file order. The error of a failed read is tree's.
+platform::Result<void> copyKeptChunks(platform::BinaryFile& tree, const RecordStore& memberships,
+                                      const Plan& plan, platform::BinaryFile& fresh) {
+  const platform::Result<std::uint64_t> treeSize = tree.size();
+  if (!treeSize) return treeSize.error();
   std::uint64_t from = 0;
-  auto copyUpTo = [&](std::uint64_t to) {
-    bool failedRead = false;
-    if (fresh.copyFrom(tree, from, to, failedRead)) return true;
-    if (failedRead) failedName = treePath;
-    return false;
-  };
-  bool copied = true;
+  platform::Result<void> copied = platform::done();
   memberships.oldestFirst([&](const KeptRecord& membership) {
     const auto planned = plan.factions.find(factionIdOf(membership));
     if (planned == plan.factions.end() || !planned->second.revoked) return true;
-    copied = copyUpTo(membership.offset - kLengthFieldBytes);
+    copied = fresh.copyFrom(tree, from, membership.offset - kLengthFieldBytes);
     from = membership.offset + membership.view.size();
-    return copied;
+    return copied.has_value();
   });
-  return copied && copyUpTo(treeSize);  // the rest of the file
+  if (!copied) return copied;
+  return fresh.copyFrom(tree, from, *treeSize);  // the rest of the file
 }
 
 /// The faction records, revoked or not, newest first, each once; the slot's edit is abandoned
@@ -157,10 +147,7 @@ platform::Outcome revokeGuilds(PlayerRecord& player, const RecordStore& membersh
   platform::BinaryFile& tree = files.saveTree.stream();
   const std::string& treePath = files.saveTree.path();
   const bool written = files.saveTreeEdit.writeReplacement(
-      [&](platform::BinaryFile& fresh, std::string& failedName) {
-        errno = 0;
-        return copyKeptChunks(tree, treePath, memberships, plan, fresh, failedName);
-      },
+      [&](platform::BinaryFile& fresh) { return copyKeptChunks(tree, memberships, plan, fresh); },
       errors);
   if (!written) return failed;
 
@@ -171,11 +158,9 @@ platform::Outcome revokeGuilds(PlayerRecord& player, const RecordStore& membersh
   }
 
   // (3) An open file cannot be replaced everywhere, so the reader lets go of SAVETREE.DAT.
-  errno = 0;
-  if (!tree.close()) {
-    const int error = errno;
+  if (const platform::Result<void> closed = tree.close(); !closed) {
     files.saveTreeEdit.abandon();
-    errors.reportError(treePath, error);
+    errors.reportError(treePath, closed.error().number);
     return failed;
   }
 

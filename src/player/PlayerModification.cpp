@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -24,13 +23,12 @@ namespace {
 // (reported by name; "File too large" for the latter).
 bool applyPairFile(PlayerRecord& player, bool reverseChanges, const std::string& path,
                    std::ostream& out, const platform::ErrorReporter& errors) {
-  std::string text;
-  errno = 0;
-  if (!platform::readWholeFile(path, text, PairFileWords::kMaxFileBytes)) {
-    errors.reportError(path);
+  platform::Result<std::string> text = platform::readWholeFile(path, PairFileWords::kMaxFileBytes);
+  if (!text) {
+    errors.reportError(path, text.error().number);
     return true;
   }
-  PairFileWords words(std::move(text));
+  PairFileWords words(std::move(*text));
   for (;;) {
     const std::optional<std::string> key = words.next();
     if (!key) return false;

@@ -1,7 +1,7 @@
-#include <cerrno>
 #include <ostream>
 
 #include "platform/ErrorReport.h"
+#include "platform/Files.h"
 #include "player/PlayerActions.h"
 #include "player/SheetTable.h"
 #include "text/TextFormat.h"
@@ -26,11 +26,7 @@ void writeEntry(std::ostream& out, const SheetEntry& entry) {
   out << "} } }\n";
 }
 
-}  // namespace
-
-platform::Outcome exportTcl(std::ostream& file, const platform::ErrorReporter& errors,
-                            const std::string& tclPath) {
-  errno = 0;
+void writeSheet(std::ostream& file) {
   file << "{\n";
   for (std::size_t row = kFirstSkillRow; row < SheetTable.size(); ++row) {
     writeEntry(file, SheetTable[row]);
@@ -40,9 +36,15 @@ platform::Outcome exportTcl(std::ostream& file, const platform::ErrorReporter& e
     if (!entry.label.empty() && entry.field >= 0) writeEntry(file, entry);
   }
   file << "}\n";
-  file.flush();
-  if (file) return platform::Outcome::goOn();
-  errors.reportError(tclPath, platform::runtimeErrno());
+}
+
+}  // namespace
+
+platform::Outcome exportTcl(std::ostream& file, const platform::ErrorReporter& errors,
+                            const std::string& tclPath) {
+  const platform::Result<void> written = platform::writeTextOutput(file, tclPath, writeSheet);
+  if (written) return platform::Outcome::goOn();
+  errors.report(written.error());
   return platform::Outcome::end(4);
 }
 

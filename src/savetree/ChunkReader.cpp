@@ -1,5 +1,6 @@
 #include "savetree/ChunkReader.h"
 
+#include <cerrno>
 #include <new>
 #include <ostream>
 
@@ -9,8 +10,14 @@ namespace savetree {
 
 bool ChunkReader::open() {
   opened_ = true;
-  if (!stream_.open(path_, mode_) || !stream_.size(fileSize_) || !stream_.seek(kHeaderBytes)) {
-    errors_.reportError(path_);
+  platform::Result<void> opened = stream_.open(path_, mode_);
+  if (opened) {
+    const platform::Result<std::uint64_t> size = stream_.size();
+    opened = size ? stream_.seek(kHeaderBytes) : size.error();
+    if (size) fileSize_ = *size;
+  }
+  if (!opened) {
+    errors_.reportError(path_, opened.error().number);
     outcome_ = platform::Outcome::end(3);
     return false;
   }
@@ -24,14 +31,14 @@ inline bool ChunkReader::findRecordEntry() {
   for (;;) {
     // A skip that fails ends the walk as a short read does.
     if (entryLength_ != 0) {
-      if (!stream_.skip(entryLength_)) return false;
+      if (!stream_.skip(entryLength_).has_value()) return false;
       entryLength_ = 0;
     }
     std::uint8_t field[4];
-    const std::size_t got = stream_.read(field, sizeof field);
-    if (got < sizeof field) {
-      if (stream_.failed() && stream_.position() <= kHeaderBytes) {
-        errors_.reportError(path_);
+    const platform::Result<std::size_t> got = stream_.read(field, sizeof field);
+    if (!got || *got < sizeof field) {
+      if (!got && stream_.position() <= kHeaderBytes) {
+        errors_.reportError(path_, got.error().number);
         outcome_ = platform::Outcome::end(3);
       }
       return false;
@@ -66,7 +73,8 @@ inline bool ChunkReader::readRecord() {
     reportFailedAllocation();
     return false;
   }
-  return stream_.read(chunk_.data->data(), chunk_.size) == chunk_.size;
+  const platform::Result<std::size_t> got = stream_.read(chunk_.data->data(), chunk_.size);
+  return got && *got == chunk_.size;
 }
 
 Chunk* ChunkReader::next() {
@@ -81,7 +89,7 @@ Chunk* ChunkReader::next() {
 
 void ChunkReader::reportFailedAllocation() {
   chunk_.data.reset();
-  errors_.reportError("chunk");
+  errors_.reportError("chunk", ENOMEM);
   errors_.err() << "chunk: new char[" << chunk_.size << "] has failed.\n";
 }
 

@@ -101,9 +101,11 @@ WalkStep Collector::collectQbnImage(Chunk& chunk) {
   if (options_.extractQuests && qbnOutput_ != nullptr && qbnOutput_->isOpen()) {
     std::uint8_t length[4];
     for (int i = 0; i < 4; ++i) length[i] = static_cast<std::uint8_t>(chunk.size >> (8 * i));
-    if (!qbnOutput_->write(length, sizeof length) ||
-        !qbnOutput_->write(chunk.data->data(), chunk.data->size()) || !qbnOutput_->flush()) {
-      errors_.reportError("player.qbn");
+    platform::Result<void> written = qbnOutput_->write(length, sizeof length);
+    if (written) written = qbnOutput_->write(chunk.data->data(), chunk.data->size());
+    if (written) written = qbnOutput_->flush();
+    if (!written) {
+      errors_.reportError("player.qbn", written.error().number);
       return WalkStep::after(platform::Outcome::end(4));
     }
   }

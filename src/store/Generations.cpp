@@ -37,8 +37,7 @@ unsigned newestOf(const std::vector<std::string>& slotFiles) {
 }
 
 bool exists(const std::string& path) {
-  FileStatus status;
-  return statusOf(path, status);
+  return statusOf(path).has_value();
 }
 
 }  // namespace
@@ -85,30 +84,30 @@ std::vector<Generation> slotGenerations(const std::vector<std::string>& slotFile
   return generations;
 }
 
-bool linkOrCopyToNew(const std::string& existing, const std::string& name) {
-  if (makeHardLink(existing, name)) return true;
-  if (!linksUnsupported(errno)) return false;
+Result<void> linkOrCopyToNew(const std::string& existing, const std::string& name) {
+  Result<void> linked = makeHardLink(existing, name);
+  if (linked || !linksUnsupported(linked.error().number)) return linked;
   return copyToNewFile(existing, name);
 }
 
-bool replaceWithLinkOrCopy(const std::string& existing, const std::string& name) {
+Result<void> replaceWithLinkOrCopy(const std::string& existing, const std::string& name) {
   const PreparedPath target(name);
+  Result<void> linked = SystemError{EEXIST, name};
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     const std::string temporary = temporaryBeside(name);
     // Both names ready before the link exists: nothing between it and its rename or removal
     // can fail for want of memory and leave it behind.
     const PreparedPath made(temporary);
-    if (!linkOrCopyToNew(existing, temporary)) {
-      if (errno == EEXIST) continue;
-      return false;
+    linked = linkOrCopyToNew(existing, temporary);
+    if (!linked) {
+      if (linked.error().number == EEXIST) continue;
+      return linked;
     }
-    if (renameReplacing(made, target)) return true;
-    const int error = errno;
-    (void)removeName(made);
-    errno = error;
-    return false;
+    Result<void> renamed = renameReplacing(made, target);
+    if (!renamed) (void)removeName(made);
+    return renamed;
   }
-  return false;
+  return linked;
 }
 
 namespace {
@@ -199,62 +198,48 @@ std::vector<Change> changesOf(const Step& step, const std::vector<std::string>& 
   return changes;
 }
 
-bool makeChanges(const std::vector<Change>& changes, const ErrorReporter* errors) {
+// The error of a failed change is the name it failed to make (the one removed, or the new one).
+Result<void> makeChanges(const std::vector<Change>& changes) {
   for (const Change& change : changes) {
-    errno = 0;
-    if (change.to.empty() ? removeName(change.from) : renameReplacing(change.from, change.to)) {
-      continue;
-    }
-    if (errors != nullptr) errors->reportError(change.to.empty() ? change.from : change.to);
-    return false;
+    const Result<void> changed =
+        change.to.empty() ? removeName(change.from) : renameReplacing(change.from, change.to);
+    if (!changed) return changed.error().at(change.to.empty() ? change.from : change.to);
   }
-  return true;
+  return done();
 }
 
 // Makes the steps, each whole before the next is planned. Where they change more than one name,
-// their journal is written and synced first and removed after the last; reports a failure
-// (when errors is given) and returns false. A journal that cannot be removed is left to the
-// next run, which finds every step made.
-bool makeSteps(const std::string& directory, const std::vector<std::string>& slotFiles,
-               const std::vector<Step>& steps, const ErrorReporter* errors) {
+// their journal is written and synced first and removed after the last. A journal that cannot
+// be removed is left to the next run, which finds every step made. The error of a failure with
+// the journal is the journal's.
+Result<void> makeSteps(const std::string& directory, const std::vector<std::string>& slotFiles,
+                       const std::vector<Step>& steps) {
   std::size_t names = 0;
   for (const Step& step : steps) names += changesOf(step, slotFiles).size();
-  if (names == 0) return true;
+  if (names == 0) return done();
   const std::string journal = journalPath(directory);
   const bool recorded = names > 1 || steps.size() > 1;
   if (recorded) {
     const std::string text = recordText(steps);
     BinaryFile file;
-    errno = 0;
-    if (!file.open(journal, BinaryFile::Mode::CreateNew)) {
-      if (errors != nullptr) errors->reportError(journal);
-      return false;
-    }
-    if (!file.writeAt(0, text.data(), text.size()) || !file.sync() || !file.close() ||
-        !syncDirectory(directory)) {
-      const int error = errno;
+    Result<void> written = file.open(journal, BinaryFile::Mode::CreateNew);
+    if (!written) return written;
+    written = file.writeAt(0, text.data(), text.size());
+    if (written) written = file.sync();
+    if (written) written = file.close();
+    if (written) written = syncDirectory(directory);
+    if (!written) {
       (void)file.close();
       (void)removeName(journal);
-      errno = error;
-      if (errors != nullptr) errors->reportError(journal);
-      return false;
+      return written.error().at(journal);
     }
   }
   for (const Step& step : steps) {
-    if (!makeChanges(changesOf(step, slotFiles), errors)) return false;
+    if (Result<void> changed = makeChanges(changesOf(step, slotFiles)); !changed) return changed;
   }
-  if (!recorded) return true;
-  errno = 0;
-  if (!syncDirectory(directory)) {
-    if (errors != nullptr) errors->reportError(directory);
-    return false;
-  }
-  errno = 0;
-  if (!removeName(journal)) {
-    if (errors != nullptr) errors->reportError(journal);
-    return false;
-  }
-  return true;
+  if (!recorded) return done();
+  if (Result<void> synced = syncDirectory(directory); !synced) return synced;
+  return removeName(journal);
 }
 
 }  // namespace
@@ -266,28 +251,28 @@ bool isGenerationRecord(const std::string& text) {
          (text.size() > 5 && text.size() < header.size() && header.substr(0, text.size()) == text);
 }
 
-bool finishGenerationRecord(const std::string& text, const std::string& directory,
-                            const std::vector<std::string>& slotFiles, bool& renumbering,
-                            const ErrorReporter& errors) {
+Result<bool> finishGenerationRecord(const std::string& text, const std::string& directory,
+                                    const std::vector<std::string>& slotFiles) {
   std::vector<Step> steps;
-  renumbering = false;
-  if (!parseRecord(text, steps)) return true;
+  bool renumbering = false;
+  if (!parseRecord(text, steps)) return renumbering;
   for (const Step& step : steps) renumbering = renumbering || step.kind == Step::Kind::Move;
   for (const Step& step : steps) {
-    if (!makeChanges(changesOf(step, slotFiles), &errors)) return false;
+    if (const Result<void> changed = makeChanges(changesOf(step, slotFiles)); !changed) {
+      return changed.error();
+    }
   }
-  errno = 0;
-  if (!syncDirectory(directory)) {
-    errors.reportError(directory);
-    return false;
-  }
-  return true;
+  if (const Result<void> synced = syncDirectory(directory); !synced) return synced.error();
+  return renumbering;
 }
 
 bool GenerationKeeper::nextNumber(unsigned& number, unsigned needed, const ErrorReporter& errors) {
   if (newestOf(slotFiles_) + needed > kLastGenerationNumber) {
     // Those beyond the kept generations go first.
-    if (!prune(kKeptGenerations, &errors)) return false;
+    if (const Result<void> pruned = prune(kKeptGenerations); !pruned) {
+      errors.report(pruned.error());
+      return false;
+    }
     // The kept ones move, oldest first, to the lowest numbers that no generation has (01 to 09,
     // as the numbers run out), so that no step's number is another's: whichever steps a run
     // killed on the way made, the next run sees which are left.
@@ -301,13 +286,15 @@ bool GenerationKeeper::nextNumber(unsigned& number, unsigned needed, const Error
       if (next > kLastGenerationNumber) break;
       steps.push_back(Step{Step::Kind::Move, generation->number, next++});
     }
-    if (!makeSteps(directory_, slotFiles_, steps, &errors)) return false;
+    if (const Result<void> renumbered = makeSteps(directory_, slotFiles_, steps); !renumbered) {
+      errors.report(renumbered.error());
+      return false;
+    }
   }
   number = newestOf(slotFiles_) + 1;
   if (number + needed - 1 <= kLastGenerationNumber) return true;
   // Only where names in the folder stood in the way of the renumbering.
-  errno = EEXIST;
-  errors.reportError(generationPath(slotFiles_.front(), number));
+  errors.reportError(generationPath(slotFiles_.front(), number), EEXIST);
   return false;
 }
 
@@ -343,17 +330,15 @@ bool GenerationKeeper::keep(const std::vector<std::size_t>& changed,
     Made made{file, generationPath(slotFile, number), numbers.empty() ? 0 : numbers.front(), false};
     // Kept before the link is made: nothing that can fail comes between them.
     made_.push_back(made);
-    errno = 0;
-    if (!linkOrCopyToNew(targets[file], made.generation)) {
+    if (const Result<void> linked = linkOrCopyToNew(targets[file], made.generation); !linked) {
       made_.pop_back();
-      errors.reportError(made.generation);
+      errors.reportError(made.generation, linked.error().number);
       takeBack();
       return false;
     }
     const std::string latest = latestBackupPath(slotFile);
-    errno = 0;
-    if (!replaceWithLinkOrCopy(targets[file], latest)) {
-      errors.reportError(latest);
+    if (const Result<void> replaced = replaceWithLinkOrCopy(targets[file], latest); !replaced) {
+      errors.reportError(latest, replaced.error().number);
       takeBack();
       return false;
     }
@@ -375,31 +360,29 @@ bool GenerationKeeper::keepOriginals(const std::vector<std::size_t>& changed,
     const bool edited = std::find(changed.begin(), changed.end(), file) != changed.end();
     if (edited) {
       madeOriginals_.push_back(original);
-      errno = 0;
-      if (linkOrCopyToNew(targets[file], original)) continue;
+      const Result<void> linked = linkOrCopyToNew(targets[file], original);
+      if (linked) continue;
       madeOriginals_.pop_back();
-      errors.reportError(original);
+      errors.reportError(original, linked.error().number);
       return false;
     }
     // The file stays the slot's: its oldest state must be a file of its own, never a second
     // name that the game's next save would write through.
-    std::string target;
-    FileStatus status;
-    if (!resolvedPath(slotFiles_[file], target) || !statusOf(target, status) || !status.regular) {
-      continue;
-    }
-    bool made = false;
-    for (int attempt = 0; attempt < kTemporaryNameTries && !made; ++attempt) {
+    const Result<std::string> target = resolvedPath(slotFiles_[file]);
+    if (!target) continue;
+    const Result<FileStatus> status = statusOf(*target);
+    if (!status || !status->regular) continue;
+    Result<void> made = SystemError{EEXIST, original};
+    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
       const std::string temporary = temporaryBeside(original);
       originals_.push_back(Original{temporary, original});
-      errno = 0;
-      made = copyToNewFile(target, temporary);
+      made = copyToNewFile(*target, temporary);
       if (made) break;
       originals_.pop_back();
-      if (errno != EEXIST) break;
+      if (made.error().number != EEXIST) break;
     }
     if (!made) {
-      errors.reportError(original);
+      errors.reportError(original, made.error().number);
       return false;
     }
   }
@@ -442,16 +425,16 @@ void GenerationKeeper::takeBack() {
 
 void GenerationKeeper::prune() {
   // The edit is made: what is not pruned now, the next edit prunes.
-  (void)prune(kKeptGenerations, nullptr);
+  (void)prune(kKeptGenerations);
 }
 
-bool GenerationKeeper::prune(std::size_t kept, const ErrorReporter* errors) {
+Result<void> GenerationKeeper::prune(std::size_t kept) {
   const std::vector<Generation> generations = slotGenerations(slotFiles_);
   std::vector<Step> steps;
   for (std::size_t i = generations.size(); i > kept; --i) {
     steps.push_back(Step{Step::Kind::Drop, generations[i - 1].number, 0});
   }
-  return makeSteps(directory_, slotFiles_, steps, errors);
+  return makeSteps(directory_, slotFiles_, steps);
 }
 
 }  // namespace store

@@ -60,11 +60,10 @@ bool isGenerationRecord(const std::string& text);
 /// Makes the steps of the generations' journal text that an interrupted run did not make: those
 /// made already are seen by their names. A journal that is not whole was never synced, and no
 /// step of it was made: nothing is done. renumbering tells whether the steps renumbered the
-/// generations, which an edit does before its commit (a pruning comes after it). False
-/// (reported) when a step cannot be made.
-bool finishGenerationRecord(const std::string& text, const std::string& directory,
-                            const std::vector<std::string>& slotFiles, bool& renumbering,
-                            const ErrorReporter& errors);
+/// generations, which an edit does before its commit (a pruning comes after it): the value.
+/// Fails with the error of a step that cannot be made.
+platform::Result<bool> finishGenerationRecord(const std::string& text, const std::string& directory,
+                                              const std::vector<std::string>& slotFiles);
 
 /// Makes the backups of one edit, and takes them back when its commit fails.
 class GenerationKeeper {
@@ -116,9 +115,8 @@ class GenerationKeeper {
   /// A SAVETREE.BAK that is no numbered generation (from an earlier skry) becomes one, taken
   /// back with the rest when the commit fails.
   bool adoptLatestBackups(const ErrorReporter& errors);
-  /// Removes the generations beyond the kept newest ones, whole; false (reported, when errors
-  /// is given) when that fails.
-  bool prune(std::size_t kept, const ErrorReporter* errors);
+  /// Removes the generations beyond the kept newest ones, whole.
+  platform::Result<void> prune(std::size_t kept);
   /// Makes the .ORG files that are missing, all from the state before the edit.
   bool keepOriginals(const std::vector<std::size_t>& changed,
                      const std::vector<std::string>& targets, const ErrorReporter& errors);
@@ -140,9 +138,9 @@ class GenerationKeeper {
 
 /// Gives the file existing the name name in one step, replacing what name held: a hard link
 /// under a temporary name, renamed over name; a copy where there are no links.
-bool replaceWithLinkOrCopy(const std::string& existing, const std::string& name);
+platform::Result<void> replaceWithLinkOrCopy(const std::string& existing, const std::string& name);
 /// Gives the file existing the new name name: a hard link, or a copy where there are no links.
 /// Never replaces an entry.
-bool linkOrCopyToNew(const std::string& existing, const std::string& name);
+platform::Result<void> linkOrCopyToNew(const std::string& existing, const std::string& name);
 
 }  // namespace store

@@ -1,7 +1,6 @@
 #include "store/SlotBackups.h"
 
 #include <cerrno>
-#include <sstream>
 
 #include "platform/ErrorReport.h"
 #include "platform/FileSystem.h"
@@ -59,18 +58,18 @@ std::vector<SlotBackup> slotBackups(const std::vector<std::string>& slotFiles) {
   bool anyOwnState = false;
   for (std::size_t i = 0; i < slotFiles.size(); ++i) {
     const std::string path = asListed(originalPath(slotFiles[i]), entries[i]);
-    FileStatus status;
-    if (!statusOf(path, status)) continue;
+    const Result<FileStatus> status = statusOf(path);
+    if (!status) continue;
     original.files[i] = path;
     anyFile = true;
     // The state of a file that no edit has changed since is the file itself.
-    std::string live;
-    bool kept = resolvedPath(slotFiles[i], live) && sameContents(path, live);
+    const Result<std::string> live = resolvedPath(slotFiles[i]);
+    bool kept = live && sameContents(path, *live);
     for (const SlotBackup& backup : backups) {
-      FileStatus other;
+      if (backup.files[i].empty()) continue;
+      const Result<FileStatus> other = statusOf(backup.files[i]);
       // A second name of the file, or a copy of it where the file system has no links.
-      if (!backup.files[i].empty() && statusOf(backup.files[i], other) &&
-          (sameFile(status, other) || sameContents(path, backup.files[i]))) {
+      if (other && (sameFile(*status, *other) || sameContents(path, backup.files[i]))) {
         kept = true;
         break;
       }
@@ -100,28 +99,25 @@ const SlotBackup* findBackup(const std::vector<SlotBackup>& backups, std::string
 
 std::string backupFileRefusal(const std::string& file) {
   BinaryFile opened;
-  FileStatus status;
-  errno = 0;
-  if (opened.open(file, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink) &&
-      opened.status(status)) {
-    if (status.size != 0) return {};
+  const Result<void> made =
+      opened.open(file, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink);
+  const Result<FileStatus> status = made ? opened.status() : Result<FileStatus>(made.error());
+  if (status) {
+    if (status->size != 0) return {};
     return fileNameOf(file) + " is empty";
   }
-  if (errno == ELOOP) return fileNameOf(file) + " is a symbolic link";
-  if (errno == EINVAL || errno == EISDIR) return fileNameOf(file) + " is not a regular file";
-  // The error line as the reporter writes it, without its line end.
-  std::ostringstream line;
-  ErrorReporter(line, line).reportError(file);
-  std::string text = line.str();
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
+  const int error = status.error().number;
+  if (error == ELOOP) return fileNameOf(file) + " is a symbolic link";
+  if (error == EINVAL || error == EISDIR) return fileNameOf(file) + " is not a regular file";
+  // The error line as the reporter writes it, under the file's name as given.
+  return errorText(file, error);
 }
 
 std::int64_t backupTime(const SlotBackup& backup) {
   for (const std::string& file : backup.files) {
-    FileStatus status;
     if (file.empty()) continue;
-    return statusOf(file, status) ? status.modifiedSeconds : 0;
+    const Result<FileStatus> status = statusOf(file);
+    return status ? status->modifiedSeconds : 0;
   }
   return 0;
 }

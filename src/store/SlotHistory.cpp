@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -115,6 +116,50 @@ std::vector<FileIdentity> generationFiles(unsigned number,
   return files;
 }
 
+// The line of the files as the last commit left them: "files" and an identity of each.
+bool readFilesLine(const std::string& line, std::vector<FileIdentity>& files) {
+  const std::vector<std::string> words = wordsOf(line, SIZE_MAX, nullptr);
+  std::size_t at = 1;
+  if (words.empty() || words[0] != "files") return false;
+  for (FileIdentity& identity : files) {
+    if (!readIdentity(words, at, identity)) return false;
+  }
+  return at == words.size();
+}
+
+// A generation's line: "gen", its number (one not in numbers yet, which takes it), an identity
+// of each file ("-" where it holds none, but one at least), the time and the command.
+std::optional<SlotHistory::Generation> readGenerationLine(const std::string& line,
+                                                          std::size_t fileCount,
+                                                          std::set<unsigned>& numbers) {
+  std::string command;
+  const std::vector<std::string> words = wordsOf(line, 2 + 4 * fileCount + 1, &command);
+  SlotHistory::Generation generation;
+  std::size_t at = 2;
+  std::uint64_t time = 0;
+  generation.files.resize(fileCount);
+  if (words.size() < 2 || !readGenerationNumber(words[1], generation.number) ||
+      !numbers.insert(generation.number).second) {
+    return std::nullopt;
+  }
+  // The identities are "-" or four words: read them from the line again, word by word.
+  const std::vector<std::string> all = wordsOf(line, SIZE_MAX, nullptr);
+  for (FileIdentity& identity : generation.files) {
+    if (!readIdentity(all, at, identity)) return std::nullopt;
+  }
+  if (at >= all.size() || !readNumber(all[at], 18, time)) return std::nullopt;
+  generation.time = static_cast<std::int64_t>(time);
+  // The command is the rest of the line after the time.
+  std::size_t start = 0;
+  for (std::size_t word = 0; word <= at; ++word) start += all[word].size() + 1;
+  generation.command = start <= line.size() ? line.substr(start) : std::string();
+  if (std::none_of(generation.files.begin(), generation.files.end(),
+                   [](const FileIdentity& identity) { return identity.present; })) {
+    return std::nullopt;
+  }
+  return generation;
+}
+
 }  // namespace
 
 bool FileIdentity::operator==(const FileIdentity& other) const {
@@ -129,18 +174,18 @@ FileIdentity identityOf(const FileStatus& status) {
 }
 
 FileIdentity identityAt(const std::string& path) {
-  FileStatus status;
-  if (!statusOf(path, status) || !status.regular) return FileIdentity{};
-  return identityOf(status);
+  const Result<FileStatus> status = statusOf(path);
+  if (!status || !status->regular) return FileIdentity{};
+  return identityOf(*status);
 }
 
 SlotHistory::State SlotHistory::read(const std::string& directory,
                                      const std::vector<std::string>& slotFiles) {
   *this = SlotHistory();
   const std::string path = joinPath(directory, kHistoryFileName);
-  FileStatus status;
-  errno = 0;
-  if (!statusOf(path, status)) return errno == ENOENT ? State::Absent : State::Untrusted;
+  const Result<FileStatus> found = statusOf(path);
+  if (!found) return found.error().number == ENOENT ? State::Absent : State::Untrusted;
+  const FileStatus& status = *found;
   // Read only, never through a link nor from a special file, and never more than a history is.
   BinaryFile file;
   if (!status.regular || status.size > kLongestHistory ||
@@ -148,8 +193,9 @@ SlotHistory::State SlotHistory::read(const std::string& directory,
     return State::Untrusted;
   }
   std::string text(kLongestHistory + 1, '\0');
-  text.resize(file.read(&text[0], text.size()));
-  const bool failed = file.failed();
+  const Result<std::size_t> got = file.read(&text[0], text.size());
+  const bool failed = !got;
+  text.resize(failed ? 0 : *got);
   (void)file.close();
   if (failed || text.size() > kLongestHistory || !parse(text, slotFiles.size()) ||
       !locate(slotFiles)) {
@@ -165,45 +211,14 @@ bool SlotHistory::parse(const std::string& text, std::size_t fileCount) {
       lines.back() != "end") {
     return false;
   }
-  std::size_t line = 1;
-  {
-    const std::vector<std::string> words = wordsOf(lines[line++], SIZE_MAX, nullptr);
-    std::size_t at = 1;
-    files_.resize(fileCount);
-    if (words.empty() || words[0] != "files") return false;
-    for (FileIdentity& identity : files_) {
-      if (!readIdentity(words, at, identity)) return false;
-    }
-    if (at != words.size()) return false;
-  }
+  files_.resize(fileCount);
+  if (!readFilesLine(lines[1], files_)) return false;
+  std::size_t line = 2;
   std::set<unsigned> numbers;
   for (; line < lines.size() && lines[line].compare(0, 4, "gen ") == 0; ++line) {
-    std::string command;
-    const std::vector<std::string> words = wordsOf(lines[line], 2 + 4 * fileCount + 1, &command);
-    Generation generation;
-    std::size_t at = 2;
-    std::uint64_t time = 0;
-    generation.files.resize(fileCount);
-    if (words.size() < 2 || !readGenerationNumber(words[1], generation.number) ||
-        !numbers.insert(generation.number).second) {
-      return false;
-    }
-    // The identities are "-" or four words: read them from the line again, word by word.
-    const std::vector<std::string> all = wordsOf(lines[line], SIZE_MAX, nullptr);
-    for (FileIdentity& identity : generation.files) {
-      if (!readIdentity(all, at, identity)) return false;
-    }
-    if (at >= all.size() || !readNumber(all[at], 18, time)) return false;
-    generation.time = static_cast<std::int64_t>(time);
-    // The command is the rest of the line after the time.
-    std::size_t start = 0;
-    for (std::size_t word = 0; word <= at; ++word) start += all[word].size() + 1;
-    generation.command = start <= lines[line].size() ? lines[line].substr(start) : std::string();
-    if (std::none_of(generation.files.begin(), generation.files.end(),
-                     [](const FileIdentity& identity) { return identity.present; })) {
-      return false;
-    }
-    generations_.push_back(std::move(generation));
+    std::optional<Generation> generation = readGenerationLine(lines[line], fileCount, numbers);
+    if (!generation) return false;
+    generations_.push_back(std::move(*generation));
   }
   if (line + 3 != lines.size()) return false;
   const std::vector<std::string> chain = wordsOf(lines[line], SIZE_MAX, nullptr);
@@ -325,14 +340,15 @@ void SlotHistory::addGeneration(unsigned number, const std::vector<std::string>&
 bool SlotHistory::filesAsRecorded(const std::vector<std::string>& slotFiles) const {
   if (files_.size() != slotFiles.size()) return false;
   for (std::size_t i = 0; i < slotFiles.size(); ++i) {
-    std::string target;
-    if (!resolvedPath(slotFiles[i], target)) return false;
-    const FileIdentity now = identityAt(target);
+    const Result<std::string> target = resolvedPath(slotFiles[i]);
+    if (!target) return false;
+    const FileIdentity now = identityAt(*target);
     if (now == files_[i]) continue;
     // Another file than the commit left (copied back by hand, or its time changed) is still the
     // state when it holds the bytes of the generation that holds that state.
     const std::string held = heldFile(i, slotFiles);
-    if (held.empty() || !now.present || now.size != files_[i].size || !sameContents(held, target)) {
+    if (held.empty() || !now.present || now.size != files_[i].size ||
+        !sameContents(held, *target)) {
       return false;
     }
   }

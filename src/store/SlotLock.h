@@ -15,14 +15,14 @@ class SlotLock {
  public:
   using Kind = platform::DirectoryLock::Kind;
   using Outcome = platform::DirectoryLock::Outcome;
+  using Failure = platform::DirectoryLock::Failure;
 
   /// Takes the lock of the slot in directory, waiting up to wait for another run to let go.
-  Outcome take(const std::string& directory, Kind kind, std::chrono::milliseconds wait);
+  platform::Result<Outcome, Failure> take(const std::string& directory, Kind kind,
+                                          std::chrono::milliseconds wait);
   /// Lets go of the lock.
   void release() { lock_.release(); }
   bool held() const { return lock_.held(); }
-  /// The path of what could not be locked, for the report.
-  const std::string& path() const { return lock_.failedPath(); }
 
  private:
   platform::DirectoryLock lock_;

@@ -58,8 +58,7 @@ SlotPlace locateSlot(const std::string& prefix, int number) {
 
 std::string entryIn(const std::string& directory, const std::string& name) {
   if (fileNamesIgnoreCase()) return spelledEntry(directory, name);
-  FileStatus status;
-  if (statusOf(joinPath(directory, name), status)) return name;
+  if (statusOf(joinPath(directory, name))) return name;
   const std::string* first = nullptr;
   const std::vector<std::string> entries = directoryEntries(directory);
   for (const std::string& entry : entries) {
@@ -103,10 +102,10 @@ std::vector<NamePlace> namePlaces(const std::vector<std::string>& slotFiles) {
   std::vector<NamePlace> places;
   for (const std::string& file : slotFiles) {
     places.push_back(NamePlace{directoryOf(file), fileNameOf(file)});
-    std::string target;
-    FileStatus status;
-    if (statusOf(file, status) && status.symlink && resolvedPath(file, target)) {
-      places.push_back(NamePlace{directoryOf(target), fileNameOf(target)});
+    const Result<FileStatus> status = statusOf(file);
+    if (!status || !status->symlink) continue;
+    if (const Result<std::string> target = resolvedPath(file)) {
+      places.push_back(NamePlace{directoryOf(*target), fileNameOf(*target)});
     }
   }
   return places;

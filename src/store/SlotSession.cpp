@@ -1,7 +1,5 @@
 #include "store/SlotSession.h"
 
-#include <cerrno>
-
 #include "store/SlotWrite.h"
 
 namespace store {
@@ -12,28 +10,27 @@ int SlotSession::open(const std::string& directory, const std::vector<std::strin
                       bool editing, const std::string& slotName, const ErrorReporter& errors,
                       std::chrono::milliseconds wait) {
   auto take = [&](SlotLock::Kind kind) {
-    const SlotLock::Outcome outcome = lock_.take(directory, kind, wait);
-    const int error = errno;
+    const Result<SlotLock::Outcome, SlotLock::Failure> outcome = lock_.take(directory, kind, wait);
+    if (outcome) {
+      // Unwritable: a read-only folder, which no run can edit either.
+      if (*outcome != SlotLock::Outcome::Busy) return 0;
+      errors.writeLine(slotName + ": another skry is editing this slot; nothing was changed.");
+      return 4;
+    }
     const char* advice = nullptr;
-    switch (outcome) {
-      case SlotLock::Outcome::Held:
-      case SlotLock::Outcome::Unwritable:  // a read-only folder: no run can edit it either
-        return 0;
-      case SlotLock::Outcome::Busy:
-        errors.writeLine(slotName + ": another skry is editing this slot; nothing was changed.");
-        return 4;
-      case SlotLock::Outcome::Unreadable:
+    switch (outcome.error().reason) {
+      case SlotLock::Failure::Reason::Unreadable:
         if (kind == SlotLock::Kind::Shared) return 0;  // a reader of a folder it may not list
         advice = "Let skry read the folder, then run it again.";
         break;
-      case SlotLock::Outcome::LeftBehind:
+      case SlotLock::Failure::Reason::LeftBehind:
         advice = "It is left from a skry run that has ended: remove it, then run skry again.";
         break;
-      case SlotLock::Outcome::Failed:
+      case SlotLock::Failure::Reason::Failed:
         advice = "Mend the error, then run skry again.";
         break;
     }
-    errors.writeLine(slotName + ": cannot lock this slot: " + errorText(lock_.path(), error) +
+    errors.writeLine(slotName + ": cannot lock this slot: " + errorText(outcome.error().error) +
                      "; nothing was changed. " + advice);
     return 4;
   };
@@ -47,7 +44,10 @@ int SlotSession::open(const std::string& directory, const std::vector<std::strin
     if (const int status = take(SlotLock::Kind::Exclusive)) return status;
     if (!lock_.held()) return 0;
   }
-  return recoverSlot(directory, slotFiles, errors) == Recovery::Failed ? 4 : 0;
+  const Result<Recovery> recovered = recoverSlot(directory, slotFiles, errors);
+  if (recovered) return 0;
+  errors.report(recovered.error());
+  return 4;
 }
 
 }  // namespace store

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <set>
 
 #include "platform/Files.h"
@@ -148,6 +149,78 @@ struct Rename {
   bool original;  // target is a .ORG, which is made and never replaced
 };
 
+// Whether the new file at temporary is still there (its rename still to be made), when it can
+// be one that a commit made: a regular file, with content unless mayBeEmpty. None when it
+// cannot be.
+std::optional<bool> pendingNewFile(const std::string& temporary, bool mayBeEmpty) {
+  const Result<FileStatus> status = statusOf(temporary);
+  if (!status) {
+    if (status.error().number == ENOENT) return false;
+    return std::nullopt;
+  }
+  if (!status->regular || (status->size == 0 && !mayBeEmpty)) return std::nullopt;
+  return true;
+}
+
+// The index of the slot file whose name is name or, past the slot files, of the slot file whose
+// .ORG it is; none when it names no file of the slot.
+std::optional<std::size_t> slotFileIndex(const std::string& name,
+                                         const std::vector<std::string>& slotFiles) {
+  for (std::size_t index = 0; index < 2 * slotFiles.size(); ++index) {
+    const std::string file = index < slotFiles.size()
+                                 ? slotFiles[index]
+                                 : originalPath(slotFiles[index - slotFiles.size()]);
+    if (sameFileName(name, fileNameOf(file))) return index;
+  }
+  return std::nullopt;
+}
+
+// The rename that entry names of the slot file at index (slotFileIndex); none when it cannot be
+// one that a commit of this slot made: its new file beside the file that the slot file names (a
+// regular file), in the folder that a journal of the earlier build names.
+std::optional<Rename> slotFileRename(const JournalEntry& entry, std::size_t index,
+                                     const std::vector<std::string>& slotFiles) {
+  const bool original = index >= slotFiles.size();
+  Rename rename{original ? originalPath(slotFiles[index - slotFiles.size()]) : slotFiles[index], "",
+                "", false, original};
+  if (original) {
+    if (!entry.directory.empty()) return std::nullopt;
+    rename.target = rename.slotFile;
+  } else {
+    Result<std::string> target = resolvedPath(rename.slotFile);
+    if (!target) return std::nullopt;
+    rename.target = std::move(*target);
+    const Result<FileStatus> status = statusOf(rename.target);
+    if (!status || !status->regular) return std::nullopt;
+  }
+  if (!isTemporaryOf(entry.temporary, fileNameOf(rename.target))) return std::nullopt;
+  if (!entry.directory.empty()) {
+    const Result<FileStatus> named = statusOf(entry.directory);
+    const Result<FileStatus> actual = named ? statusOf(directoryOf(rename.target)) : named;
+    if (!actual || !sameFile(*named, *actual)) return std::nullopt;
+  }
+  rename.temporary = joinPath(directoryOf(rename.target), entry.temporary);
+  // A slot file is never replaced by an empty one; the oldest state of one may be empty.
+  const std::optional<bool> pending = pendingNewFile(rename.temporary, original);
+  if (!pending) return std::nullopt;
+  rename.pending = *pending;
+  return rename;
+}
+
+// The rename that entry names of the history, the slot directory's own file, which may not be
+// there yet; none when it cannot be one that a commit of this slot made.
+std::optional<Rename> historyRename(const JournalEntry& entry, const std::string& directory) {
+  if (!entry.directory.empty() || !isTemporaryOf(entry.temporary, kHistoryFileName)) {
+    return std::nullopt;
+  }
+  const std::string history = joinPath(directory, kHistoryFileName);
+  Rename rename{history, joinPath(directory, entry.temporary), history, false, false};
+  const std::optional<bool> pending = pendingNewFile(rename.temporary, false);
+  if (!pending) return std::nullopt;
+  rename.pending = *pending;
+  return rename;
+}
+
 // The renames of a whole journal, when it can be one that a commit of this slot wrote: each of
 // its names is one of the slot's files, named once, and a new file made for it beside the file
 // it names, which is a regular file with content; the renames are made in order up to where
@@ -158,70 +231,19 @@ bool renamesOf(const std::vector<JournalEntry>& entries, const std::string& dire
                const std::vector<std::string>& slotFiles, std::vector<Rename>& renames) {
   std::set<std::size_t> named;
   for (const JournalEntry& entry : entries) {
-    // The history is the slot directory's own file, which may not be there yet.
+    std::optional<Rename> rename;
     if (sameFileName(entry.slotFile, kHistoryFileName)) {
-      const std::string history = joinPath(directory, kHistoryFileName);
-      FileStatus status;
-      if (!entry.directory.empty() || !named.insert(2 * slotFiles.size()).second ||
-          !isTemporaryOf(entry.temporary, kHistoryFileName)) {
-        return false;
-      }
-      Rename rename{history, joinPath(directory, entry.temporary), history, false, false};
-      errno = 0;
-      if (statusOf(rename.temporary, status)) {
-        if (!status.regular || status.size == 0) return false;
-        rename.pending = true;
-      } else if (errno != ENOENT) {
-        return false;
-      }
-      if (!rename.pending && !renames.empty() && renames.back().pending) return false;
-      renames.push_back(rename);
-      continue;
-    }
-    std::size_t index = 0;
-    while (index < 2 * slotFiles.size() &&
-           !sameFileName(entry.slotFile,
-                         fileNameOf(index < slotFiles.size()
-                                        ? slotFiles[index]
-                                        : originalPath(slotFiles[index - slotFiles.size()])))) {
-      ++index;
-    }
-    if (index == 2 * slotFiles.size() || !named.insert(index).second) return false;
-    const bool original = index >= slotFiles.size();
-    Rename rename{original ? originalPath(slotFiles[index - slotFiles.size()]) : slotFiles[index],
-                  "", "", false, original};
-    FileStatus status;
-    if (original) {
-      if (!entry.directory.empty()) return false;
-      rename.target = rename.slotFile;
-    } else if (!resolvedPath(rename.slotFile, rename.target) || !statusOf(rename.target, status) ||
-               !status.regular) {
-      return false;
-    }
-    if (!isTemporaryOf(entry.temporary, fileNameOf(rename.target))) return false;
-    FileStatus named;
-    FileStatus actual;
-    if (!entry.directory.empty() &&
-        (!statusOf(entry.directory, named) || !statusOf(directoryOf(rename.target), actual) ||
-         !sameFile(named, actual))) {
-      return false;
-    }
-    rename.temporary = joinPath(directoryOf(rename.target), entry.temporary);
-    errno = 0;
-    if (statusOf(rename.temporary, status)) {
-      // A slot file is never replaced by an empty one; the oldest state of one may be empty.
-      if (!status.regular || (status.size == 0 && !original)) return false;
-      rename.pending = true;
-    } else if (errno != ENOENT) {
-      return false;
+      if (!named.insert(2 * slotFiles.size()).second) return false;
+      rename = historyRename(entry, directory);
+    } else {
+      const std::optional<std::size_t> index = slotFileIndex(entry.slotFile, slotFiles);
+      if (!index || !named.insert(*index).second) return false;
+      rename = slotFileRename(entry, *index, slotFiles);
     }
     // The commit renames in the journal's order: a new file that is gone while an earlier one
     // is still there was never renamed by it.
-    if (rename.pending || renames.empty() || !renames.back().pending) {
-      renames.push_back(rename);
-      continue;
-    }
-    return false;
+    if (!rename || (!rename->pending && !renames.empty() && renames.back().pending)) return false;
+    renames.push_back(std::move(*rename));
   }
   return true;
 }
@@ -230,8 +252,8 @@ bool renamesOf(const std::vector<JournalEntry>& entries, const std::string& dire
 // one of the protocol's names. A directory or a special file there was made by someone else, and
 // stays.
 bool isLeftFile(const std::string& path) {
-  FileStatus status;
-  return statusOf(path, status) && (status.regular || status.symlink);
+  const Result<FileStatus> status = statusOf(path);
+  return status && (status->regular || status->symlink);
 }
 
 // The new files an interrupted run left in the slot's directories.
@@ -268,12 +290,12 @@ std::vector<std::string> staleFiles(const std::string& directory,
 // only after the last, so that a run killed on the way comes back here.
 void dropBackupsOfLiveFiles(const std::vector<std::string>& slotFiles) {
   for (const std::string& slotFile : slotFiles) {
-    std::string target;
-    FileStatus live;
-    if (!resolvedPath(slotFile, target) || !statusOf(target, live)) continue;
+    const Result<std::string> target = resolvedPath(slotFile);
+    const Result<FileStatus> live = target ? statusOf(*target) : target.error();
+    if (!live) continue;
     auto isLive = [&live](const std::string& path) {
-      FileStatus status;
-      return statusOf(path, status) && sameFile(status, live);
+      const Result<FileStatus> status = statusOf(path);
+      return status && sameFile(*status, *live);
     };
     std::vector<std::string> made;
     std::string previous;  // the newest generation from before the edit
@@ -296,8 +318,9 @@ void dropBackupsOfLiveFiles(const std::vector<std::string>& slotFiles) {
 
 }  // namespace
 
-bool StagedFile::failed(const std::string& name, const ErrorReporter& errors) {
-  errors.reportError(name);
+bool StagedFile::failed(const std::string& name, const SystemError& error,
+                        const ErrorReporter& errors) {
+  errors.reportError(name, error.number);
   release();
   return false;
 }
@@ -308,17 +331,26 @@ void StagedFile::release() {
   (void)original_.close();
 }
 
+Result<FileStatus> StagedFile::openResolved() {
+  Result<std::string> target = resolvedPath(slotFile_);
+  if (!target) return target.error();
+  target_ = std::move(*target);
+  const Result<void> opened =
+      original_.open(target_, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink);
+  if (!opened) return opened.error();
+  return original_.status();
+}
+
 bool StagedFile::openOriginal(const ErrorReporter& errors) {
   if (original_.isOpen()) return true;
-  errno = 0;
   // The file that a link names, itself no link: a FIFO or a device there is refused, not waited
   // for (an undo opens it before anything else has read it).
-  if (!resolvedPath(slotFile_, target_) ||
-      !original_.open(target_, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink) ||
-      !original_.status(originalStatus_)) {
-    errors.reportError(slotFile_);
+  const Result<FileStatus> status = openResolved();
+  if (!status) {
+    errors.reportError(slotFile_, status.error().number);
     return false;
   }
+  originalStatus_ = *status;
   return true;
 }
 
@@ -329,14 +361,15 @@ bool StagedFile::originalSize(std::uint64_t& size, const ErrorReporter& errors) 
 }
 
 bool StagedFile::stage(const ErrorReporter& errors) {
+  Result<void> opened = SystemError{EEXIST, {}};
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     temporary_ = temporaryBeside(target_);
-    errno = 0;
-    if (staged_.open(temporary_, BinaryFile::Mode::CreateNew)) return true;
-    if (errno != EEXIST) break;
+    opened = staged_.open(temporary_, BinaryFile::Mode::CreateNew);
+    if (opened) return true;
+    if (opened.error().number != EEXIST) break;
   }
   temporary_.clear();
-  errors.reportError(slotFile_);
+  errors.reportError(slotFile_, opened.error().number);
   return false;
 }
 
@@ -368,14 +401,13 @@ bool StagedFile::writeElsewhere(std::uint64_t offset, const void* bytes, std::si
     char held[kCompareBytes];
     for (std::size_t done = 0; same && done < count;) {
       const std::size_t piece = std::min(count - done, sizeof held);
-      std::size_t got = 0;
-      errno = 0;
-      if (!original_.readAt(offset + done, held, piece, got)) {
-        errors.reportError(slotFile_);
+      const Result<std::size_t> got = original_.readAt(offset + done, held, piece);
+      if (!got) {
+        errors.reportError(slotFile_, got.error().number);
         abandonTransaction();
         return false;
       }
-      same = got == piece && std::memcmp(held, wanted + done, piece) == 0;
+      same = *got == piece && std::memcmp(held, wanted + done, piece) == 0;
       done += piece;
     }
     if (same) return true;
@@ -386,57 +418,61 @@ bool StagedFile::writeElsewhere(std::uint64_t offset, const void* bytes, std::si
       return false;
     }
   }
-  errno = 0;
-  if (!(offset >= pendingStart_ ? streamTo(offset, bytes, count)
-                                : writeBehind(offset, bytes, count))) {
-    failed(slotFile_, errors);
+  const Result<void> written =
+      offset >= pendingStart_ ? streamTo(offset, bytes, count) : writeBehind(offset, bytes, count);
+  if (!written) {
+    failed(slotFile_, written.error(), errors);
     abandonTransaction();
     return false;
   }
   return true;
 }
 
-bool StagedFile::copyOriginal(std::uint64_t end) {
+Result<void> StagedFile::copyOriginal(std::uint64_t end) {
   const std::uint64_t stop = std::min(end, originalStatus_.size);
   while (streamed_ < stop) {
     const std::uint64_t left = stop - streamed_;
     // Long runs of unchanged bytes the system copies itself, past the buffer.
     if (left >= kDirectCopyBytes) {
-      if (!flushPending()) return false;
-      bool failedRead = false;
-      if (!staged_.copyFrom(original_, streamed_, stop, streamed_, failedRead)) return false;
+      if (Result<void> flushed = flushPending(); !flushed) return flushed;
+      if (Result<void> copied = staged_.copyFrom(original_, streamed_, stop, streamed_); !copied) {
+        return copied;
+      }
       streamed_ = stop;
       pendingStart_ = stop;
       break;
     }
-    if (pendingBytes_ == kStreamBufferBytes && !flushPending()) return false;
+    if (pendingBytes_ == kStreamBufferBytes) {
+      if (Result<void> flushed = flushPending(); !flushed) return flushed;
+    }
     // The buffer is filled whole, past end: the write-backs that follow land on bytes read
     // already, so the old file is read in a few large pieces, not once between two of them.
     const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(
         originalStatus_.size - streamed_, kStreamBufferBytes - pendingBytes_));
-    std::size_t got = 0;
-    if (!original_.readAt(streamed_, buffer_.get() + pendingBytes_, piece, got)) return false;
-    if (got != piece) {
-      errno = EIO;  // the file ended early: it changed under the run
-      return false;
-    }
+    const Result<std::size_t> got =
+        original_.readAt(streamed_, buffer_.get() + pendingBytes_, piece);
+    if (!got) return got.error();
+    // The file ended early: it changed under the run.
+    if (*got != piece) return SystemError{EIO, original_.path()};
     pendingBytes_ += piece;
     streamed_ += piece;
   }
   // Bytes past the old end that a write leaves between: zeros, as a write past the end makes.
   while (streamed_ < end) {
-    if (pendingBytes_ == kStreamBufferBytes && !flushPending()) return false;
+    if (pendingBytes_ == kStreamBufferBytes) {
+      if (Result<void> flushed = flushPending(); !flushed) return flushed;
+    }
     const std::size_t piece = static_cast<std::size_t>(
         std::min<std::uint64_t>(end - streamed_, kStreamBufferBytes - pendingBytes_));
     std::memset(buffer_.get() + pendingBytes_, 0, piece);
     pendingBytes_ += piece;
     streamed_ += piece;
   }
-  return true;
+  return done();
 }
 
-bool StagedFile::streamTo(std::uint64_t offset, const void* bytes, std::size_t count) {
-  if (!copyOriginal(offset)) return false;
+Result<void> StagedFile::streamTo(std::uint64_t offset, const void* bytes, std::size_t count) {
+  if (Result<void> copied = copyOriginal(offset); !copied) return copied;
   const auto* from = static_cast<const char*>(bytes);
   // The part of the write on bytes read ahead goes over them in the buffer.
   const std::size_t over =
@@ -444,11 +480,15 @@ bool StagedFile::streamTo(std::uint64_t offset, const void* bytes, std::size_t c
   if (over != 0) std::memcpy(buffer_.get() + (offset - pendingStart_), from, over);
   // The rest follows what is streamed.
   for (std::size_t done = over; done < count;) {
-    if (pendingBytes_ == kStreamBufferBytes && !flushPending()) return false;
+    if (pendingBytes_ == kStreamBufferBytes) {
+      if (Result<void> flushed = flushPending(); !flushed) return flushed;
+    }
     const std::size_t left = count - done;
     if (pendingBytes_ == 0 && left >= kStreamBufferBytes) {
       // As large as the buffer: into the new file itself.
-      if (!staged_.writeAt(streamed_, from + done, left)) return false;
+      if (Result<void> written = staged_.writeAt(streamed_, from + done, left); !written) {
+        return written;
+      }
       staged_.startWriteBack(streamed_, left);
       streamed_ += left;
       pendingStart_ = streamed_;
@@ -460,26 +500,30 @@ bool StagedFile::streamTo(std::uint64_t offset, const void* bytes, std::size_t c
     streamed_ += piece;
     done += piece;
   }
-  return true;
+  return done();
 }
 
-bool StagedFile::writeBehind(std::uint64_t offset, const void* bytes, std::size_t count) {
+Result<void> StagedFile::writeBehind(std::uint64_t offset, const void* bytes, std::size_t count) {
   // A write behind what is streamed (after the walk, in any order): into the new file itself.
-  if (!flushPending() || !staged_.writeAt(offset, bytes, count)) return false;
+  if (Result<void> flushed = flushPending(); !flushed) return flushed;
+  if (Result<void> written = staged_.writeAt(offset, bytes, count); !written) return written;
   if (offset + count > streamed_) {
     streamed_ = offset + count;
     pendingStart_ = streamed_;
   }
-  return true;
+  return done();
 }
 
-bool StagedFile::flushPending() {
-  if (pendingBytes_ == 0) return true;
-  if (!staged_.writeAt(pendingStart_, buffer_.get(), pendingBytes_)) return false;
+Result<void> StagedFile::flushPending() {
+  if (pendingBytes_ == 0) return done();
+  if (Result<void> written = staged_.writeAt(pendingStart_, buffer_.get(), pendingBytes_);
+      !written) {
+    return written;
+  }
   staged_.startWriteBack(pendingStart_, pendingBytes_);
   pendingStart_ += pendingBytes_;
   pendingBytes_ = 0;
-  return true;
+  return done();
 }
 
 bool StagedFile::rebuild(const std::vector<Range>& ranges, const ErrorReporter& errors) {
@@ -492,10 +536,9 @@ bool StagedFile::rebuild(const std::vector<Range>& ranges, const ErrorReporter& 
   rebuilt_ = true;
   std::uint64_t at = 0;
   for (const Range& range : ranges) {
-    bool failedRead = false;
-    errno = 0;
-    if (!staged_.copyFrom(original_, range.begin, range.end, at, failedRead)) {
-      return failed(slotFile_, errors);
+    if (const Result<void> copied = staged_.copyFrom(original_, range.begin, range.end, at);
+        !copied) {
+      return failed(slotFile_, copied.error(), errors);
     }
     at += range.end - range.begin;
   }
@@ -509,23 +552,22 @@ bool StagedFile::copyOf(const std::string& source, const ErrorReporter& errors) 
   // A backup is opened as the slot's files are: no link followed, no special file waited for.
   // An empty one holds no slot file's state.
   BinaryFile from;
-  FileStatus status;
-  errno = 0;
-  if (!from.open(source, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink) ||
-      !from.status(status)) {
-    errors.reportError(source);
+  const Result<void> opened =
+      from.open(source, BinaryFile::Mode::Read, BinaryFile::Kinds::RegularNoLink);
+  const Result<FileStatus> status = opened ? from.status() : opened.error();
+  if (!status) {
+    errors.reportError(source, status.error().number);
     return false;
   }
-  if (status.size == 0) {
+  if (status->size == 0) {
     errors.reportError(source, EINVAL);
     return false;
   }
   if (!stage(errors)) return false;
   rebuilt_ = true;  // written whole: nothing of the slot file follows
-  bool failedRead = false;
-  errno = 0;
-  if (!staged_.copyFrom(from, 0, status.size, 0, failedRead)) {
-    return failed(failedRead ? source : slotFile_, errors);
+  if (const Result<void> copied = staged_.copyFrom(from, 0, status->size, 0); !copied) {
+    const bool failedRead = copied.error().path == from.path();
+    return failed(failedRead ? source : slotFile_, copied.error(), errors);
   }
   return true;
 }
@@ -533,17 +575,18 @@ bool StagedFile::copyOf(const std::string& source, const ErrorReporter& errors) 
 bool StagedFile::createReplacement(BinaryFile& fresh, const ErrorReporter& errors) {
   if (!openOriginal(errors)) return false;
   abandon();
+  Result<void> opened = SystemError{EEXIST, {}};
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     temporary_ = temporaryBeside(target_);
-    errno = 0;
-    if (fresh.open(temporary_, BinaryFile::Mode::CreateNew)) {
+    opened = fresh.open(temporary_, BinaryFile::Mode::CreateNew);
+    if (opened) {
       replacement_ = true;
       return true;
     }
-    if (errno != EEXIST) break;
+    if (opened.error().number != EEXIST) break;
   }
   temporary_.clear();
-  errors.reportError(slotFile_);
+  errors.reportError(slotFile_, opened.error().number);
   return false;
 }
 
@@ -551,23 +594,16 @@ bool StagedFile::writeReplacement(const Fill& fill, const ErrorReporter& errors)
   if (!writable_) return false;
   BinaryFile fresh;
   if (!createReplacement(fresh, errors)) return false;
-  std::string failedName;
-  errno = 0;
-  bool written = fill(fresh, failedName);
-  if (written) {
-    failedName.clear();
-    written = fresh.flush();  // synced with its mode and owner when the slot commits
-  }
-  const int error = errno;
-  if (!fresh.close() && written) {
-    written = false;
-  } else {
-    errno = error;
-  }
+  Result<void> written = fill(fresh);
+  if (written) written = fresh.flush();  // synced with its mode and owner when the slot commits
+  const Result<void> closed = fresh.close();
+  if (written) written = closed;
   if (!written) {
-    const int failure = errno;
+    // The new file's failure is the slot file's.
+    const SystemError& error = written.error();
+    const std::string name = error.path == temporary_ ? slotFile_ : error.path;
     abandon();
-    errors.reportError(failedName.empty() ? slotFile_ : failedName, failure);
+    errors.reportError(name, error.number);
     return false;
   }
   settleReplacement();
@@ -575,36 +611,35 @@ bool StagedFile::writeReplacement(const Fill& fill, const ErrorReporter& errors)
 }
 
 bool StagedFile::closeReading(BinaryFile& reading, const ErrorReporter& errors) {
-  errno = 0;
-  if (reading.close()) return true;
-  errors.reportError(slotFile_);
+  const Result<void> closed = reading.close();
+  if (closed) return true;
+  errors.reportError(slotFile_, closed.error().number);
   if (writable_) abandonTransaction();
   return false;
 }
 
 void StagedFile::settleReplacement() {
   if (!replacement_ || !changed()) return;
-  FileStatus written;
-  if (statusOf(temporary_, written) && written.size == originalStatus_.size &&
-      sameContents(temporary_, target_)) {
+  const Result<FileStatus> written = statusOf(temporary_);
+  if (written && written->size == originalStatus_.size && sameContents(temporary_, target_)) {
     abandon();
   }
 }
 
 bool StagedFile::finish(const ErrorReporter& errors) {
   if (!changed() || finished_) return true;
-  errno = 0;
-  if (replacement_ &&
-      !staged_.open(temporary_, BinaryFile::Mode::ReadWrite, BinaryFile::Kinds::RegularNoLink)) {
-    return failed(slotFile_, errors);
+  Result<void> made = done();
+  if (replacement_) {
+    made = staged_.open(temporary_, BinaryFile::Mode::ReadWrite, BinaryFile::Kinds::RegularNoLink);
+  } else if (!rebuilt_) {
+    // The rest of a file written in place: the old bytes after the last write.
+    made = copyOriginal(originalStatus_.size);
+    if (made) made = flushPending();
   }
-  // The rest of a file written in place: the old bytes after the last write.
-  if (!rebuilt_ && !replacement_ && (!copyOriginal(originalStatus_.size) || !flushPending())) {
-    return failed(slotFile_, errors);
-  }
-  if (!staged_.takeAttributes(originalStatus_, false) || !staged_.sync() || !staged_.close()) {
-    return failed(slotFile_, errors);
-  }
+  if (made) made = staged_.takeAttributes(originalStatus_, false);
+  if (made) made = staged_.sync();
+  if (made) made = staged_.close();
+  if (!made) return failed(slotFile_, made.error(), errors);
   // Windows renames no file that is open, and replaces none.
   (void)original_.close();
   finished_ = true;
@@ -697,13 +732,14 @@ bool readOnlyRefused(const StagedFile& file, const ErrorReporter& errors) {
     if (!hasReadOnlyAttribute(*replaced)) continue;
     bool replaces = true;
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-      errno = 0;
-      if (renameReplacesReadOnly(temporaryBeside(*replaced), temporaryBeside(*replaced),
-                                 replaces)) {
+      const Result<bool> asked =
+          renameReplacesReadOnly(temporaryBeside(*replaced), temporaryBeside(*replaced));
+      if (asked) {
+        replaces = *asked;
         break;
       }
-      if (errno != EEXIST || attempt + 1 == kTemporaryNameTries) {
-        errors.reportError(directoryOf(*replaced));
+      if (asked.error().number != EEXIST || attempt + 1 == kTemporaryNameTries) {
+        errors.reportError(directoryOf(*replaced), asked.error().number);
         return true;
       }
     }
@@ -719,7 +755,7 @@ bool readOnlyRefused(const StagedFile& file, const ErrorReporter& errors) {
 
 }  // namespace
 
-SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
+SlotEdit::CommitResult SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
   Plan plan(directory_, slotFiles_);
   for (std::size_t i = 0; i < files_.size(); ++i) {
     if (files_[i]->changed()) plan.changed.push_back(i);
@@ -731,7 +767,7 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
   for (const std::size_t i : plan.changed) {
     if (!files_[i]->finish(errors) || readOnlyRefused(*files_[i], errors)) {
       abandon();
-      return Outcome::Failed;
+      return Failure::Untouched;
     }
   }
   if (dryRun) {
@@ -740,16 +776,15 @@ SlotEdit::Outcome SlotEdit::commit(const ErrorReporter& errors, bool dryRun) {
   }
   if (!prepare(plan, errors)) {
     abandon();
-    return Outcome::Failed;
+    return Failure::Untouched;
   }
   if (plan.journaled && !writeJournal(plan, errors)) {
     plan.generations.takeBack();
     abandon();
-    return Outcome::Failed;
+    return Failure::Untouched;
   }
   plan.historyHandedOver = true;
-  const Outcome renamed = rename(plan, errors);
-  if (renamed != Outcome::Committed) return renamed;
+  if (CommitResult renamed = rename(plan, errors); !renamed) return renamed;
   return makeDurable(plan, errors);
 }
 
@@ -792,31 +827,34 @@ bool SlotEdit::prepare(Plan& plan, const ErrorReporter& errors) {
 bool SlotEdit::writeHistory(Plan& plan, const ErrorReporter& errors) {
   std::vector<FileStatus> after(files_.size());
   for (std::size_t i = 0; i < files_.size(); ++i) {
-    std::string target;
     const std::string& path = files_[i]->changed() ? files_[i]->temporary() : files_[i]->slotFile();
-    if (!resolvedPath(path, target) || !statusOf(target, after[i])) after[i] = FileStatus{};
+    const Result<std::string> target = resolvedPath(path);
+    const Result<FileStatus> status = target ? statusOf(*target) : target.error();
+    after[i] = status ? *status : FileStatus{};
   }
   const std::string text = history_(plan.generations.number(), after);
   const std::string path = joinPath(directory_, kHistoryFileName);
+  Result<void> written = SystemError{EEXIST, {}};
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     // Named in the plan before it is made, so that a failed allocation from here on removes it.
     plan.historyTemporary = temporaryBeside(path);
     BinaryFile file;
-    errno = 0;
-    if (!file.open(plan.historyTemporary, BinaryFile::Mode::CreateNew)) {
+    written = file.open(plan.historyTemporary, BinaryFile::Mode::CreateNew);
+    if (!written) {
       plan.historyTemporary.clear();
-      if (errno == EEXIST) continue;
+      if (written.error().number == EEXIST) continue;
       break;
     }
-    if (file.write(text.data(), text.size()) && file.sync() && file.close()) return true;
-    const int error = errno;
+    written = file.write(text.data(), text.size());
+    if (written) written = file.sync();
+    if (written) written = file.close();
+    if (written) return true;
     (void)file.close();
     (void)removeName(plan.historyTemporary);
     plan.historyTemporary.clear();
-    errno = error;
     break;
   }
-  errors.reportError(path);
+  errors.reportError(path, written.error().number);
   return false;
 }
 
@@ -835,36 +873,37 @@ bool SlotEdit::writeJournal(const Plan& plan, const ErrorReporter& errors) {
   const std::string text = journalText(entries);
   const std::string& path = plan.journal.path();
   BinaryFile journal;
-  errno = 0;
-  if (journal.open(path, BinaryFile::Mode::CreateNew)) {
-    if (journal.writeAt(0, text.data(), text.size()) && journal.sync() && journal.close() &&
-        syncDirectory(directory_)) {
+  Result<void> written = journal.open(path, BinaryFile::Mode::CreateNew);
+  if (written) {
+    written = journal.writeAt(0, text.data(), text.size());
+    if (written) written = journal.sync();
+    if (written) written = journal.close();
+    if (written) written = syncDirectory(directory_);
+    if (written) {
       for (const std::size_t i : plan.changed) files_[i]->journaled();
       return true;
     }
-    const int error = errno;
     (void)journal.close();
     (void)removeName(path);
-    errno = error;
   }
-  errors.reportError(path);
+  errors.reportError(path, written.error().number);
   return false;
 }
 
-// The renames in the plan's order. A failure at the first leaves the slot as it was (Failed);
+// The renames in the plan's order. A failure at the first leaves the slot as it was (Untouched);
 // one after it leaves the journal to finish the commit at the next run (Unfinished).
-SlotEdit::Outcome SlotEdit::rename(Plan& plan, const ErrorReporter& errors) {
+SlotEdit::CommitResult SlotEdit::rename(Plan& plan, const ErrorReporter& errors) {
   for (std::size_t k = 0; k < plan.temporaries.size(); ++k) {
     StagedFile* file = k < plan.changed.size() ? files_[plan.changed[k]].get() : nullptr;
-    errno = 0;
-    if (renameReplacing(plan.temporaries[k], plan.renamedTo[k])) {
+    const Result<void> renamed = renameReplacing(plan.temporaries[k], plan.renamedTo[k]);
+    if (renamed) {
       if (file != nullptr) file->committed();
       plan.generations.committed();
       continue;
     }
     // Everything is put right first and reported after: the report allocates, and an
     // allocation that fails there must find the slot as it was.
-    const int error = errno;
+    const int error = renamed.error().number;
     const std::string& failed = file != nullptr ? file->slotFile() : plan.renamedTo[k].path();
     if (k == 0) {
       // Nothing is renamed: the journal goes first, then the backups, and the new files last,
@@ -873,30 +912,27 @@ SlotEdit::Outcome SlotEdit::rename(Plan& plan, const ErrorReporter& errors) {
       plan.generations.takeBack();
       for (const PreparedPath& temporary : plan.temporaries) (void)removeName(temporary);
       abandon();
-      errno = error;
-      errors.reportError(failed);
-      return Outcome::Failed;
+      errors.reportError(failed, error);
+      return Failure::Untouched;
     }
     // The journal finishes the commit at the next run; its new files must stay.
     for (std::size_t rest = k; rest < plan.changed.size(); ++rest) {
       files_[plan.changed[rest]]->committed();
     }
-    errno = error;
-    errors.reportError(failed);
+    errors.reportError(failed, error);
     errors.writeLine(directory_ + ": the next run of skry on this slot finishes this edit.");
-    return Outcome::Unfinished;
+    return Failure::Unfinished;
   }
   return Outcome::Committed;
 }
 
 // The renames made lasting: their directories synced, then the journal removed; then the
 // generations beyond the kept ones go.
-SlotEdit::Outcome SlotEdit::makeDurable(Plan& plan, const ErrorReporter& errors) {
+SlotEdit::CommitResult SlotEdit::makeDurable(Plan& plan, const ErrorReporter& errors) {
   bool synced = true;
   for (const std::string& directory : plan.directories) {
-    errno = 0;
-    if (!syncDirectory(directory)) {
-      errors.reportError(directory);
+    if (const Result<void> made = syncDirectory(directory); !made) {
+      errors.report(made.error());
       synced = false;
     }
   }
@@ -906,12 +942,12 @@ SlotEdit::Outcome SlotEdit::makeDurable(Plan& plan, const ErrorReporter& errors)
   } catch (const std::bad_alloc&) {
     // The edit is made: an old generation too many is removed by the next edit.
   }
-  return synced ? Outcome::Committed : Outcome::Unfinished;
+  if (!synced) return Failure::Unfinished;
+  return Outcome::Committed;
 }
 
 bool recoveryNeeded(const std::string& directory, const std::vector<std::string>& slotFiles) {
-  FileStatus status;
-  return statusOf(journalPath(directory), status) || !staleFiles(directory, slotFiles).empty();
+  return statusOf(journalPath(directory)).has_value() || !staleFiles(directory, slotFiles).empty();
 }
 
 namespace {
@@ -919,116 +955,113 @@ namespace {
 // A renumbering or a pruning left in the slot's journal, its steps made and the journal
 // removed. A renumbering comes before its edit's commit, which never came (RolledBack); a
 // pruning after it (pruned).
-Recovery finishGenerations(const std::string& directory, const std::vector<std::string>& slotFiles,
-                           const std::string& text, bool& pruned, const ErrorReporter& errors) {
-  bool renumbering = false;
-  if (!finishGenerationRecord(text, directory, slotFiles, renumbering, errors)) {
-    return Recovery::Failed;
+Result<Recovery> finishGenerations(const std::string& directory,
+                                   const std::vector<std::string>& slotFiles,
+                                   const std::string& text, bool& pruned) {
+  const Result<bool> renumbering = finishGenerationRecord(text, directory, slotFiles);
+  if (!renumbering) return renumbering.error();
+  if (const Result<void> removed = removeName(journalPath(directory)); !removed) {
+    return removed.error();
   }
-  errno = 0;
-  if (!removeName(journalPath(directory))) {
-    errors.reportError(journalPath(directory));
-    return Recovery::Failed;
+  pruned = !*renumbering;
+  return *renumbering ? Recovery::RolledBack : Recovery::Nothing;
+}
+
+// The text of the journal, read only, never through a link nor from a special file; closed
+// when this returns, as Windows removes no file that is open.
+Result<std::string> readJournal(const std::string& journal) {
+  BinaryFile file;
+  char block[kLongestJournal + 1];
+  if (const Result<void> opened = file.open(journal, BinaryFile::Mode::Read); !opened) {
+    return opened.error();
   }
-  pruned = !renumbering;
-  return renumbering ? Recovery::RolledBack : Recovery::Nothing;
+  const Result<std::size_t> got = file.read(block, sizeof block);
+  if (!got) return got.error();
+  return std::string(block, *got);
+}
+
+// A journal that is none of this slot's commits, renamed SKRY.BAD with nothing else touched.
+Recovery setAside(const std::string& directory, const std::string& journal,
+                  const ErrorReporter& errors) {
+  if (const Result<void> renamed = renameReplacing(journal, setAsideJournalPath(directory));
+      !renamed) {
+    errors.report(renamed.error());
+    return Recovery::SetAside;
+  }
+  (void)syncDirectory(directory);
+  errors.writeLine(directory + ": set aside " + kJournalFileName + " as " +
+                   kSetAsideJournalFileName +
+                   ": it is no journal of this slot, and nothing it names was touched.");
+  return Recovery::SetAside;
+}
+
+// The renames of a whole journal that are still to be made, and their directories synced. A
+// rename that fails is the slot file's failure.
+Result<void> makeRenames(const std::string& directory, const std::vector<Rename>& renames) {
+  std::set<std::string> directories{directory};
+  for (const Rename& rename : renames) {
+    // A .ORG that is there stays; the new file beside it is removed with the others.
+    if (rename.original && statusOf(rename.target)) continue;
+    if (rename.pending) {
+      const Result<void> renamed = renameReplacing(rename.temporary, rename.target);
+      if (!renamed) return renamed.error().at(rename.slotFile);
+    }
+    directories.insert(directoryOf(rename.target));
+  }
+  for (const std::string& place : directories) {
+    if (Result<void> synced = syncDirectory(place); !synced) return synced;
+  }
+  return done();
 }
 
 // What the journal in the slot's directory asks for: Finished when it was a whole journal of
 // this slot and its renames are made; RolledBack when it was cut before its commit (removed);
 // SetAside when it is none of this slot's commits. Nothing when there is none, and when it was
 // the pruning after a commit (pruned).
-Recovery finishJournal(const std::string& directory, const std::vector<std::string>& slotFiles,
-                       bool& pruned, const ErrorReporter& errors) {
+Result<Recovery> finishJournal(const std::string& directory,
+                               const std::vector<std::string>& slotFiles, bool& pruned,
+                               const ErrorReporter& errors) {
   const std::string journal = journalPath(directory);
-  FileStatus status;
-  if (!statusOf(journal, status)) return Recovery::Nothing;
+  const Result<FileStatus> status = statusOf(journal);
+  if (!status) return Recovery::Nothing;
   std::string text;
   std::vector<JournalEntry> entries;
-  std::vector<Rename> renames;
   JournalText read = JournalText::Foreign;
-  if (status.regular && status.size <= kLongestJournal) {
-    // Read only, never through a link nor from a special file.
-    BinaryFile file;
-    char block[kLongestJournal + 1];
-    errno = 0;
-    if (!file.open(journal, BinaryFile::Mode::Read)) {
-      errors.reportError(journal);
-      return Recovery::Failed;
-    }
-    text.assign(block, file.read(block, sizeof block));
-    if (file.failed()) {
-      errors.reportError(journal);
-      return Recovery::Failed;
-    }
+  if (status->regular && status->size <= kLongestJournal) {
+    Result<std::string> readText = readJournal(journal);
+    if (!readText) return readText.error();
+    text = std::move(*readText);
     read = parseJournal(text, entries);
   }
-  // Closed first: Windows removes no file that is open.
-  if (isGenerationRecord(text)) {
-    return finishGenerations(directory, slotFiles, text, pruned, errors);
-  }
+  if (isGenerationRecord(text)) return finishGenerations(directory, slotFiles, text, pruned);
+  std::vector<Rename> renames;
   if (read == JournalText::Whole && !renamesOf(entries, directory, slotFiles, renames)) {
     read = JournalText::Foreign;
   }
-  if (read == JournalText::Foreign) {
-    errno = 0;
-    if (!renameReplacing(journal, setAsideJournalPath(directory))) {
-      errors.reportError(journal);
-      return Recovery::SetAside;
-    }
-    (void)syncDirectory(directory);
-    errors.writeLine(directory + ": set aside " + kJournalFileName + " as " +
-                     kSetAsideJournalFileName +
-                     ": it is no journal of this slot, and nothing it names was touched.");
-    return Recovery::SetAside;
-  }
+  if (read == JournalText::Foreign) return setAside(directory, journal, errors);
   // A journal that was cut was never synced, so no rename of its commit has happened.
   if (read == JournalText::Whole) {
-    std::set<std::string> directories{directory};
-    for (const Rename& rename : renames) {
-      FileStatus there;
-      // A .ORG that is there stays; the new file beside it is removed with the others.
-      if (rename.original && statusOf(rename.target, there)) continue;
-      errno = 0;
-      if (rename.pending && !renameReplacing(rename.temporary, rename.target)) {
-        errors.reportError(rename.slotFile);
-        return Recovery::Failed;
-      }
-      directories.insert(directoryOf(rename.target));
-    }
-    for (const std::string& place : directories) {
-      errno = 0;
-      if (!syncDirectory(place)) {
-        errors.reportError(place);
-        return Recovery::Failed;
-      }
-    }
+    if (const Result<void> made = makeRenames(directory, renames); !made) return made.error();
   }
-  errno = 0;
-  if (!removeName(journal)) {
-    errors.reportError(journal);
-    return Recovery::Failed;
-  }
+  if (const Result<void> removed = removeName(journal); !removed) return removed.error();
   return read == JournalText::Whole ? Recovery::Finished : Recovery::RolledBack;
 }
 
 }  // namespace
 
-Recovery recoverSlot(const std::string& directory, const std::vector<std::string>& slotFiles,
-                     const ErrorReporter& errors) {
+Result<Recovery> recoverSlot(const std::string& directory,
+                             const std::vector<std::string>& slotFiles,
+                             const ErrorReporter& errors) {
   bool pruned = false;
-  Recovery recovery = finishJournal(directory, slotFiles, pruned, errors);
+  Result<Recovery> found = finishJournal(directory, slotFiles, pruned, errors);
   // A journal set aside leaves everything else as it is for this run.
-  if (recovery == Recovery::Failed || recovery == Recovery::SetAside) return recovery;
+  if (!found || *found == Recovery::SetAside) return found;
+  Recovery recovery = *found;
   const std::vector<std::string> stale = staleFiles(directory, slotFiles);
   if (!stale.empty() && recovery == Recovery::Nothing) recovery = Recovery::RolledBack;
   if (recovery == Recovery::RolledBack) dropBackupsOfLiveFiles(slotFiles);
   for (const std::string& path : stale) {
-    errno = 0;
-    if (!removeName(path)) {
-      errors.reportError(path);
-      return Recovery::Failed;
-    }
+    if (const Result<void> removed = removeName(path); !removed) return removed.error();
   }
   // A run interrupted in the pruning after its commit had made its edit, unless it left new
   // files: then it pruned before its commit, as it renumbered.

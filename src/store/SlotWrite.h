@@ -82,11 +82,11 @@ class StagedFile {
   }
 
   /// What fill writes replaces the whole content: it gets the new file open and empty, which
-  /// is then flushed, closed and synced at the commit. fill returns false with errno set on
-  /// failure, naming the file that failed in failedName (the new file when left empty). A
-  /// failure is reported and the new file removed; the slot file is untouched. A replacement
-  /// that holds the slot file's bytes changes nothing.
-  using Fill = std::function<bool(BinaryFile& fresh, std::string& failedName)>;
+  /// is then flushed, closed and synced at the commit. fill's failure names the file that
+  /// failed (a failure of the new file is reported as the slot file's). A failure is reported
+  /// and the new file removed; the slot file is untouched. A replacement that holds the slot
+  /// file's bytes changes nothing.
+  using Fill = std::function<platform::Result<void>(BinaryFile& fresh)>;
   bool writeReplacement(const Fill& fill, const ErrorReporter& errors);
   /// Closes reading, a stream of the run that read the slot file. A failure is reported and the
   /// slot's edit abandoned.
@@ -131,6 +131,8 @@ class StagedFile {
   /// After the replacement is written and closed: a replacement that holds the slot file's
   /// bytes is dropped, so that it changes nothing.
   void settleReplacement();
+  /// Opens the file that the slot file names (target_) for reading; its status.
+  platform::Result<FileStatus> openResolved();
   bool openOriginal(const ErrorReporter& errors);
   bool stage(const ErrorReporter& errors);
   /// A write that does not land on the bytes in the buffer.
@@ -138,12 +140,14 @@ class StagedFile {
                       const ErrorReporter& errors);
   /// The new file of an edit in place, written from start to end: the old bytes up to end at
   /// least, read ahead to fill the buffer (zeros past the old file's end).
-  bool copyOriginal(std::uint64_t end);
-  bool streamTo(std::uint64_t offset, const void* bytes, std::size_t count);
+  platform::Result<void> copyOriginal(std::uint64_t end);
+  platform::Result<void> streamTo(std::uint64_t offset, const void* bytes, std::size_t count);
   /// A write before the streamed end, into the new file itself.
-  bool writeBehind(std::uint64_t offset, const void* bytes, std::size_t count);
-  bool flushPending();
-  bool failed(const std::string& name, const ErrorReporter& errors);
+  platform::Result<void> writeBehind(std::uint64_t offset, const void* bytes, std::size_t count);
+  platform::Result<void> flushPending();
+  /// Reports error under name and releases the file; false.
+  bool failed(const std::string& name, const platform::SystemError& error,
+              const ErrorReporter& errors);
 
   std::string slotFile_;
   SlotEdit* transaction_;
@@ -181,9 +185,13 @@ class SlotEdit {
     Unchanged,  // nothing differed: nothing was written, every backup is as it was
     DryRun,     // everything up to the commit was done, and then taken back
     Committed,
-    Failed,     // reported; the slot's files are as they were
-    Unfinished  // reported; the slot's files are as the edit left them once recoverSlot runs
   };
+  /// How a commit failed, having said why.
+  enum class Failure {
+    Untouched,  // the slot's files are as they were
+    Unfinished  // the slot's files are as the edit left them once recoverSlot runs
+  };
+  using CommitResult = platform::Result<Outcome, Failure>;
   /// Makes the backups and commits every changed file, in four steps: prepare (the new files
   /// finished and synced, the backups made), journal (when more than one file is renamed),
   /// rename, and make durable (the directories synced, the journal removed, old generations
@@ -192,7 +200,7 @@ class SlotEdit {
   /// abandoned and its commit changes nothing. Where the system refuses to replace a file with
   /// the read-only attribute (Windows), an edit that would replace one fails, reported in one
   /// line, before it makes a backup.
-  Outcome commit(const ErrorReporter& errors, bool dryRun = false);
+  CommitResult commit(const ErrorReporter& errors, bool dryRun = false);
   /// Removes every new file made and lets go of the slot files.
   void abandon();
 
@@ -217,8 +225,8 @@ class SlotEdit {
   bool writeHistory(Plan& plan, const ErrorReporter& errors);
   bool prepare(Plan& plan, const ErrorReporter& errors);
   bool writeJournal(const Plan& plan, const ErrorReporter& errors);
-  Outcome rename(Plan& plan, const ErrorReporter& errors);
-  Outcome makeDurable(Plan& plan, const ErrorReporter& errors);
+  CommitResult rename(Plan& plan, const ErrorReporter& errors);
+  CommitResult makeDurable(Plan& plan, const ErrorReporter& errors);
 
   std::string directory_;
   std::vector<std::string> slotFiles_;
@@ -235,7 +243,6 @@ enum class Recovery {
   RolledBack,  // an edit that was interrupted before its commit left new files; removed
   SetAside,    // reported: a journal that no commit of this slot wrote, renamed SKRY.BAD with
                // nothing else touched; the run goes on
-  Failed,      // reported: what an interrupted run left could not be put right
 };
 
 /// True when an interrupted run left a journal or new files (a cheap look at the directories).
@@ -245,8 +252,10 @@ bool recoveryNeeded(const std::string& directory, const std::vector<std::string>
 /// (new files, an incomplete journal), never opening any of it for writing. A journal that is
 /// not one of this slot's commits is set aside, and nothing else is done. Runs with the slot's
 /// lock held alone, before anything of the slot is read; says what it did in one line on the
-/// error stream.
-Recovery recoverSlot(const std::string& directory, const std::vector<std::string>& slotFiles,
-                     const ErrorReporter& errors);
+/// error stream. Fails, unreported, with the error of what an interrupted run left and could not
+/// be put right.
+platform::Result<Recovery> recoverSlot(const std::string& directory,
+                                       const std::vector<std::string>& slotFiles,
+                                       const ErrorReporter& errors);
 
 }  // namespace store

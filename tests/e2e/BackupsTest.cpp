@@ -75,9 +75,9 @@ class BackupsTest : public ::testing::Test {
   }
   /// A file's modification time as --backups shows it (in UTC, as the runs have it).
   std::string timeOf(const fs::path& path) {
-    platform::FileStatus status;
-    EXPECT_TRUE(platform::statusOf(path.string(), status)) << path;
-    const std::time_t seconds = static_cast<std::time_t>(status.modifiedSeconds);
+    const platform::Result<platform::FileStatus> status = platform::statusOf(path.string());
+    EXPECT_TRUE(status) << path;
+    const std::time_t seconds = static_cast<std::time_t>(status ? status->modifiedSeconds : 0);
     char time[32] = "";
     std::strftime(time, sizeof time, "%Y-%m-%d %H:%M:%S", std::gmtime(&seconds));
     return time;
@@ -748,8 +748,7 @@ TEST_F(UndoHistoryTest, AHistoryThatIsNotThisSlotsIsLeftOut) {
     std::function<void(const fs::path& history, const fs::path& outside)> plant;
   };
   const auto identity = [](const fs::path& path) {
-    platform::FileStatus status;
-    EXPECT_TRUE(platform::statusOf(path.string(), status));
+    EXPECT_TRUE(platform::statusOf(path.string()));
     struct stat info {};
     EXPECT_EQ(0, ::stat(path.c_str(), &info));
     return std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + " " +

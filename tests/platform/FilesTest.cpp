@@ -27,8 +27,19 @@ using fixture::Bytes;
 using fixture::TempDir;
 
 std::string contentOf(const std::filesystem::path& path) {
-  std::string bytes;
-  return platform::readWholeFile(path.string(), bytes, 1 << 23) ? bytes : "<unreadable>";
+  const platform::Result<std::string> bytes = platform::readWholeFile(path.string(), 1 << 23);
+  return bytes ? *bytes : "<unreadable>";
+}
+
+// How many bytes a read got; none that a count could be when it failed.
+std::size_t bytesRead(const platform::Result<std::size_t>& got) {
+  return got ? *got : static_cast<std::size_t>(-1);
+}
+
+// The error number of a failed call; 0 for one that did not fail.
+template <class T>
+int errorOf(const platform::Result<T>& result) {
+  return result ? 0 : result.error().number;
 }
 
 void put(const std::filesystem::path& path, const std::string& text) {
@@ -45,16 +56,18 @@ TEST(FilesTest, RenameReplacesAnExistingFile) {
   EXPECT_FALSE(std::filesystem::exists(temp.path() / "savetree.new"));
 }
 
-TEST(FilesTest, FailedRenameLeavesTheSystemErrorForTheReport) {
+TEST(FilesTest, FailedRenameGivesTheSystemErrorAndItsPathForTheReport) {
   TempDir temp;
   put(temp.path() / "savetree.dat", "old");
-  errno = 0;
-  EXPECT_FALSE(platform::renameReplacing((temp.path() / "missing.new").string(),
-                                         (temp.path() / "savetree.dat").string()));
-  EXPECT_EQ(ENOENT, errno);
+  const std::string missing = (temp.path() / "missing.new").string();
+  const platform::Result<void> renamed =
+      platform::renameReplacing(missing, (temp.path() / "savetree.dat").string());
+  ASSERT_FALSE(renamed);
+  EXPECT_EQ(ENOENT, renamed.error().number);
+  EXPECT_EQ(missing, renamed.error().path);
   std::ostringstream out, err;
-  platform::ErrorReporter(out, err).reportError("rename");
-  EXPECT_EQ("rename(2) No such file or directory\n", err.str());
+  platform::ErrorReporter(out, err).report(renamed.error());
+  EXPECT_EQ(missing + "(2) No such file or directory\n", err.str());
   EXPECT_EQ("old", contentOf(temp.path() / "savetree.dat"));
 }
 
@@ -68,11 +81,9 @@ TEST(FilesTest, RenameWorksOnceTheStreamIsClosed) {
   platform::BinaryFile stream;
   ASSERT_TRUE(stream.open(tree, platform::BinaryFile::Mode::ReadWrite));
 #ifdef _WIN32
-  errno = 0;
-  EXPECT_FALSE(platform::renameReplacing(tree, backup));
-  EXPECT_EQ(EACCES, errno);
+  EXPECT_EQ(EACCES, errorOf(platform::renameReplacing(tree, backup)));
 #endif
-  stream.close();
+  ASSERT_TRUE(stream.close());
   EXPECT_TRUE(platform::renameReplacing(tree, backup));
   EXPECT_EQ("tree", contentOf(backup));
 }
@@ -142,23 +153,23 @@ TEST(FilesTest, WritingBackWhatWasJustReadKeepsReadingAndReadsAnew) {
   platform::BinaryFile file;
   ASSERT_TRUE(file.open(path.string(), platform::BinaryFile::Mode::ReadWrite));
   char got[8] = {};
-  ASSERT_EQ(4u, file.read(got, 4));
-  ASSERT_EQ(6u, file.read(got, 6));
+  ASSERT_EQ(4u, bytesRead(file.read(got, 4)));
+  ASSERT_EQ(6u, bytesRead(file.read(got, 6)));
   ASSERT_TRUE(file.writeAt(4, "ABCDEF", 6));  // ends where the reading is
   EXPECT_EQ(10u, file.position());
-  ASSERT_EQ(4u, file.read(got, 4));
+  ASSERT_EQ(4u, bytesRead(file.read(got, 4)));
   EXPECT_EQ("abcd", std::string(got, 4));
   ASSERT_TRUE(file.seek(0));  // back into what the stream had buffered
   char first[10] = {};
-  ASSERT_EQ(10u, file.read(first, 10));
+  ASSERT_EQ(10u, bytesRead(file.read(first, 10)));
   EXPECT_EQ("0123ABCDEF", std::string(first, 10));
   ASSERT_TRUE(file.writeAt(2, "xy", 2));  // elsewhere: the position follows the bytes
   EXPECT_EQ(4u, file.position());
-  ASSERT_EQ(8u, file.read(got, 8));
+  ASSERT_EQ(8u, bytesRead(file.read(got, 8)));
   EXPECT_EQ("ABCDEFab", std::string(got, 8));
   ASSERT_TRUE(file.seek(0));
   char all[20] = {};
-  ASSERT_EQ(20u, file.read(all, 20));
+  ASSERT_EQ(20u, bytesRead(file.read(all, 20)));
   EXPECT_EQ("01xyABCDEFabcdefghij", std::string(all, 20));
   EXPECT_TRUE(file.close());
   EXPECT_EQ("01xyABCDEFabcdefghij", contentOf(path));
@@ -174,27 +185,27 @@ TEST(FilesTest, ReadsAfterAWriteNeverServeTheBytesBufferedBeforeIt) {
   platform::BinaryFile file;
   ASSERT_TRUE(file.open(path.string(), platform::BinaryFile::Mode::ReadWrite));
   char got[20] = {};
-  ASSERT_EQ(2u, file.read(got, 2));        // the whole file is buffered now
-  ASSERT_TRUE(file.writeAt(12, "XY", 2));  // ahead of the position
-  ASSERT_EQ(6u, file.read(got, 6));        // reads on from 14, without a seek
+  ASSERT_EQ(2u, bytesRead(file.read(got, 2)));  // the whole file is buffered now
+  ASSERT_TRUE(file.writeAt(12, "XY", 2));       // ahead of the position
+  ASSERT_EQ(6u, bytesRead(file.read(got, 6)));  // reads on from 14, without a seek
   EXPECT_EQ("efghij", std::string(got, 6));
   ASSERT_TRUE(file.seek(10));
-  ASSERT_EQ(4u, file.read(got, 4));
+  ASSERT_EQ(4u, bytesRead(file.read(got, 4)));
   EXPECT_EQ("abXY", std::string(got, 4));
   ASSERT_TRUE(file.writeAt(0, "Q", 1));  // behind the position
   ASSERT_TRUE(file.seek(0));
-  ASSERT_EQ(3u, file.read(got, 3));
+  ASSERT_EQ(3u, bytesRead(file.read(got, 3)));
   EXPECT_EQ("Q12", std::string(got, 3));
-  ASSERT_TRUE(file.write("rs", 2));  // through the buffer, at 3
-  ASSERT_EQ(2u, file.read(got, 2));  // straight after it
+  ASSERT_TRUE(file.write("rs", 2));             // through the buffer, at 3
+  ASSERT_EQ(2u, bytesRead(file.read(got, 2)));  // straight after it
   EXPECT_EQ("56", std::string(got, 2));
   ASSERT_TRUE(file.seek(2));
-  ASSERT_EQ(4u, file.read(got, 4));
+  ASSERT_EQ(4u, bytesRead(file.read(got, 4)));
   EXPECT_EQ("2rs5", std::string(got, 4));
   ASSERT_TRUE(file.seek(0));
-  ASSERT_EQ(20u, file.read(got, 20));
+  ASSERT_EQ(20u, bytesRead(file.read(got, 20)));
   EXPECT_FALSE(file.atEnd());
-  EXPECT_EQ(0u, file.read(got, 1));
+  EXPECT_EQ(0u, bytesRead(file.read(got, 1)));
   EXPECT_TRUE(file.atEnd());
   EXPECT_EQ("Q12rs56789abXYefghij", std::string(got, 20));
   EXPECT_TRUE(file.close());
@@ -211,22 +222,19 @@ TEST(FilesTest, OnlyRegularFilesOpenForReadingButAWholeFileMayComeFromAPipe) {
   for (const auto mode :
        {platform::BinaryFile::Mode::Read, platform::BinaryFile::Mode::ReadWrite}) {
     platform::BinaryFile file;
-    errno = 0;
-    EXPECT_FALSE(file.open(fifo.string(), mode));  // no writer: it would wait if it could
-    EXPECT_EQ(EINVAL, errno);
-    EXPECT_FALSE(file.open("/dev/zero", mode));
-    EXPECT_EQ(EINVAL, errno);
-    EXPECT_FALSE(file.open(temp.path().string(), mode));
-    EXPECT_EQ(EISDIR, errno);
+    // No writer: it would wait if it could.
+    EXPECT_EQ(EINVAL, errorOf(file.open(fifo.string(), mode)));
+    EXPECT_EQ(EINVAL, errorOf(file.open("/dev/zero", mode)));
+    EXPECT_EQ(EISDIR, errorOf(file.open(temp.path().string(), mode)));
   }
   std::thread writer([&fifo] {
     std::ofstream pipe(fifo, std::ios::binary);
     pipe << "strength +10\n";
   });
-  std::string bytes;
-  EXPECT_TRUE(platform::readWholeFile(fifo.string(), bytes, 1 << 20));
+  const platform::Result<std::string> bytes = platform::readWholeFile(fifo.string(), 1 << 20);
   writer.join();
-  EXPECT_EQ("strength +10\n", bytes);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ("strength +10\n", *bytes);
 }
 #endif
 
@@ -266,10 +274,8 @@ TEST(FilesTest, CopiesARangeOfOneFileToTheEndOfAnother) {
       ASSERT_TRUE(from.open(source.string(), platform::BinaryFile::Mode::Read));
       ASSERT_TRUE(into.open(target.string(), platform::BinaryFile::Mode::Create));
       ASSERT_TRUE(into.write(c.head.data(), c.head.size()));
-      bool failedRead = true;
-      EXPECT_TRUE(into.copyFrom(from, c.begin, c.end, failedRead));
-      EXPECT_FALSE(failedRead);
-      EXPECT_TRUE(into.copyFrom(from, 5, 5, failedRead));  // nothing
+      EXPECT_TRUE(into.copyFrom(from, c.begin, c.end));
+      EXPECT_TRUE(into.copyFrom(from, 5, 5));  // nothing
       EXPECT_EQ(c.head.size() + (c.end - c.begin), into.position());
       ASSERT_TRUE(into.write("tail", 4));
       EXPECT_TRUE(into.close());
@@ -284,11 +290,10 @@ TEST(FilesTest, CopiesARangeOfOneFileToTheEndOfAnother) {
       const auto target = temp.path() / "other.new";
       std::filesystem::remove(target, error);
       ASSERT_TRUE(other.open(target.string(), platform::BinaryFile::Mode::Create));
-      bool failedRead = false;
-      errno = 0;
-      EXPECT_FALSE(other.copyFrom(from, begin, kSize + 10, failedRead));
-      EXPECT_TRUE(failedRead);
-      EXPECT_EQ(EIO, errno);
+      const platform::Result<void> copied = other.copyFrom(from, begin, kSize + 10);
+      ASSERT_FALSE(copied);
+      EXPECT_EQ(source.string(), copied.error().path);  // the source's failure
+      EXPECT_EQ(EIO, copied.error().number);
     }
     std::filesystem::remove(source, error);
   }
@@ -312,21 +317,20 @@ TEST(FilesTest, PositionedReadsAndCopiesSeeTheStreamsBytesAndLeaveTheirsInTheFil
   ASSERT_TRUE(staged.open(stagedPath.string(), platform::BinaryFile::Mode::CreateNew));
   ASSERT_TRUE(staged.write("head", 4));  // in the buffer
   char got[8] = {};
-  std::size_t count = 0;
-  ASSERT_TRUE(staged.readAt(1, got, 8, count));
-  EXPECT_EQ("ead", std::string(got, count));
+  const platform::Result<std::size_t> count = staged.readAt(1, got, 8);
+  ASSERT_TRUE(count);
+  EXPECT_EQ("ead", std::string(got, *count));
   EXPECT_EQ(4u, staged.position());
-  bool failedRead = true;
-  ASSERT_TRUE(staged.copyFrom(source, 3, 3 + kLength, 4, failedRead));
-  EXPECT_FALSE(failedRead);
+  ASSERT_TRUE(staged.copyFrom(source, 3, 3 + kLength, 4));
   const std::string expected = "head" + text.substr(3, kLength);
   EXPECT_TRUE(expected == contentOf(stagedPath));  // read through another handle
-  platform::FileStatus status;
-  ASSERT_TRUE(staged.status(status));
-  EXPECT_EQ(expected.size(), status.size);
+  const platform::Result<platform::FileStatus> status = staged.status();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(expected.size(), status->size);
   ASSERT_TRUE(staged.writeAt(2, "AD", 2));
-  ASSERT_TRUE(staged.readAt(expected.size() - 2, got, 8, count));  // fewer at the end
-  EXPECT_EQ(expected.substr(expected.size() - 2), std::string(got, count));
+  const platform::Result<std::size_t> last = staged.readAt(expected.size() - 2, got, 8);
+  ASSERT_TRUE(last);  // fewer at the end
+  EXPECT_EQ(expected.substr(expected.size() - 2), std::string(got, *last));
   ASSERT_TRUE(staged.sync());
   EXPECT_TRUE(staged.close());
   EXPECT_TRUE("heAD" + expected.substr(4) == contentOf(stagedPath));
@@ -342,10 +346,8 @@ TEST(FilesTest, ANewFileOpenedAgainIsNeverReachedThroughALink) {
   put(made, "new");
   ASSERT_EQ(0, ::symlink(made.c_str(), planted.c_str()));
   platform::BinaryFile file;
-  errno = 0;
-  EXPECT_FALSE(file.open(planted.string(), platform::BinaryFile::Mode::ReadWrite,
-                         platform::BinaryFile::Kinds::RegularNoLink));
-  EXPECT_EQ(ELOOP, errno);
+  EXPECT_EQ(ELOOP, errorOf(file.open(planted.string(), platform::BinaryFile::Mode::ReadWrite,
+                                     platform::BinaryFile::Kinds::RegularNoLink)));
   ASSERT_TRUE(file.open(made.string(), platform::BinaryFile::Mode::ReadWrite,
                         platform::BinaryFile::Kinds::RegularNoLink));
   ASSERT_TRUE(file.writeAt(0, "N", 1));

@@ -80,7 +80,7 @@ class FactionSetTest : public ::testing::Test {
     return *set;
   }
   // The run's commit of what the set wrote.
-  store::SlotEdit::Outcome commit() { return slot->commit(errors); }
+  store::SlotEdit::CommitResult commit() { return slot->commit(errors); }
 
   fs::path directory;
   std::string path;
@@ -176,7 +176,7 @@ TEST_F(FactionSetTest, WriteRecordOverwritesRecordIOfTheFile) {
   first[0] = 0x11;
   EXPECT_EQ(1, factions.writeRecord(10, first));
   EXPECT_TRUE(factions.close());
-  commit();
+  ASSERT_TRUE(commit());
 
   Bytes expected = original;
   std::copy(changed.begin(), changed.end(), expected.begin() + kDataOffset + 2 * kRecord);
@@ -195,7 +195,7 @@ TEST_F(FactionSetTest, WriteRecordOfAMissingIdWritesNothing) {
   EXPECT_EQ("-- Missing faction.\n", out.str());
   EXPECT_EQ(0, factions.failureStatus());
   EXPECT_TRUE(factions.close());
-  commit();
+  ASSERT_TRUE(commit());
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
   EXPECT_FALSE(exists("SAVEVARS.BAK"));
 }
@@ -208,7 +208,7 @@ TEST_F(FactionSetTest, WriteRecordAfterAReadOnlyLoadStillHitsItsFileRecord) {
   low[60] = 0x5A;
   EXPECT_EQ(1, factions.writeRecord(10, low));
   EXPECT_TRUE(factions.close());
-  commit();
+  ASSERT_TRUE(commit());
   Bytes expected = original;
   expected[kDataOffset + 60] = 0x5A;
   EXPECT_EQ(expected, readFile("SAVEVARS.DAT"));
@@ -225,7 +225,7 @@ TEST_F(FactionSetTest, FailedWriteIsReportedAndChangesNothing) {
   changed[29] = 0;
   EXPECT_EQ(1, factions.writeRecord(20, changed));
   EXPECT_TRUE(factions.close());
-  EXPECT_EQ(store::SlotEdit::Outcome::Failed, commit());
+  EXPECT_EQ(store::SlotEdit::Failure::Untouched, commit());
   EXPECT_EQ(path + "(28) No space left on device\n", err.str());
   EXPECT_EQ("", out.str());
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
@@ -241,7 +241,7 @@ TEST_F(FactionSetTest, FailedBackupAtTheCommitWritesNothing) {
   changed[29] = 0;
   EXPECT_EQ(1, factions.writeRecord(10, changed));
   EXPECT_TRUE(factions.close());
-  EXPECT_EQ(store::SlotEdit::Outcome::Failed, commit());
+  EXPECT_EQ(store::SlotEdit::Failure::Untouched, commit());
   EXPECT_EQ((directory / "SAVEVARS.B01").string() + "(28) No space left on device\n", err.str());
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
   EXPECT_EQ(1, std::distance(fs::directory_iterator(directory), fs::directory_iterator()));
@@ -258,7 +258,7 @@ TEST_F(FactionSetTest, DaedraResetSetsByte37OfIds2To16Only) {
   EXPECT_EQ(1, resetSummonedDaedra(factions));
   EXPECT_EQ(0, factions.failureStatus());
   EXPECT_TRUE(factions.close());
-  commit();
+  ASSERT_TRUE(commit());
 
   Bytes expected = original;
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -280,7 +280,7 @@ TEST_F(FactionSetTest, DaedraResetStopsAfter16Changes) {
   writeFile("SAVEVARS.DAT", original);
   FactionSet& factions = makeSet();
   EXPECT_EQ(1, resetSummonedDaedra(factions));
-  commit();
+  ASSERT_TRUE(commit());
   Bytes expected = original;
   for (std::size_t i = 0; i < 16; ++i) {
     expected[kDataOffset + i * kRecord + 37] = 1;
@@ -305,7 +305,7 @@ TEST_F(FactionSetTest, DaedraResetFailedWriteEndsWithStatus4AndTheFileAsItWas) {
   platform::armFault(platform::FaultKind::Write, "SAVEVARS.T??");
   FactionSet& factions = makeSet();
   EXPECT_EQ(1, resetSummonedDaedra(factions));
-  EXPECT_EQ(store::SlotEdit::Outcome::Failed, commit());
+  EXPECT_EQ(store::SlotEdit::Failure::Untouched, commit());
   EXPECT_NE(std::string::npos, err.str().find(path + "(28) No space left on device\n"));
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
 }

@@ -16,10 +16,19 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ErrorReport.h"
 #include "robustness/RobustSlot.h"
 #include "store/SlotLock.h"
 
 namespace {
+
+// What a take of the lock came to; a failure to take it fails the test (and reads as Busy).
+store::SlotLock::Outcome outcomeOf(
+    const platform::Result<store::SlotLock::Outcome, store::SlotLock::Failure>& taken) {
+  if (taken) return *taken;
+  ADD_FAILURE() << platform::errorText(taken.error().error);
+  return store::SlotLock::Outcome::Busy;
+}
 
 namespace fs = std::filesystem;
 using fixture::FileSnapshot;
@@ -192,8 +201,8 @@ fixture::SkryInvocation brieflyWaiting() {
 TEST_F(WriteProtocolTest, ASecondEditorWaitsThenGivesUp) {
   store::SlotLock other;
   ASSERT_EQ(store::SlotLock::Outcome::Held,
-            other.take(slot_.game().slotDirectory(0).string(), store::SlotLock::Kind::Exclusive,
-                       std::chrono::milliseconds(0)));
+            outcomeOf(other.take(slot_.game().slotDirectory(0).string(),
+                                 store::SlotLock::Kind::Exclusive, std::chrono::milliseconds(0))));
   const FileSnapshot before = slot_.snapshot();
   const SkryResult result = slot_.run({"-p", "0", "gold", "+1"}, brieflyWaiting());
   EXPECT_EQ(4, result.status);
@@ -212,7 +221,8 @@ HeldRun runWhileHeld(const RobustSlot& slot, store::SlotLock::Kind kind,
                      const std::vector<std::string>& arguments) {
   store::SlotLock other;
   EXPECT_EQ(store::SlotLock::Outcome::Held,
-            other.take(slot.game().slotDirectory(0).string(), kind, std::chrono::milliseconds(0)));
+            outcomeOf(other.take(slot.game().slotDirectory(0).string(), kind,
+                                 std::chrono::milliseconds(0))));
   const FileSnapshot before = slot.snapshot();
   HeldRun held;
   std::thread run([&] { held.result = slot.run(arguments); });
@@ -316,8 +326,8 @@ TEST_F(WriteProtocolTest, ALockFileThatCannotBeOpenedNeitherLetsInNorKeepsOut) {
   leaveLockFile();
   store::SlotLock other;
   ASSERT_EQ(store::SlotLock::Outcome::Held,
-            other.take(slot_.game().slotDirectory(0).string(), store::SlotLock::Kind::Exclusive,
-                       std::chrono::milliseconds(0)));
+            outcomeOf(other.take(slot_.game().slotDirectory(0).string(),
+                                 store::SlotLock::Kind::Exclusive, std::chrono::milliseconds(0))));
   const FileSnapshot before = slot_.snapshot();
   SkryResult result = slot_.run({"-p", "0", "gold", "+1"}, editor);
   EXPECT_EQ(4, result.status);

@@ -27,8 +27,8 @@ void put(const fs::path& path, const std::string& text) {
 }
 
 std::string contentOf(const fs::path& path) {
-  std::string bytes;
-  return platform::readWholeFile(path.string(), bytes, 1 << 20) ? bytes : "<unreadable>";
+  const platform::Result<std::string> bytes = platform::readWholeFile(path.string(), 1 << 20);
+  return bytes ? *bytes : "<unreadable>";
 }
 
 Listing listing(const fs::path& directory) {
@@ -57,12 +57,12 @@ class GenerationsTest : public ::testing::Test {
   std::vector<std::string> files() const { return {tree().string(), vars().string()}; }
 
   // One run that writes the texts that are not empty over the start of the files.
-  SlotEdit::Outcome write(const std::string& treeText, const std::string& varsText = "") {
+  SlotEdit::CommitResult write(const std::string& treeText, const std::string& varsText = "") {
     SlotEdit run(slot_.string(), files());
     const std::string texts[] = {treeText, varsText};
     for (std::size_t i = 0; i < 2; ++i) {
       if (!texts[i].empty() && !run.file(i).writeAt(0, texts[i].data(), texts[i].size(), errors_)) {
-        return SlotEdit::Outcome::Failed;
+        return SlotEdit::Failure::Untouched;
       }
     }
     return run.commit(errors_);
@@ -182,7 +182,7 @@ TEST_F(GenerationsTest, BothOldestStatesAreOfOneMoment) {
 TEST_F(GenerationsTest, TheOldestStateOfTheOtherFileIsCommittedWithTheEdit) {
   const Listing before = listing(slot_);
   platform::armFault(platform::FaultKind::Rename, "SAVETREE.T??", 2);  // the commit's rename
-  EXPECT_EQ(SlotEdit::Outcome::Failed, write("tree-1"));
+  EXPECT_EQ(SlotEdit::Failure::Untouched, write("tree-1"));
   platform::disarmFaults();
   EXPECT_EQ(before, listing(slot_));
 
@@ -194,7 +194,7 @@ TEST_F(GenerationsTest, TheOldestStateOfTheOtherFileIsCommittedWithTheEdit) {
     put(tree(), "tree-0");
     put(vars(), "vars-0");
     platform::armFault(platform::FaultKind::Rename, "SAVEVARS.T??", 1);
-    EXPECT_EQ(SlotEdit::Outcome::Unfinished, write("tree-1"));
+    EXPECT_EQ(SlotEdit::Failure::Unfinished, write("tree-1"));
     platform::disarmFaults();
     EXPECT_FALSE(fs::exists(slot_ / "SAVEVARS.ORG"));
     if (there) put(slot_ / "SAVEVARS.ORG", "vars-other");
@@ -213,7 +213,7 @@ TEST_F(GenerationsTest, TheOldestStateOfTheOtherFileIsCommittedWithTheEdit) {
 TEST_F(GenerationsTest, ARenumberingCutHalfWayIsFinishedByTheNextRun) {
   generationsUpTo99([](int number) { return number % 2 == 1; });
   platform::armFault(platform::FaultKind::Rename, "SAVEVARS.B93", 1);
-  EXPECT_EQ(SlotEdit::Outcome::Failed, write("tree-1"));
+  EXPECT_EQ(SlotEdit::Failure::Untouched, write("tree-1"));
   platform::disarmFaults();
   EXPECT_EQ("tree-93", contentOf(slot_ / "SAVETREE.B03"));
   EXPECT_EQ("vars-93", contentOf(slot_ / "SAVEVARS.B93"));

@@ -27,6 +27,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// What a take of the lock came to; a failure to take it fails the test (and reads as Busy).
+store::SlotLock::Outcome outcomeOf(
+    const platform::Result<store::SlotLock::Outcome, store::SlotLock::Failure>& taken) {
+  if (taken) return *taken;
+  ADD_FAILURE() << platform::errorText(taken.error().error);
+  return store::SlotLock::Outcome::Busy;
+}
 using store::SlotEdit;
 using store::StagedFile;
 
@@ -35,8 +43,8 @@ void put(const fs::path& path, const std::string& text) {
 }
 
 std::string contentOf(const fs::path& path) {
-  std::string bytes;
-  return platform::readWholeFile(path.string(), bytes, 1 << 20) ? bytes : "<unreadable>";
+  const platform::Result<std::string> bytes = platform::readWholeFile(path.string(), 1 << 20);
+  return bytes ? *bytes : "<unreadable>";
 }
 
 // Every entry of the directory with its content ("->target" for a symlink).
@@ -88,14 +96,14 @@ class SlotWriteTest : public ::testing::Test {
   SlotEdit edit() const { return SlotEdit(slot_.string(), files()); }
 
   // One run that writes text over the start of the files whose texts are not empty.
-  SlotEdit::Outcome write(const std::string& treeText, const std::string& varsText = "",
-                          bool dryRun = false) {
+  SlotEdit::CommitResult write(const std::string& treeText, const std::string& varsText = "",
+                               bool dryRun = false) {
     SlotEdit run = edit();
     const std::string texts[] = {treeText, varsText};
     for (std::size_t i = 0; i < 2; ++i) {
       if (texts[i].empty()) continue;
       if (!run.file(i).writeAt(0, texts[i].data(), texts[i].size(), errors_)) {
-        return SlotEdit::Outcome::Failed;
+        return SlotEdit::Failure::Untouched;
       }
     }
     return run.commit(errors_, dryRun);
@@ -242,7 +250,7 @@ TEST_F(SlotWriteTest, ACutCommitOfASymlinkedSlotFileIsFinishedInItsTarget) {
   fs::remove(vars());
   fs::create_symlink("../elsewhere/vars.bin", vars());
   platform::armFault(platform::FaultKind::Rename, "vars.t??", 1);
-  EXPECT_EQ(SlotEdit::Outcome::Unfinished, write("tree-1", "vars-1"));
+  EXPECT_EQ(SlotEdit::Failure::Unfinished, write("tree-1", "vars-1"));
   platform::disarmFaults();
   EXPECT_EQ("vars-0", contentOf(elsewhere / "vars.bin"));
   const std::string journal = contentOf(slot_ / store::kJournalFileName);
@@ -274,7 +282,7 @@ TEST_F(SlotWriteTest, NoNameThatExistsIsWrittenThrough) {
       fs::create_hard_link(tree(), trap);
     }
   }
-  EXPECT_EQ(SlotEdit::Outcome::Failed, write("tree-1"));
+  EXPECT_EQ(SlotEdit::Failure::Untouched, write("tree-1"));
   EXPECT_EQ("victim", contentOf(temp_.path() / "victim"));
   EXPECT_EQ("tree-0", contentOf(tree()));
   EXPECT_NE(std::string::npos, err_.str().find("File exists")) << err_.str();
@@ -302,18 +310,19 @@ TEST_F(SlotWriteTest, EveryOutcomeOfACommitLeavesNoFileOfTheEditOpen) {
     platform::FaultKind fault;
     unsigned nth;  // 0: no fault
     bool dryRun;
-    SlotEdit::Outcome outcome;
+    SlotEdit::CommitResult outcome;
   };
   using Kind = platform::FaultKind;
   const Case cases[] = {
       {"committed", "tree-1", Kind::Write, 0, false, SlotEdit::Outcome::Committed},
       {"bytes that are there already", "tree", Kind::Write, 0, false, SlotEdit::Outcome::Unchanged},
       {"dry run", "tree-1", Kind::Write, 0, true, SlotEdit::Outcome::DryRun},
-      {"failed write of the new file", "tree-1", Kind::Write, 1, false, SlotEdit::Outcome::Failed},
-      {"failed sync of the new file", "tree-1", Kind::Sync, 1, false, SlotEdit::Outcome::Failed},
-      {"failed backup", "tree-1", Kind::Link, 1, false, SlotEdit::Outcome::Failed},
+      {"failed write of the new file", "tree-1", Kind::Write, 1, false,
+       SlotEdit::Failure::Untouched},
+      {"failed sync of the new file", "tree-1", Kind::Sync, 1, false, SlotEdit::Failure::Untouched},
+      {"failed backup", "tree-1", Kind::Link, 1, false, SlotEdit::Failure::Untouched},
       // The first rename puts SAVETREE.BAK in place; the second is the commit's.
-      {"failed rename", "tree-1", Kind::Rename, 2, false, SlotEdit::Outcome::Failed},
+      {"failed rename", "tree-1", Kind::Rename, 2, false, SlotEdit::Failure::Untouched},
   };
   int number = 0;
   for (const Case& c : cases) {
@@ -338,13 +347,13 @@ TEST_F(SlotWriteTest, AFailedCommitLeavesTheFilesAndEveryBackupAsTheyWere) {
   ASSERT_EQ(SlotEdit::Outcome::Committed, write("tree-1"));
   const auto before = listing(slot_);
   platform::armFault(platform::FaultKind::Rename, "SAVETREE.T??", 2);  // the commit's rename
-  EXPECT_EQ(SlotEdit::Outcome::Failed, write("tree-2", "vars-2"));
+  EXPECT_EQ(SlotEdit::Failure::Untouched, write("tree-2", "vars-2"));
   EXPECT_EQ(before, listing(slot_));
 }
 
 TEST_F(SlotWriteTest, ACommitCutBetweenItsRenamesIsFinishedByTheNextRun) {
   platform::armFault(platform::FaultKind::Rename, "SAVEVARS.T??", 2);
-  EXPECT_EQ(SlotEdit::Outcome::Unfinished, write("tree-1", "vars-1"));
+  EXPECT_EQ(SlotEdit::Failure::Unfinished, write("tree-1", "vars-1"));
   platform::disarmFaults();
   EXPECT_EQ("tree-1", contentOf(tree()));
   EXPECT_EQ("vars-0", contentOf(vars()));
@@ -396,22 +405,28 @@ TEST_F(SlotWriteTest, OneEditorAtATimeAndReadersTogether) {
   const fs::path lockFile = slot_ / store::kLockFileName;
   auto lockFileExists = [&] { return fs::exists(fs::symlink_status(lockFile)); };
   SlotLock editor;
-  ASSERT_EQ(SlotLock::Outcome::Held, editor.take(slot_.string(), SlotLock::Kind::Exclusive, wait));
+  ASSERT_EQ(SlotLock::Outcome::Held,
+            outcomeOf(editor.take(slot_.string(), SlotLock::Kind::Exclusive, wait)));
 #ifndef _WIN32
   // The directory is locked; the link beside the slot files names the editing process for the
   // node build, which has no flock.
   EXPECT_EQ(std::to_string(::getpid()), fs::read_symlink(lockFile).string());
 #endif
   SlotLock second;
-  EXPECT_EQ(SlotLock::Outcome::Busy, second.take(slot_.string(), SlotLock::Kind::Exclusive, wait));
-  EXPECT_EQ(SlotLock::Outcome::Busy, second.take(slot_.string(), SlotLock::Kind::Shared, wait));
+  EXPECT_EQ(SlotLock::Outcome::Busy,
+            outcomeOf(second.take(slot_.string(), SlotLock::Kind::Exclusive, wait)));
+  EXPECT_EQ(SlotLock::Outcome::Busy,
+            outcomeOf(second.take(slot_.string(), SlotLock::Kind::Shared, wait)));
   editor.release();
   EXPECT_FALSE(lockFileExists());
 
   SlotLock reader;
-  ASSERT_EQ(SlotLock::Outcome::Held, reader.take(slot_.string(), SlotLock::Kind::Shared, wait));
-  EXPECT_EQ(SlotLock::Outcome::Held, second.take(slot_.string(), SlotLock::Kind::Shared, wait));
-  EXPECT_EQ(SlotLock::Outcome::Busy, editor.take(slot_.string(), SlotLock::Kind::Exclusive, wait));
+  ASSERT_EQ(SlotLock::Outcome::Held,
+            outcomeOf(reader.take(slot_.string(), SlotLock::Kind::Shared, wait)));
+  EXPECT_EQ(SlotLock::Outcome::Held,
+            outcomeOf(second.take(slot_.string(), SlotLock::Kind::Shared, wait)));
+  EXPECT_EQ(SlotLock::Outcome::Busy,
+            outcomeOf(editor.take(slot_.string(), SlotLock::Kind::Exclusive, wait)));
   reader.release();
 #ifdef _WIN32
   EXPECT_TRUE(lockFileExists());  // the other reader holds it
@@ -440,14 +455,15 @@ TEST_F(SlotWriteTest, TheLockIsOfWhatThePathNamesOnceLocked) {
 #endif
   });
   SlotLock first;
-  const SlotLock::Outcome taken =
-      first.take(slot_.string(), SlotLock::Kind::Exclusive, std::chrono::milliseconds(1000));
+  const SlotLock::Outcome taken = outcomeOf(
+      first.take(slot_.string(), SlotLock::Kind::Exclusive, std::chrono::milliseconds(1000)));
   platform::onLockOpened({});
   EXPECT_EQ(SlotLock::Outcome::Held, taken);
   EXPECT_EQ(2, opened);
   SlotLock second;
   EXPECT_EQ(SlotLock::Outcome::Busy,
-            second.take(slot_.string(), SlotLock::Kind::Exclusive, std::chrono::milliseconds(0)));
+            outcomeOf(second.take(slot_.string(), SlotLock::Kind::Exclusive,
+                                  std::chrono::milliseconds(0))));
 }
 
 // A second editor waits, then gives up with one line that names the slot; a reader that
@@ -467,12 +483,12 @@ TEST_F(SlotWriteTest, ASessionWaitsForTheEditorAndRecoversTheSlot) {
   editor.close();
 
   platform::armFault(platform::FaultKind::Rename, "SAVEVARS.T??", 2);
-  ASSERT_EQ(SlotEdit::Outcome::Unfinished, write("tree-1", "vars-1"));
+  ASSERT_EQ(SlotEdit::Failure::Unfinished, write("tree-1", "vars-1"));
   platform::disarmFaults();
   err_.str("");
   store::SlotLock otherReader;
   ASSERT_EQ(store::SlotLock::Outcome::Held,
-            otherReader.take(slot_.string(), store::SlotLock::Kind::Shared, wait));
+            outcomeOf(otherReader.take(slot_.string(), store::SlotLock::Kind::Shared, wait)));
   store::SlotSession reader;
   EXPECT_EQ(4, reader.open(slot_.string(), files(), false, "save0", errors_, wait));
   EXPECT_EQ("save0: another skry is editing this slot; nothing was changed.\n", err_.str());

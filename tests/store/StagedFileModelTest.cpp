@@ -109,8 +109,8 @@ std::size_t firstDifference(const Bytes& expected, const std::string& written) {
 }
 
 std::string readAll(const fs::path& path) {
-  std::string bytes;
-  return platform::readWholeFile(path.string(), bytes, 64 * kMiB) ? bytes : "<unreadable>";
+  const platform::Result<std::string> bytes = platform::readWholeFile(path.string(), 64 * kMiB);
+  return bytes ? *bytes : "<unreadable>";
 }
 
 TEST(StagedFileModelTest, RandomWritesLeaveTheBytesOfTheModel) {

@@ -55,11 +55,5 @@ int main(int argc, char** argv) {
       !edit.file(1).rebuild({{varsSize / 2, varsSize}}, errors)) {
     return 4;
   }
-  switch (edit.commit(errors)) {
-    case store::SlotEdit::Outcome::Committed:
-    case store::SlotEdit::Outcome::Unchanged:
-      return 0;
-    default:
-      return 4;
-  }
+  return edit.commit(errors) ? 0 : 4;  // committed, or nothing to commit
 }
