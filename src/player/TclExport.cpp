@@ -43,7 +43,7 @@ platform::Outcome exportTcl(std::ostream& file, const platform::ErrorReporter& e
   file.flush();
   if (file) return platform::Outcome::goOn();
   errors.reportError(tclPath, platform::runtimeErrno());
-  return platform::Outcome::end(4);
+  return platform::Outcome::end(platform::ExitStatus::StoreOrOutputFailed);
 }
 
 }  // namespace player

@@ -11,7 +11,7 @@ bool ChunkReader::open() {
   opened_ = true;
   if (!stream_.open(path_, mode_) || !stream_.size(fileSize_) || !stream_.seek(kHeaderBytes)) {
     errors_.reportError(path_);
-    outcome_ = platform::Outcome::end(3);
+    outcome_ = platform::Outcome::end(platform::ExitStatus::SlotFileUnreadable);
     return false;
   }
   entryLength_ = 0;
@@ -32,7 +32,7 @@ inline bool ChunkReader::findRecordEntry() {
     if (got < sizeof field) {
       if (stream_.failed() && stream_.position() <= kHeaderBytes) {
         errors_.reportError(path_);
-        outcome_ = platform::Outcome::end(3);
+        outcome_ = platform::Outcome::end(platform::ExitStatus::SlotFileUnreadable);
       }
       return false;
     }
@@ -93,7 +93,7 @@ platform::Outcome ChunkReader::writeBack(std::uint64_t offset, const std::uint8_
     static_cast<void>(stream_.close());
     over_ = true;
   }
-  return platform::Outcome::end(4);
+  return platform::Outcome::end(platform::ExitStatus::StoreOrOutputFailed);
 }
 
 }  // namespace savetree

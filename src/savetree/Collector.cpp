@@ -104,7 +104,7 @@ WalkStep Collector::collectQbnImage(Chunk& chunk) {
     if (!qbnOutput_->write(length, sizeof length) ||
         !qbnOutput_->write(chunk.data->data(), chunk.data->size()) || !qbnOutput_->flush()) {
       errors_.reportError("player.qbn");
-      return WalkStep::after(platform::Outcome::end(4));
+      return WalkStep::after(platform::Outcome::end(platform::ExitStatus::StoreOrOutputFailed));
     }
   }
   keepIn(qbnImages_, chunk);
