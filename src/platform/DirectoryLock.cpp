@@ -6,5 +6,4 @@
 #include "platform/Node/DirectoryLock.inc"
 #else
 #include "platform/Unix/DirectoryLock.inc"
-
 #endif

@@ -4,7 +4,6 @@
 #include "platform/Windows/Environment.inc"
 #else
 #include "platform/Unix/Environment.inc"
-
 #endif
 
 namespace platform {

@@ -6,7 +6,6 @@
 #include "platform/Win32Path.h"
 #else
 #include <sys/stat.h>
-
 #endif
 
 namespace platform {

@@ -8,5 +8,4 @@
 #include "platform/Windows/FileOpening.inc"
 #else
 #include "platform/Unix/FileOpening.inc"
-
 #endif

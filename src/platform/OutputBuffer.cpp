@@ -14,10 +14,9 @@
 #include <io.h>
 #else
 #include <unistd.h>
+#endif
 
 using namespace text;
-
-#endif
 
 namespace platform {
 

@@ -9,7 +9,6 @@
 #include "platform/Windows/Paths.inc"
 #else
 #include "platform/Unix/Paths.inc"
-
 #endif
 
 namespace platform {

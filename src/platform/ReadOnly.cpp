@@ -4,5 +4,4 @@
 #include "platform/Windows/ReadOnly.inc"
 #else
 #include "platform/Unix/ReadOnly.inc"
-
 #endif

@@ -4,5 +4,4 @@
 #include "platform/Windows/Terminal.inc"
 #else
 #include "platform/Unix/Terminal.inc"
-
 #endif

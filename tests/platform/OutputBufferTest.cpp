@@ -17,7 +17,6 @@
 #include <io.h>
 #else
 #include <unistd.h>
-
 #endif
 
 namespace {
