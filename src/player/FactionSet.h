@@ -36,7 +36,8 @@ class FactionSet {
   /// that keeps the answers of its lookups by id and is asked for a missing one again.
   void reportMissing();
   /// Writes the record of id into the file's new content. A missing id is said as a lookup
-  /// says it and passed over: the run goes on. A failed write ends the run (see writeAt).
+  /// says it and passed over: the run goes on. A failed write ends the run (see writeAt), as
+  /// does a file that cannot be opened for writing (SlotFileUnreadable).
   platform::Outcome writeRecord(std::int16_t id, const savetree::FactionRecord& record);
   /// Closes the stream; a failure is reported, the slot's edit abandoned (its files stay as
   /// they were) and the run ended (StoreOrOutputFailed).
@@ -49,7 +50,7 @@ class FactionSet {
  private:
   friend platform::Outcome resetSummonedDaedra(FactionSet& set);
 
-  /// Ends the run with status after reporting; the first status holds. The outcome.
+  /// Ends the run with status, the failure reported; the first status holds and is returned.
   platform::Outcome fail(platform::ExitStatus status);
   /// True when the records are loaded (loading them in mode first) and nothing ended the run.
   bool ready(Mode mode);
