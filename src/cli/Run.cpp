@@ -78,8 +78,9 @@ platform::Outcome startOnSlot(const Command& command, Writes writes, Setup& setu
   if (!setup.invocation.slot) return printUsage(out);
   composePaths(setup.env, *setup.invocation.slot, slot);
   printSlotLine(slot, updatesSaveTree(writes), out);
-  if (const platform::Outcome found = checkSaveTree(slot, setup.errors); found.ended())
+  if (const platform::Outcome found = checkSaveTree(slot, setup.errors); found.ended()) {
     return found;
+  }
   if (command.beforeWalk == nullptr) return platform::Outcome::goOn();
   return command.beforeWalk(setup);
 }
