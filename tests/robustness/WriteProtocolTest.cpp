@@ -178,12 +178,12 @@ TEST_F(WriteProtocolTest, RunsThatChangeNothingLeaveTheBackupsAlone) {
   EXPECT_EQ(before, slot_.snapshot());
 }
 
-// The build with the test hook, which waits a tenth of a second in place of three for a slot
-// that another run holds.
+// The build with the test hook, which tries once more after its pause between tries in place
+// of waiting three seconds for a slot that another run holds.
 fixture::SkryInvocation brieflyWaiting() {
   fixture::SkryInvocation invocation;
   invocation.program = SKRY_FAULTS_PATH;
-  invocation.environment["SKRY_LOCK_WAIT"] = "100";
+  invocation.environment["SKRY_LOCK_WAIT"] = "1";
   return invocation;
 }
 
@@ -379,9 +379,9 @@ TEST_F(WriteProtocolTest, TwoEditorsAtOnceLoseNoEdit) {
   first.join();
   second.join();
   EXPECT_EQ(2 * kRunsEach, succeeded + refused);
-  // The same number of edits made one after another gives the same file.
+  // One edit that raises the gold by the number of runs that succeeded gives the same file.
   RobustSlot reference;
-  for (int i = 0; i < succeeded; ++i) ASSERT_EQ(0, reference.run({"-p", "0", "gold", "+1"}).status);
+  ASSERT_EQ(0, reference.run({"-p", "0", "gold", "+" + std::to_string(succeeded.load())}).status);
   EXPECT_EQ(text(reference.game().saveTreePath(0)), text(slotFile("SAVETREE.DAT")));
 }
 

@@ -6,7 +6,7 @@ file(READ ${SAMPLE}/expected.txt listing)
 foreach(case "split;1" "done;0")
   list(GET case 0 folder)
   list(GET case 1 expected_status)
-  execute_process(COMMAND ${PYTHON} ${SCRIPT} --limit 5 --fail-in ${folder} ${SAMPLE}/src
+  execute_process(COMMAND ${PYTHON} -S ${SCRIPT} --limit 5 --fail-in ${folder} ${SAMPLE}/src
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   string(FIND "${out}" "${listing}" at)
   if(NOT status EQUAL expected_status OR NOT at EQUAL 0)

@@ -392,7 +392,7 @@ TEST_F(SlotWriteTest, AnEditCutBeforeItsCommitIsRolledBack) {
 
 TEST_F(SlotWriteTest, OneEditorAtATimeAndReadersTogether) {
   using store::SlotLock;
-  const std::chrono::milliseconds wait(30);  // a retry or two, then Busy
+  const std::chrono::milliseconds wait(1);  // one retry, then Busy
   const fs::path lockFile = slot_ / store::kLockFileName;
   auto lockFileExists = [&] { return fs::exists(fs::symlink_status(lockFile)); };
   SlotLock editor;
@@ -454,7 +454,7 @@ TEST_F(SlotWriteTest, TheLockIsOfWhatThePathNamesOnceLocked) {
 // finds an interrupted commit finishes it before it reads anything, holding the slot alone:
 // not while another reader holds it.
 TEST_F(SlotWriteTest, ASessionWaitsForTheEditorAndRecoversTheSlot) {
-  const std::chrono::milliseconds wait(30);  // a retry or two, then Busy
+  const std::chrono::milliseconds wait(1);  // one retry, then Busy
   store::SlotSession editor;
   ASSERT_EQ(0, editor.open(slot_.string(), files(), true, "save0", errors_, wait));
   store::SlotSession second;

@@ -7,6 +7,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +68,47 @@ void openTerminal(int (&ends)[2]) {
   for (const int end : ends) ::fcntl(end, F_SETFD, FD_CLOEXEC);
 }
 
+// A file size limit, another user and an alarm take calls that posix_spawn has no action for:
+// those runs fork.
+bool needsFork(const SkryInvocation& invocation) {
+  return invocation.fileSizeLimit || invocation.user || invocation.timeoutSeconds;
+}
+
+// The child of every other run, started without copying this process as fork does (posix_spawn
+// shares the memory until the program starts), with the same descriptors and directory as the
+// forked child gets. A failed action or program ends the child with status 127.
+pid_t spawnChild(const SkryInvocation& invocation, const std::string& directory,
+                 const std::string& outputFile, int out, int err, std::vector<char*>& argv,
+                 std::vector<char*>& envp) {
+  posix_spawn_file_actions_t actions;
+  if (::posix_spawn_file_actions_init(&actions) != 0) return -1;
+  if (!directory.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (!invocation.outputFile) {
+    ::posix_spawn_file_actions_adddup2(&actions, out, 1);
+  } else if (invocation.outputReadOnly) {
+    ::posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_RDONLY, 0);
+  } else {
+    ::posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
+  ::posix_spawn_file_actions_adddup2(&actions, invocation.combineStreams ? out : err, 2);
+  for (const int descriptor : invocation.closedDescriptors) {
+    ::posix_spawn_file_actions_addclose(&actions, descriptor);
+  }
+  pid_t child = -1;
+  const int failed = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (failed == 0) return child;
+  // What the forked child does when its set-up or execve fails.
+  child = ::fork();
+  if (child == 0) {
+    ::dup2(err, 2);
+    failChild("posix_spawn");
+  }
+  return child;
+}
+
 }  // namespace
 
 SkryResult runSkry(const SkryInvocation& invocation) {
@@ -104,7 +146,9 @@ SkryResult runSkry(const SkryInvocation& invocation) {
   } else if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
     throw std::system_error(errno, std::generic_category(), "pipe");
   }
-  const pid_t child = ::fork();
+  const pid_t child = needsFork(invocation) ? ::fork()
+                                            : spawnChild(invocation, directory, outputFile,
+                                                         outPipe[1], errPipe[1], argv, envp);
   if (child < 0) throw std::system_error(errno, std::generic_category(), "fork");
   if (child == 0) {
     if (!directory.empty() && ::chdir(directory.c_str()) != 0) failChild("chdir");
