@@ -327,9 +327,30 @@ bool SlotHistory::filesAsRecorded(const std::vector<std::string>& slotFiles) con
   for (std::size_t i = 0; i < slotFiles.size(); ++i) {
     std::string target;
     if (!resolvedPath(slotFiles[i], target)) return false;
-    if (identityAt(target) != files_[i]) return false;
+    const FileIdentity now = identityAt(target);
+    if (now == files_[i]) continue;
+    // Another file than the commit left (copied back by hand, or its time changed) is still the
+    // state when it holds the bytes of the generation that holds that state.
+    const std::string held = heldFile(i, slotFiles);
+    if (held.empty() || !now.present || now.size != files_[i].size || !sameContents(held, target)) {
+      return false;
+    }
   }
   return true;
+}
+
+std::string SlotHistory::heldFile(std::size_t file,
+                                  const std::vector<std::string>& slotFiles) const {
+  if (!at_) return {};
+  // The state's file is that of the first generation from it on that holds one: the edits
+  // after it left the file as it was until then.
+  for (std::size_t index = *at_; index < chain_.size(); ++index) {
+    const Generation& generation = generations_[chain_[index]];
+    if (!generation.files[file].present) continue;
+    const std::string path = generationPath(slotFiles[file], generation.number);
+    return identityAt(path) == generation.files[file] ? path : std::string();
+  }
+  return {};
 }
 
 }  // namespace store

@@ -80,10 +80,14 @@ class SlotHistory {
 
   /// The slot files after the last commit.
   std::vector<FileIdentity>& files() { return files_; }
-  /// True when the slot files are as the history last recorded them.
+  /// True when the slot files are as the history last recorded them: the same files, or, at a
+  /// state of the chain, files with the bytes of the generations that hold it.
   bool filesAsRecorded(const std::vector<std::string>& slotFiles) const;
 
  private:
+  /// The generation's file that holds slot file number file of the state the slot is at in the
+  /// chain; empty when none does, or the slot is after the chain's last state.
+  std::string heldFile(std::size_t file, const std::vector<std::string>& slotFiles) const;
   bool parse(const std::string& text, std::size_t fileCount);
   /// Finds each generation again by its files, and drops those that are gone; false when what
   /// is left is no chain of this slot.

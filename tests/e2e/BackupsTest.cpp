@@ -618,6 +618,111 @@ TEST_F(UndoHistoryTest, AStateTheGameSavedIsKeptByAnUndoAndRefusesARedo) {
                          generationLine("01", first, "skry -p 0 gold 1000")});
 }
 
+// After an undo, slot files that are other files than the undo left, or the same with another
+// time, are still the state it put back when they hold its bytes: a redo steps forward and an
+// undo steps back, keeping nothing. Any other bytes are a change, which the redo refuses.
+TEST_F(UndoHistoryTest, FilesWithTheBytesOfTheStateUndoneToAreThatState) {
+  const fs::path tree = game().saveTreePath(0);
+  const fs::path vars = game().saveVarsPath(0);
+  const std::string refused =
+      "skry: the files of slot 0 changed since skry's last edit; there is nothing to redo, and "
+      "nothing was changed.\n";
+  struct Case {
+    const char* what;
+    std::function<void()> alter;
+    std::vector<std::string> step;
+    std::string out;  // "" for the refusal
+    int status;
+  };
+  const Case cases[] = {
+      {"SAVETREE.DAT given another time",
+       [&] { setModified(tree, kTenOClock + 3600); },
+       {"--redo", "0"},
+       restored("03"),
+       0},
+      {"SAVETREE.DAT copied back from its generation",
+       [&] {
+         fs::remove(tree);
+         fs::copy_file(slotFile(madeName("SAVETREE.B02")), tree);
+         setModified(tree, kTenOClock + 7200);
+       },
+       {"--redo", "0"},
+       restored("03"),
+       0},
+      {"SAVETREE.DAT saved over by the game, then its bytes put back in place",
+       [&] {
+         const Bytes kept = readFile(tree);
+         game().writeSaveTree(0, treeOf("Aldric Vane", 6, 2000));
+         writeFile(tree, kept);
+         setModified(tree, kTenOClock + 3600);
+       },
+       {"--redo", "0"},
+       restored("03"),
+       0},
+      {"SAVETREE.DAT given another time, then an undo",
+       [&] { setModified(tree, kTenOClock + 3600); },
+       {"--undo", "0"},
+       restored("01"),
+       0},
+      {"SAVETREE.DAT saved over by the game, the same size",
+       [&] {
+         game().writeSaveTree(0, treeOf("Aldric Vane", 6, 2000));
+         setModified(tree, kTenOClock + 3600);
+       },
+       {"--redo", "0"},
+       "",
+       1},
+      {"SAVETREE.DAT saved by the game as a new file of the same size and time",
+       [&] {
+         // Made beside the old file, so that it cannot take its file number.
+         const fs::path saved = slotFile("SAVED.NEW");
+         writeFile(saved, treeOf("Aldric Vane", 6, 2000).bytes());
+         fs::last_write_time(saved, fs::last_write_time(tree));
+         fs::rename(saved, tree);
+       },
+       {"--redo", "0"},
+       "",
+       1},
+      {"SAVEVARS.DAT with other bytes, which no generation holds",
+       [&] {
+         game().writeSaveVars(0, varsOf(6));
+         setModified(vars, kTenOClock + 3600);
+       },
+       {"--redo", "0"},
+       "",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(game().slotDirectory(0))) {
+      fs::remove(entry.path());
+    }
+    game().writeSaveTree(0, treeOf("Aldric Vane", 5, 900));
+    game().writeSaveVars(0, varsOf(5));
+    const Bytes first = readFile(tree);
+    ASSERT_EQ(0, run({"-p", "0", "gold", "1000"}).status);
+    ASSERT_EQ(0, run({"-p", "0", "level", "12"}).status);
+    const Bytes third = readFile(tree);
+    ASSERT_EQ(restored("02"), run({"--undo", "0"}).out);
+    c.alter();
+    const Bytes altered = readFile(tree);
+    const Bytes alteredVars = readFile(vars);
+
+    const SkryResult result = run(c.step);
+    EXPECT_EQ(c.status, result.status);
+    EXPECT_EQ(c.out.empty() ? refused : c.out, result.out);
+    EXPECT_EQ("", result.err);
+    if (c.status != 0) {
+      EXPECT_EQ(altered, readFile(tree));
+      EXPECT_EQ(alteredVars, readFile(vars));
+      continue;
+    }
+    // Nothing was kept: the generations are the three of the edits and the first undo.
+    EXPECT_EQ(c.step[0] == "--redo" ? third : first, readFile(tree));
+    EXPECT_FALSE(fs::exists(slotFile(madeName("SAVETREE.B04"))));
+  }
+}
+
 // The oldest state can be put back whenever it is there, also while it is generation 01 too.
 TEST_F(UndoHistoryTest, TheOldestStateIsRestoredByItsName) {
   const Bytes oldest = readFile(game().saveTreePath(0));

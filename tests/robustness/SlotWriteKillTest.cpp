@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,6 +76,16 @@ std::vector<std::size_t> killPoints(std::size_t count, std::size_t points) {
 void copyTree(const fs::path& from, const fs::path& to) {
   fs::remove_all(to);
   fs::copy(from, to, fs::copy_options::recursive);
+}
+
+// The tree again under to, each file a second name of the one in from: the files keep their
+// identities (inode, size and modification time), as a slot that was never copied. A run never
+// writes a file in place, so what it does under to leaves from as it was.
+void linkTree(const fs::path& from, const fs::path& to) {
+  fs::remove_all(to);
+  fs::copy(from, to,
+           fs::copy_options::recursive | fs::copy_options::create_hard_links |
+               fs::copy_options::copy_symlinks);
 }
 
 // The states that a run on before may leave: before and after, and, where the run renumbers
@@ -223,6 +234,11 @@ struct Option {
   std::vector<std::vector<std::string>> earlier = kEarlierEdit;
   bool at99 = false;            // the earlier edits' generations numbered up to 99
   const char* fault = nullptr;  // SKRY_FAULT of the build with the fault hook: the commit fails
+  // Every run on hard links of the slot's files (linkTree), so that the history knows them;
+  // after each kill, --backups shows the state the slot is in, and the run goes on: the cut
+  // step again from the old state, inverse from the new one, which puts the old files back.
+  bool sameFiles = false;
+  std::vector<std::string> inverse = {};
 };
 void PrintTo(const Option& option, std::ostream* out) {
   *out << "skry " << fixture::commandLine(option.arguments) << " after";
@@ -235,6 +251,14 @@ void PrintTo(const Option& option, std::ostream* out) {
     }
   }
   if (option.fault != nullptr) *out << ", its commit failed (SKRY_FAULT=" << option.fault << ")";
+  if (option.sameFiles)
+    *out << ", on the same files, then " << fixture::commandLine(option.inverse);
+}
+
+// --backups's lines without their dates: a file that a run makes is dated by the run's clock.
+std::string undated(const std::string& lines) {
+  static const std::regex kDate("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}(:[0-9]{2})?");
+  return std::regex_replace(lines, kDate, "*");
 }
 
 class SkryKillTest : public testing::TestWithParam<Option> {};
@@ -259,10 +283,10 @@ TEST_P(SkryKillTest, AKilledEditLeavesTheSlotOldOrNew) {
     invocation.skry = game.string();
     invocation.workingDirectory = temp.path();
     const std::string program = faulty ? SKRY_FAULTS_PATH : SKRY_PATH;
-    if (faulty) {
-      invocation.program = program;
-      invocation.environment["SKRY_FAULT"] = fault;
-    }
+    // Every run is of the build that strace runs: a history is read by the build that wrote it
+    // (another build, node's, reads times to the second only).
+    invocation.program = program;
+    if (faulty) invocation.environment["SKRY_FAULT"] = fault;
     if (!strace.empty()) {
       withoutLeakCheck(invocation);
       invocation.program = kStrace;
@@ -273,27 +297,52 @@ TEST_P(SkryKillTest, AKilledEditLeavesTheSlotOldOrNew) {
     return fixture::runSkry(invocation);
   };
   const bool faulty = !fault.empty();
-  auto reset = [&] { copyTree(original, game); };
+  auto reset = [&] { (option.sameFiles ? linkTree : copyTree)(original, game); };
   reset();
   for (const std::vector<std::string>& edit : option.earlier) {
     ASSERT_EQ(0, run(edit, {}).status) << edit[0];
   }
   if (option.at99) robustness::numberUpTo99(game / "SAVE0");
-  copyTree(game, original);
+  (option.sameFiles ? linkTree : copyTree)(game, original);
   const FileSnapshot before = fixture::snapshotFiles(original);
-  // On a copy, as every run below: the history knows the files of its generations by their
-  // identities, which a copy does not keep.
+  // On a copy, as every run below but those on the same files: the history knows the files of
+  // its generations by their identities, which a copy does not keep.
   reset();
+  const std::string backupsBefore = undated(run({"--backups", "0"}, {}).out);
   ASSERT_EQ(0, run(option.arguments, {}).status);
   const FileSnapshot after = fixture::snapshotFiles(game);
   ASSERT_NE(before, after);
+  const std::string backupsAfter = undated(run({"--backups", "0"}, {}).out);
   const SlotStates states = statesOf(before, after, option.at99);
+  if (option.sameFiles) {
+    // The inverse step puts the old files back.
+    ASSERT_EQ(0, run(option.inverse, {}).status);
+    for (const char* name : {"SAVE0/SAVETREE.DAT", "SAVE0/SAVEVARS.DAT"}) {
+      ASSERT_EQ(before.at(name), fixture::snapshotFiles(game).at(name)) << name;
+    }
+  }
   // A commit that fails is taken back; killed after its journal is whole, it is finished.
   reset();
   const int status = faulty ? 4 : 0;
   ASSERT_EQ(status, run(option.arguments, {}, faulty).status);
   ASSERT_EQ(0, run({"-l", "0"}, {}).status);
   ASSERT_TRUE(!faulty || states.isOld(states.nameOf(fixture::snapshotFiles(game))));
+
+  // The history of the state the slot is in agrees with its generations: --backups shows it as
+  // it was, and the runs after it step from it as from the state uncut.
+  auto expectHistoryGoesOn = [&](bool old) {
+    EXPECT_EQ(old ? backupsBefore : backupsAfter, undated(run({"--backups", "0"}, {}).out));
+    const fixture::SkryResult next = run(old ? option.arguments : option.inverse, {});
+    EXPECT_EQ(0, next.status) << next.out << next.err;
+    const FileSnapshot now = fixture::snapshotFiles(game);
+    if (old) {
+      EXPECT_EQ("new", states.nameOf(now)) << states.differences(now);
+      return;
+    }
+    for (const char* name : {"SAVE0/SAVETREE.DAT", "SAVE0/SAVEVARS.DAT"}) {
+      EXPECT_EQ(before.at(name), now.at(name)) << name;
+    }
+  };
 
   std::size_t points = 0;
   std::set<std::string> outcomes;
@@ -305,8 +354,10 @@ TEST_P(SkryKillTest, AKilledEditLeavesTheSlotOldOrNew) {
                           {"-qq", "-o", log.string(), "-e", std::string("trace=") + call}, faulty)
                           .status);
     const std::size_t count = callsIn(log, call);
-    // The renumbering, the pruning and the rollback at each of their calls.
-    const bool everyCall = (option.at99 || faulty) && kGenerationCalls.count(call) != 0;
+    // The renumbering, the pruning and the rollback at each of their calls; the steps through
+    // the history at every call.
+    const bool everyCall =
+        option.sameFiles || ((option.at99 || faulty) && kGenerationCalls.count(call) != 0);
     for (const std::size_t when : killPoints(count, everyCall ? count : kSkryPointsPerCall)) {
       SCOPED_TRACE("when=" + std::to_string(when) + " of " + std::to_string(count));
       reset();
@@ -322,11 +373,18 @@ TEST_P(SkryKillTest, AKilledEditLeavesTheSlotOldOrNew) {
       EXPECT_NE("", outcome) << states.differences(now);
       EXPECT_EQ(std::vector<std::string>{}, robustness::secondNamesOfSlotFiles(game / "SAVE0"));
       outcomes.insert(states.isOld(outcome) ? "old" : "new");
+      if (option.sameFiles && (outcome == "old" || outcome == "new")) {
+        expectHistoryGoesOn(outcome == "old");
+      }
     }
   }
   EXPECT_EQ(1u, outcomes.count("old"));
   if (!faulty) {
     EXPECT_EQ(1u, outcomes.count("new"));
+  }
+  // The runs on second names left the first ones as they were.
+  if (option.sameFiles) {
+    EXPECT_EQ(before, fixture::snapshotFiles(original));
   }
   std::cout << "[ kill points ] " << points << '\n';
 }
@@ -341,6 +399,24 @@ Option failing(Option option) {
   option.fault = kFailedCommit;
   return option;
 }
+
+Option onTheSameFiles(Option option, std::vector<std::string> inverse) {
+  option.sameFiles = true;
+  option.inverse = std::move(inverse);
+  return option;
+}
+
+const std::vector<std::string> kUndo = {"--undo", "0"};
+const std::vector<std::string> kRedo = {"--redo", "0"};
+// Two edits and an undo: the slot at the middle one of three states.
+const std::vector<std::vector<std::string>> kTwoEditsUndone = {
+    {"-p", "0", "gold", "+5"}, {"-p", "0", "level", "9"}, kUndo};
+// Eight edits, of both files but the last, and an undo: nine generations, which numbered 91 to
+// 99 the redo finds again by their files.
+const std::vector<std::vector<std::string>> kEightEditsUndone = {
+    {"-gdfkmtu", "0"},     {"--undo", "0", "01"},     {"--undo", "0", "02"},
+    {"--undo", "0", "03"}, {"--undo", "0", "04"},     {"--undo", "0", "05"},
+    {"--undo", "0", "06"}, {"-p", "0", "gold", "+7"}, kUndo};
 
 const Option kOptions[] = {
     {"PlayerRecord", {"-p", "0", "gold", "+100"}},
@@ -366,6 +442,16 @@ const Option kOptions[] = {
     failing({"RollbackOfAFirstEdit", {"-p", "0", "gold", "+100"}, {}}),
     failing({"RollbackOfAGuildRevocation", {"-gdfkmtu", "0"}}),
     failing(at99({"RollbackAt99", {"-gdfkmtu", "0"}})),
+    onTheSameFiles({"UndoOfTheSameFiles", kUndo}, kRedo),
+    onTheSameFiles({"StepBack", kUndo, kTwoEditsUndone}, kRedo),
+    onTheSameFiles({"Redo", kRedo, kTwoEditsUndone}, kUndo),
+    onTheSameFiles(
+        {"RedoBeforeTheLastState",
+         kRedo,
+         {{"-p", "0", "gold", "+5"}, {"-p", "0", "level", "9"}, {"-R", "0"}, kUndo, kUndo}},
+        kUndo),
+    onTheSameFiles({"RedoOfAPair", kRedo, {{"-gdfkmtu", "0"}, kUndo}}, kUndo),
+    onTheSameFiles({"RedoAt99", kRedo, kEightEditsUndone, true}, kUndo),
 };
 
 INSTANTIATE_TEST_SUITE_P(EditingOptions, SkryKillTest, testing::ValuesIn(kOptions),
