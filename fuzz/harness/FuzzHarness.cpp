@@ -386,7 +386,7 @@ CheckedRun execute(Plan plan) {
   const platform::FixedEnvironment environment(
       std::map<std::string, std::string>{{"SKRY", Sandbox::kGameDirectory}});
   CheckedRun run;
-  run.status = Run(out, err, environment).execute(plan.arguments);
+  run.status = static_cast<int>(Run(out, err, environment).execute(plan.arguments));
   run.out = out.str();
   run.err = err.str();
 

@@ -83,9 +83,10 @@ std::string slotDirectoryOf(const SaveSlot& slot) {
 }
 
 /// The slot that the invocation names, its SAVETREE.DAT there: as the option letters' run, the
-/// usage text (status 1) or the two lines of a file that cannot be accessed (status 2).
-int findSlot(const commandline::Invocation& invocation, const platform::Environment& env,
-             const platform::ErrorReporter& errors, SaveSlot& slot) {
+/// usage text (Refused) or the two lines of a file that cannot be accessed (NoSaveTree).
+platform::Outcome findSlot(const commandline::Invocation& invocation,
+                           const platform::Environment& env, const platform::ErrorReporter& errors,
+                           SaveSlot& slot) {
   if (!invocation.slot) return printUsage(errors.out());
   composePaths(env, *invocation.slot, slot);
   return checkSaveTree(slot, errors);
@@ -134,7 +135,7 @@ std::string unreadableFactions(const std::string& saveVars) {
   const platform::ErrorReporter quiet(lines, lines);
   store::StagedFile file(saveVars, nullptr, false);  // read only
   FactionSet factions(file, lines, quiet);
-  if (factions.load(FactionSet::Mode::ReadOnly)) return {};
+  if (!factions.load(FactionSet::Mode::ReadOnly).ended()) return {};
   // The reader said why; its last line is the reason.
   std::string text = lines.str();
   while (!text.empty() && text.back() == '\n') text.pop_back();
@@ -199,30 +200,37 @@ std::optional<store::SlotBackup> chooseBackup(const std::vector<store::SlotBacku
   return *backup;
 }
 
-/// The backup's files in place of the slot's, as one edit of the slot; 0, or 4 after a failure.
-int restore(const store::SlotBackup& backup, store::SlotEdit& edit,
-            const std::vector<std::string>& slotFiles, bool dryRun,
-            const platform::ErrorReporter& errors) {
+/// The backup's files in place of the slot's, as one edit of the slot; a failure ends the run
+/// (StoreOrOutputFailed).
+platform::Outcome restore(const store::SlotBackup& backup, store::SlotEdit& edit,
+                          const std::vector<std::string>& slotFiles, bool dryRun,
+                          const platform::ErrorReporter& errors) {
+  const platform::Outcome failed =
+      platform::Outcome::end(platform::ExitStatus::StoreOrOutputFailed);
   for (std::size_t i = 0; i < slotFiles.size(); ++i) {
     if (backup.files[i].empty()) continue;
-    if (!edit.file(i).copyOf(backup.files[i], errors)) return 4;
+    if (!edit.file(i).copyOf(backup.files[i], errors)) return failed;
   }
   // Unchanged, a dry run and a commit go on alike; a failure has been reported.
-  return edit.commit(errors, dryRun) ? 0 : 4;
+  return edit.commit(errors, dryRun) ? platform::Outcome::goOn() : failed;
 }
 
 }  // namespace
 
-int runBackups(Run& run, commandline::Invocation& invocation, RunMode&) {
+platform::Outcome runBackups(Run& run, commandline::Invocation& invocation, RunMode&) {
   std::ostream& out = run.out();
   const platform::ErrorReporter errors(out, run.err());
   SaveSlot slot;
-  if (const int status = findSlot(invocation, run.env(), errors, slot)) return status;
+  if (const platform::Outcome found = findSlot(invocation, run.env(), errors, slot);
+      found.ended()) {
+    return found;
+  }
   const std::string directory = slotDirectoryOf(slot);
   const std::vector<std::string> slotFiles = slotFilesOf(slot);
   store::SlotSession session;
-  if (const int status = session.open(directory, slotFiles, false, directory, errors)) {
-    return status;
+  if (const platform::Outcome opened = openSlotSession(session, slot, false, errors);
+      opened.ended()) {
+    return opened;
   }
   const std::vector<store::SlotBackup> backups = store::slotBackups(slotFiles);
   store::SlotHistory history;
@@ -235,7 +243,7 @@ int runBackups(Run& run, commandline::Invocation& invocation, RunMode&) {
     for (const store::SlotBackup& backup : backups) printBackupLine(backup, history, out);
   }
   out << "-- Done.\n";
-  return 0;
+  return platform::Outcome::goOn();
 }
 
 namespace {
@@ -270,15 +278,18 @@ struct Step {
   bool outsideChange = false;  // the slot's files are not what the history last recorded
 };
 
-/// The step back of "--undo SLOT"; false after the line that refuses it.
-bool stepBack(store::SlotHistory& history, const std::vector<store::SlotBackup>& backups,
-              const std::vector<std::string>& slotFiles, int slot, std::ostream& out, Step& step) {
+/// The step back of "--undo SLOT"; the run ends (Refused) after the line that refuses it.
+platform::Outcome stepBack(store::SlotHistory& history,
+                           const std::vector<store::SlotBackup>& backups,
+                           const std::vector<std::string>& slotFiles, int slot, std::ostream& out,
+                           Step& step) {
+  const platform::Outcome refused = platform::Outcome::end(platform::ExitStatus::Refused);
   std::vector<std::size_t>& chain = history.chain();
   if (chain.empty()) {
     // No history to step through: the newest generation, as a new start of one.
     if (backups.empty() || backups.front().number == 0) {
       out << "skry: slot " << slot << " has no backups; nothing was changed.\n";
-      return false;
+      return refused;
     }
     history.addGeneration(backups.front().number, slotFiles, "", 0);
     chain.assign(1, history.indexOf(backups.front().number));
@@ -286,13 +297,13 @@ bool stepBack(store::SlotHistory& history, const std::vector<store::SlotBackup>&
     step.move = HistoryStep{0, 1};
     step.keepsGeneration = true;
     step.state = chainState(history, 0, backups);
-    return true;
+    return platform::Outcome::goOn();
   }
   step.outsideChange = !history.filesAsRecorded(slotFiles);
   const std::optional<std::size_t> at = history.at();
   if (!step.outsideChange && at && *at == 0) {
     out << "skry: slot " << slot << " has no earlier edit to undo; nothing was changed.\n";
-    return false;
+    return refused;
   }
   std::size_t to = 0;
   if (step.outsideChange) {
@@ -308,71 +319,94 @@ bool stepBack(store::SlotHistory& history, const std::vector<store::SlotBackup>&
   }
   step.move.to = to;
   step.state = chainState(history, to, backups);
-  return true;
+  return platform::Outcome::goOn();
 }
 
-/// The step forward of "--redo SLOT"; false after the line that refuses it.
-bool stepForward(store::SlotHistory& history, const std::vector<store::SlotBackup>& backups,
-                 const std::vector<std::string>& slotFiles, int slot, std::ostream& out,
-                 Step& step) {
+/// The step forward of "--redo SLOT"; the run ends (Refused) after the line that refuses it.
+platform::Outcome stepForward(store::SlotHistory& history,
+                              const std::vector<store::SlotBackup>& backups,
+                              const std::vector<std::string>& slotFiles, int slot,
+                              std::ostream& out, Step& step) {
+  const platform::Outcome refused = platform::Outcome::end(platform::ExitStatus::Refused);
   const std::optional<std::size_t> at = history.at();
   if (!at || *at + 1 >= history.chain().size()) {
     out << "skry: slot " << slot << " has no undone edit to redo; nothing was changed.\n";
-    return false;
+    return refused;
   }
   if (!history.filesAsRecorded(slotFiles)) {
     out << "skry: the files of slot " << slot
         << " changed since skry's last edit; there is nothing to redo, and nothing was "
            "changed.\n";
-    return false;
+    return refused;
   }
   step.move.to = *at + 1;
   step.state = chainState(history, *at + 1, backups);
-  return true;
+  return platform::Outcome::goOn();
+}
+
+/// The state that "--undo" or "--redo" puts back, into step: the backup named, or the next
+/// state along the history; the run ends (Refused) after the line that refuses it.
+platform::Outcome chooseStep(store::SlotHistory& history,
+                             const std::vector<store::SlotBackup>& backups,
+                             const std::vector<std::string>& slotFiles,
+                             const commandline::Invocation& invocation, int slot, bool forward,
+                             std::ostream& out, Step& step) {
+  const platform::Outcome refused = platform::Outcome::end(platform::ExitStatus::Refused);
+  if (!forward && !invocation.operands.empty()) {
+    std::optional<store::SlotBackup> chosen =
+        chooseBackup(backups, slotFiles, invocation, slot, out);
+    if (!chosen) return refused;
+    step.state = std::move(*chosen);
+    step.keepsGeneration = true;
+    return platform::Outcome::goOn();
+  }
+  const platform::Outcome stepped =
+      (forward ? stepForward : stepBack)(history, backups, slotFiles, slot, out, step);
+  if (stepped.ended()) return stepped;
+  const std::string why = unreadable(step.state);
+  if (!why.empty()) {
+    out << "skry: backup " << step.state.name << " of slot " << slot << " cannot be read (" << why
+        << "); nothing was changed.\n";
+    return refused;
+  }
+  return platform::Outcome::goOn();
 }
 
 /// "--undo" and "--redo": the slot's lock, the backup or the step chosen, the commit.
-int runStep(Run& run, commandline::Invocation& invocation, RunMode& mode, bool forward) {
+platform::Outcome runStep(Run& run, commandline::Invocation& invocation, RunMode& mode,
+                          bool forward) {
   std::ostream& out = run.out();
   const platform::ErrorReporter errors(out, run.err());
   SaveSlot slot;
-  const int found = findSlot(invocation, run.env(), errors, slot);
-  mode.writes = found != 1;
-  if (found != 0) return found;
+  const platform::Outcome found = findSlot(invocation, run.env(), errors, slot);
+  mode.writes = found.status() != platform::ExitStatus::Refused;  // the usage text writes nothing
+  if (found.ended()) return found;
   const std::string directory = slotDirectoryOf(slot);
   const std::vector<std::string> slotFiles = slotFilesOf(slot);
   store::SlotSession session;
-  if (const int status = session.open(directory, slotFiles, true, directory, errors)) {
-    return status;
+  if (const platform::Outcome opened = openSlotSession(session, slot, true, errors);
+      opened.ended()) {
+    return opened;
   }
   const std::vector<store::SlotBackup> backups = store::slotBackups(slotFiles);
   store::SlotHistory history;
   readHistory(history, directory, slotFiles, errors);
   Step step;
-  const store::SlotBackup* backup = &step.state;
-  if (!forward && !invocation.operands.empty()) {
-    std::optional<store::SlotBackup> chosen =
-        chooseBackup(backups, slotFiles, invocation, slot.slot, out);
-    if (!chosen) return 1;
-    step.state = std::move(*chosen);
-    step.keepsGeneration = true;
-  } else {
-    if (!(forward ? stepForward : stepBack)(history, backups, slotFiles, slot.slot, out, step)) {
-      return 1;
-    }
-    const std::string why = unreadable(*backup);
-    if (!why.empty()) {
-      out << "skry: backup " << backup->name << " of slot " << slot.slot << " cannot be read ("
-          << why << "); nothing was changed.\n";
-      return 1;
-    }
+  if (const platform::Outcome chosen =
+          chooseStep(history, backups, slotFiles, invocation, slot.slot, forward, out, step);
+      chosen.ended()) {
+    return chosen;
   }
+  const store::SlotBackup* backup = &step.state;
   store::SlotEdit edit(directory, slotFiles);
   unsigned kept = 0;
   if (!mode.dryRun) {
     recordEdit(edit, history, slotFiles, run.commandLine(), step.move, step.keepsGeneration, &kept);
   }
-  if (const int status = restore(*backup, edit, slotFiles, mode.dryRun, errors)) return status;
+  if (const platform::Outcome restored = restore(*backup, edit, slotFiles, mode.dryRun, errors);
+      restored.ended()) {
+    return restored;
+  }
   if (step.outsideChange && kept != 0) {
     out << "-- The files of slot " << slot.slot
         << " changed since skry's last edit: kept them as backup " << kept / 10 << kept % 10
@@ -384,16 +418,16 @@ int runStep(Run& run, commandline::Invocation& invocation, RunMode& mode, bool f
         << platform::fileNameOf(backup->files[i]) << ").\n";
   }
   out << "-- Done.\n";
-  return 0;
+  return platform::Outcome::goOn();
 }
 
 }  // namespace
 
-int runUndo(Run& run, commandline::Invocation& invocation, RunMode& mode) {
+platform::Outcome runUndo(Run& run, commandline::Invocation& invocation, RunMode& mode) {
   return runStep(run, invocation, mode, false);
 }
 
-int runRedo(Run& run, commandline::Invocation& invocation, RunMode& mode) {
+platform::Outcome runRedo(Run& run, commandline::Invocation& invocation, RunMode& mode) {
   return runStep(run, invocation, mode, true);
 }
 

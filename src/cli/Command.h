@@ -92,7 +92,7 @@ struct HelpLine {
 struct Command {
   commandline::Syntax syntax;
   /// The whole run of the command line: runOnSlot (Run.h) for the commands of the walk.
-  int (*run)(Run& run, commandline::Invocation& invocation, RunMode& mode);
+  platform::Outcome (*run)(Run& run, commandline::Invocation& invocation, RunMode& mode);
 
   // What runOnSlot asks of a command of the walk (a command that runs alone has none of it).
   /// How it writes; "-q" writes only when given a pair.

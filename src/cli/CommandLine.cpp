@@ -39,7 +39,7 @@ void composePaths(const platform::Environment& env, int slotNumber, SaveSlot& sl
   slot.saveVarsPath = place.saveVars;
 }
 
-int printUsage(std::ostream& out) {
+platform::Outcome printUsage(std::ostream& out) {
   out << "\nUsage: skry [-diIlpPQrRtuxX]  slot#  [field1  value1 ...]\n"
          "           or\n"
          "       skry  -g[dfkmtu]  slot#\n"
@@ -74,14 +74,17 @@ int printUsage(std::ostream& out) {
          "or relatively (+10, e.g. increase by 10, or -10, e.g. decrease by 10).\n"
          "Values overflowing the width of a storage field are silently truncated.\n"
          "Bitmapped fileds are changed by Yes, No or 1, 0 as values.\n";
-  return 1;
+  return platform::Outcome::end(platform::ExitStatus::Refused);
 }
 
-int openSlotSession(store::SlotSession& session, const SaveSlot& slot, bool editing,
-                    const platform::ErrorReporter& errors) {
+platform::Outcome openSlotSession(store::SlotSession& session, const SaveSlot& slot, bool editing,
+                                  const platform::ErrorReporter& errors) {
   const std::string directory = platform::directoryOf(slot.saveTreePath);
-  return session.open(directory, {slot.saveTreePath, slot.saveVarsPath}, editing, directory,
-                      errors);
+  // The store's own status: nonzero after the line that says why the run cannot go on.
+  const int sessionStatus =
+      session.open(directory, {slot.saveTreePath, slot.saveVarsPath}, editing, directory, errors);
+  if (sessionStatus == 0) return platform::Outcome::goOn();
+  return platform::Outcome::end(platform::ExitStatus::StoreOrOutputFailed);
 }
 
 namespace {
@@ -181,12 +184,12 @@ void printSlotLine(const SaveSlot& slot, bool updating, std::ostream& out) {
   out << ".\n";
 }
 
-int checkSaveTree(const SaveSlot& slot, const platform::ErrorReporter& errors) {
+platform::Outcome checkSaveTree(const SaveSlot& slot, const platform::ErrorReporter& errors) {
   const platform::Result<void> exists = platform::pathExists(slot.saveTreePath);
-  if (exists) return 0;
+  if (exists) return platform::Outcome::goOn();
   errors.reportError("skry", exists.error().number);
   errors.out() << "skry: cannot access " << slot.saveTreePath << ".\n";
-  return 2;
+  return platform::Outcome::end(platform::ExitStatus::NoSaveTree);
 }
 
 }  // namespace cli

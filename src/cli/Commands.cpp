@@ -32,6 +32,7 @@ namespace {
 using commandline::Invocation;
 using commandline::SlotRule;
 using commandline::Syntax;
+using platform::ExitStatus;
 using platform::Outcome;
 
 // ---- How each command writes.
@@ -65,7 +66,9 @@ Outcome openQbnOutput(Setup& setup) {
   if (setup.invocation.slot) {
     SaveSlot slot;
     composePaths(setup.env, *setup.invocation.slot, slot);
-    if (writesOverInput("player.qbn", slot, setup.errors)) return Outcome::end(5);
+    if (writesOverInput("player.qbn", slot, setup.errors)) {
+      return Outcome::end(ExitStatus::OutputNotOpened);
+    }
   }
   Outputs& outputs = setup.outputs;
   const platform::Result<void> opened =
@@ -73,7 +76,7 @@ Outcome openQbnOutput(Setup& setup) {
                      : outputs.qbn.open("player.qbn", platform::BinaryFile::Mode::Create);
   if (!opened) {
     setup.errors.report(opened.error());
-    return Outcome::end(4);
+    return Outcome::end(ExitStatus::StoreOrOutputFailed);
   }
   return Outcome::goOn();
 }
@@ -93,7 +96,7 @@ Outcome printQuestHead(Setup& setup) {
   const std::optional<commandline::ItemPair>& pair = setup.invocation.pair;
   if (!pair) {
     out << "Can't recognize quest item syntax.\n";
-    return Outcome::end(printUsage(out));
+    return printUsage(out);
   }
   out << "-- Mutating item " << pair->first << " from quest master item" << pair->second << '\n';
   return Outcome::goOn();
@@ -104,21 +107,20 @@ Outcome printQuestHead(Setup& setup) {
 Outcome openTclOutput(Setup& setup) {
   Outputs& outputs = setup.outputs;
   outputs.tclPath = setup.invocation.attached;
-  if (writesOverInput(outputs.tclPath, setup.slot, setup.errors)) return Outcome::end(5);
+  if (writesOverInput(outputs.tclPath, setup.slot, setup.errors)) return Outcome::end(ExitStatus::OutputNotOpened);
   const platform::Result<void> opened =
       outputs.dryRun ? platform::couldOpenForWriting(outputs.tclPath)
                      : platform::openTextOutput(outputs.tcl, outputs.tclPath);
   if (!opened) {
     setup.errors.report(opened.error());
-    return Outcome::end(5);
+    return Outcome::end(ExitStatus::OutputNotOpened);
   }
   return Outcome::goOn();
 }
 
 /// "--item": N must be a chunk number.
 Outcome checkItemNumber(Setup& setup) {
-  if (ItemEdit(setup.invocation.operands).checkNumber(setup.errors.out())) return Outcome::goOn();
-  return Outcome::end(1);
+  return ItemEdit(setup.invocation.operands).checkNumber(setup.errors.out());
 }
 
 // ---- Each chunk.
@@ -186,7 +188,7 @@ Outcome modifyPlayerRecord(SlotContext& context) {
 template <Pairs kPairs>
 Outcome editPlayer(SlotContext& context) {
   // An edit of the player that finds no player record to edit has failed.
-  if (context.reader().player() == nullptr) return Outcome::goOnFailed(1);
+  if (context.reader().player() == nullptr) return Outcome::goOnFailed(ExitStatus::Refused);
   return context.editAfterWalk(&modifyPlayerRecord<kPairs>);
 }
 
@@ -230,30 +232,27 @@ Outcome changeItem(SlotContext& context) {
 
 Outcome resetDaedra(SlotContext& context) {
   FactionSet daedra(context.saveVarsEdit(), context.out(), context.errors());
-  resetSummonedDaedra(daedra);
-  if (daedra.outcome().ended()) return daedra.outcome();
-  if (!daedra.close()) return Outcome::end(4);
-  return Outcome::goOn();
+  return resetSummonedDaedra(daedra);
 }
 
 // ---- The long options.
 
 /// "--help": the usage text, then a line for each long option of the table.
-int help(Run& run, Invocation&, RunMode&);
+Outcome help(Run& run, Invocation&, RunMode&);
 
-int version(Run& run, Invocation&, RunMode&) {
+Outcome version(Run& run, Invocation&, RunMode&) {
   printVersion(run.out());
-  return 0;
+  return Outcome::goOn();
 }
 
 /// "--dry-run": the command line after it, run up to the commit of its edit; the dry run's
 /// line after one that writes.
-int dryRun(Run& run, Invocation& invocation, RunMode&) {
+Outcome dryRun(Run& run, Invocation& invocation, RunMode&) {
   RunMode inner;
   inner.dryRun = true;
-  const int status = run.run(*invocation.then, inner);
+  const Outcome ran = run.run(*invocation.then, inner);
   if (inner.writes) run.out() << "-- Dry run: nothing was written.\n";
-  return status;
+  return ran;
 }
 
 // ---- The table.
@@ -315,7 +314,7 @@ constexpr Command onSlot(Syntax syntax, Writes (*writes)(const Invocation&), Wal
   return {syntax, &runOnSlot, writes, walk, beforeSlot, beforeWalk, eachChunk, afterWalk, help};
 }
 /// A command that runs alone.
-constexpr Command alone(Syntax syntax, int (*run)(Run&, Invocation&, RunMode&), HelpLine help) {
+constexpr Command alone(Syntax syntax, Outcome (*run)(Run&, Invocation&, RunMode&), HelpLine help) {
   return Command{syntax, run, nullptr, kPlain, nullptr, nullptr, nullptr, nullptr, help};
 }
 
@@ -368,9 +367,9 @@ constexpr std::array<Syntax, kCommandCount> syntaxesOf(std::index_sequence<kInde
 constexpr std::array<Syntax, kCommandCount> kSyntaxes =
     syntaxesOf(std::make_index_sequence<kCommandCount>());
 
-int help(Run& run, Invocation&, RunMode&) {
+Outcome help(Run& run, Invocation&, RunMode&) {
   std::ostream& out = run.out();
-  printUsage(out);
+  static_cast<void>(printUsage(out));  // here the run goes on after it
   auto shown = [](const Command& command) {
     return std::string(command.syntax.name) +
            (command.help.arguments.empty() ? "" : " " + std::string(command.help.arguments));
@@ -386,7 +385,7 @@ int help(Run& run, Invocation&, RunMode&) {
     out << "       " << name << std::string(width + 2 - name.size(), ' ') << command.help.summary
         << '\n';
   }
-  return 0;
+  return Outcome::goOn();
 }
 
 }  // namespace

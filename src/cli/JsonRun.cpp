@@ -104,20 +104,18 @@ struct DocumentLists {
 };
 
 /// The faction records of the memberships, looked up before the document starts, as the
-/// sheet's affiliations look them up: 0, or the status when SAVEVARS.DAT cannot be read.
-int lookUpFactions(SlotContext& context, FactionLookups& factions) {
+/// sheet's affiliations look them up; the run ends when SAVEVARS.DAT cannot be read.
+platform::Outcome lookUpFactions(SlotContext& context, FactionLookups& factions) {
   const SlotReader& reader = context.reader();
-  if (reader.player() == nullptr) return 0;
+  if (reader.player() == nullptr) return platform::Outcome::goOn();
   FactionSet& set = context.factions();
-  bool ended = false;
   reader.records().guildMemberships().newestFirst([&](const KeptRecord& membership) {
     const std::int16_t id = membership.view.s16At(kMembershipFactionOffset);
     if (factions.count(id) != 0) return true;
     factions.emplace(id, set.find(id));
-    ended = set.outcome().ended();
-    return !ended;
+    return !set.outcome().ended();
   });
-  return ended ? set.outcome().status() : 0;
+  return set.outcome();
 }
 
 /// Reads each record of list again from file and hands it to write with its entry; the list
@@ -135,8 +133,8 @@ void readAgain(const EntryIndex& list, platform::BinaryFile& file, Write write) 
   });
 }
 
-int writeDocument(std::ostream& out, SlotContext& context, const DocumentLists& lists,
-                  const FactionLookups& factions) {
+platform::Outcome writeDocument(std::ostream& out, SlotContext& context, const DocumentLists& lists,
+                                const FactionLookups& factions) {
   const SaveSlot& slot = context.slot();
   const SlotReader& reader = context.reader();
   const PlayerRecord* player = reader.player();
@@ -149,7 +147,7 @@ int writeDocument(std::ostream& out, SlotContext& context, const DocumentLists& 
           file.open(slot.saveTreePath, platform::BinaryFile::Mode::Read);
       !opened) {
     context.errors().report(opened.error());
-    return 3;
+    return platform::Outcome::end(platform::ExitStatus::SlotFileUnreadable);
   }
   // The player record as the item lines read it: null where the walk had not met it yet.
   const RecordView playerView = player != nullptr ? player->view() : RecordView();
@@ -163,21 +161,24 @@ int writeDocument(std::ostream& out, SlotContext& context, const DocumentLists& 
   const Collector& records = reader.records();
   document.end(records.qbnImages(), records.guildMemberships(), factions,
                records.bankAccounts() ? &*records.bankAccounts() : nullptr, player);
-  return 0;
+  return platform::Outcome::goOn();
 }
 
 }  // namespace
 
-int runJson(Run& run, commandline::Invocation& invocation, RunMode&) {
+platform::Outcome runJson(Run& run, commandline::Invocation& invocation, RunMode&) {
   std::ostream& err = run.err();
   const platform::ErrorReporter errors(err, err);
   if (!invocation.slot) return printUsage(err);
   SaveSlot slot;
   composePaths(run.env(), *invocation.slot, slot);
   printSlotLine(slot, false, err);
-  if (const int status = checkSaveTree(slot, errors)) return status;
+  if (const platform::Outcome found = checkSaveTree(slot, errors); found.ended()) return found;
   store::SlotSession session;
-  if (const int status = openSlotSession(session, slot, false, errors)) return status;
+  if (const platform::Outcome opened = openSlotSession(session, slot, false, errors);
+      opened.ended()) {
+    return opened;
+  }
 
   Outputs outputs;
   SlotContext context(slot, invocation, Writes::Nothing, WalkSettings(), err, err, outputs);
@@ -186,10 +187,12 @@ int runJson(Run& run, commandline::Invocation& invocation, RunMode&) {
   SlotReader& reader = context.reader();
   const platform::Outcome walked =
       reader.walk([&](const Chunk& chunk) { return lists.note(chunk, reader); });
-  if (walked.ended()) return walked.status();
-  if (!context.closeSaveTree()) return 4;
+  if (walked.ended()) return walked;
+  if (const platform::Outcome closed = context.closeSaveTree(); closed.ended()) return closed;
   FactionLookups factions;
-  if (const int status = lookUpFactions(context, factions)) return status;
+  if (const platform::Outcome looked = lookUpFactions(context, factions); looked.ended()) {
+    return looked;
+  }
   return writeDocument(run.out(), context, lists, factions);
 }
 

@@ -10,6 +10,6 @@ class Run;
 /// around the sheet (the slot line, the errors) go to err instead, so that out holds the
 /// document alone; a slot that cannot be read ends the run with the sheet's status. One walk
 /// of SAVETREE.DAT; the document follows it.
-int runJson(Run& run, commandline::Invocation& invocation, RunMode& mode);
+platform::Outcome runJson(Run& run, commandline::Invocation& invocation, RunMode& mode);
 
 }  // namespace cli

@@ -8,8 +8,18 @@
 #include "platform/Environment.h"
 #include "platform/ErrorReport.h"
 #include "platform/Files.h"
+#include "platform/Outcome.h"
 #include "platform/OutputBuffer.h"
 #include "platform/Terminal.h"
+
+namespace {
+
+/// The process's exit status: here alone the run's end becomes an int.
+int exitCode(platform::ExitStatus status) {
+  return static_cast<int>(status);
+}
+
+}  // namespace
 
 #ifdef _WIN32
 // The wide command line (-municode): arguments in any script, in UTF-8 from here on.
@@ -19,7 +29,9 @@ int main(int argc, char** argv) {
 #endif
   // Before anything is opened: a slot file must never become standard output or error.
   bool closed[3] = {};
-  if (!platform::openClosedStandardDescriptors(closed).has_value()) return 4;
+  if (!platform::openClosedStandardDescriptors(closed).has_value()) {
+    return exitCode(platform::ExitStatus::StoreOrOutputFailed);
+  }
   std::ios::sync_with_stdio(false);
   const platform::ProcessEnvironment environment;
   // Standard output keeps the error of its first failed write, for the report at the end. A
@@ -38,7 +50,7 @@ int main(int argc, char** argv) {
     // Nothing the run would print can arrive: it fails as its first write would, before it
     // opens or changes a file.
     platform::ErrorReporter(out, err).reportError("skry", EBADF);
-    return 4;
+    return exitCode(platform::ExitStatus::StoreOrOutputFailed);
   }
   std::vector<std::string> arguments;
   try {
@@ -46,8 +58,8 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // Memory ran out before the run began: nothing is opened yet.
     platform::ErrorReporter(out, err).reportError("skry", ENOMEM);
-    return cli::kOutOfMemoryStatus;
+    return exitCode(platform::ExitStatus::Refused);
   }
   cli::Run run(out, err, environment);
-  return run.execute(std::move(arguments));
+  return exitCode(run.execute(std::move(arguments)));
 }

@@ -18,7 +18,7 @@ using namespace items;
 
 namespace cli {
 
-int Run::execute(int argc, char** argv) {
+platform::ExitStatus Run::execute(int argc, char** argv) {
   std::vector<std::string> arguments;
   try {
     arguments.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);  // "-x" may get thousands
@@ -26,35 +26,35 @@ int Run::execute(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // Memory ran out before the run began: nothing is opened yet.
     platform::ErrorReporter(out_, err_).reportError("skry", ENOMEM);
-    return kOutOfMemoryStatus;
+    return platform::ExitStatus::Refused;
   }
   return execute(std::move(arguments));
 }
 
-int Run::execute(std::vector<std::string> arguments) {
-  int status = 0;
+platform::ExitStatus Run::execute(std::vector<std::string> arguments) {
+  platform::ExitStatus status = platform::ExitStatus::Done;
   try {
     commandLine_ = commandText(arguments);
     commandline::Invocation invocation =
         commandline::parse(std::move(arguments), commandSyntaxes());
     RunMode mode;
-    status = run(invocation, mode);
+    status = run(invocation, mode).status();
   } catch (const std::bad_alloc&) {
     // Memory ran out somewhere: the run ends here, with one line, and the slot's edit abandoned
     // (runOnSlot): its files stay as they were.
     platform::ErrorReporter(out_, err_).reportError("skry", ENOMEM);
-    status = kOutOfMemoryStatus;
+    status = platform::ExitStatus::Refused;
   }
   // Output that never reaches its file is a failure too (a full disk).
   if (const platform::Result<void> flushed = platform::flushOutput(out_, "skry"); !flushed) {
     out_.clear();
     platform::ErrorReporter(out_, err_).report(flushed.error());
-    if (status == 0) status = 4;
+    if (status == platform::ExitStatus::Done) status = platform::ExitStatus::StoreOrOutputFailed;
   }
   return status;
 }
 
-int Run::run(commandline::Invocation& invocation, RunMode& mode) {
+platform::Outcome Run::run(commandline::Invocation& invocation, RunMode& mode) {
   if (!invocation.command) {
     out_ << invocation.refusal;
     return printUsage(out_);
@@ -72,10 +72,12 @@ platform::Outcome startOnSlot(const Command& command, Writes writes, Setup& setu
     if (before.ended()) return before;
   }
   std::ostream& out = setup.errors.out();
-  if (!setup.invocation.slot) return platform::Outcome::end(printUsage(out));
+  if (!setup.invocation.slot) return printUsage(out);
   composePaths(setup.env, *setup.invocation.slot, slot);
   printSlotLine(slot, updatesSaveTree(writes), out);
-  if (const int status = checkSaveTree(slot, setup.errors)) return platform::Outcome::end(status);
+  if (const platform::Outcome found = checkSaveTree(slot, setup.errors); found.ended()) {
+    return found;
+  }
   if (command.beforeWalk == nullptr) return platform::Outcome::goOn();
   return command.beforeWalk(setup);
 }
@@ -87,26 +89,28 @@ platform::Outcome closeOutputs(Outputs& outputs, const platform::ErrorReporter& 
             platform::closeTextOutput(outputs.tcl, outputs.tclPath);
         !closed) {
       errors.report(closed.error());
-      return platform::Outcome::end(4);
+      return platform::Outcome::end(platform::ExitStatus::StoreOrOutputFailed);
     }
   }
   // The Qbn images went out with a flush each; the close is checked all the same.
   if (outputs.qbn.isOpen()) {
     if (const platform::Result<void> closed = outputs.qbn.close(); !closed) {
       errors.report(closed.error());
-      return platform::Outcome::end(4);
+      return platform::Outcome::end(platform::ExitStatus::StoreOrOutputFailed);
     }
   }
   return platform::Outcome::goOn();
 }
 
 /// The walk and what follows it, up to the "-- Done." line.
-int walkAndAct(const Command& command, Writes writes, SlotContext& context, bool dryRun,
-               const std::string& commandLine) {
+platform::Outcome walkAndAct(const Command& command, Writes writes, SlotContext& context,
+                             bool dryRun, const std::string& commandLine) {
   context.loadSpells();
   const platform::Outcome walked = context.walk(command.eachChunk);
-  if (walked.ended()) return walked.status();
-  if (writes != Writes::AfterWalk && !context.closeSaveTree()) return 4;
+  if (walked.ended()) return walked;
+  if (writes != Writes::AfterWalk) {
+    if (const platform::Outcome closed = context.closeSaveTree(); closed.ended()) return closed;
+  }
   const SlotReader& reader = context.reader();
   if (const PlayerRecord* player = reader.player()) {
     printItemLegend(context.out(), command.walk.listsItems, reader.state(), player->chunkNumber(),
@@ -114,18 +118,18 @@ int walkAndAct(const Command& command, Writes writes, SlotContext& context, bool
   }
   const platform::Outcome acted =
       command.afterWalk != nullptr ? command.afterWalk(context) : platform::Outcome::goOn();
-  if (acted.ended()) return acted.status();
+  if (acted.ended()) return acted;
   const platform::Outcome committed = context.commit(dryRun, commandLine);
-  if (committed.ended()) return committed.status();
+  if (committed.ended()) return committed;
   const platform::Outcome closed = closeOutputs(context.outputs(), context.errors());
-  if (closed.ended()) return closed.status();
+  if (closed.ended()) return closed;
   context.out() << "-- Done.\n";
-  return acted.status();  // 0, or the status of an action that failed and went on
+  return acted;  // it went on: Done, or the status of an action that failed and went on
 }
 
 }  // namespace
 
-int runOnSlot(Run& run, commandline::Invocation& invocation, RunMode& mode) {
+platform::Outcome runOnSlot(Run& run, commandline::Invocation& invocation, RunMode& mode) {
   const Command& command = commandOf(invocation);
   const Writes writes = command.writes(invocation);
   const platform::ErrorReporter errors(run.out(), run.err());
@@ -134,13 +138,16 @@ int runOnSlot(Run& run, commandline::Invocation& invocation, RunMode& mode) {
   SaveSlot slot;
   Setup setup{invocation, run.env(), errors, outputs, slot};
   const platform::Outcome started = startOnSlot(command, writes, setup, slot);
-  // A command line that ends in the usage text writes nothing.
-  mode.writes = writes != Writes::Nothing && (!started.ended() || started.status() != 1);
-  if (started.ended()) return started.status();
+  // A command line refused before the slot is read (the usage text, an item number that is
+  // none) writes nothing.
+  mode.writes = writes != Writes::Nothing &&
+                (!started.ended() || started.status() != platform::ExitStatus::Refused);
+  if (started.ended()) return started;
 
   store::SlotSession session;
-  if (const int status = openSlotSession(session, slot, writesSlot(writes), errors)) {
-    return status;
+  if (const platform::Outcome opened = openSlotSession(session, slot, writesSlot(writes), errors);
+      opened.ended()) {
+    return opened;
   }
   SlotContext context(slot, invocation, writes, command.walk, run.out(), run.err(), outputs);
   try {

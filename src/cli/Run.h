@@ -6,11 +6,9 @@
 #include "cli/Command.h"
 #include "commandline/Parser.h"
 #include "platform/Environment.h"
+#include "platform/Outcome.h"
 
 namespace cli {
-
-/// The exit status of a run that ran out of memory.
-constexpr int kOutOfMemoryStatus = 1;
 
 /// One run of skry: the command line read into its command, which then runs. All run-wide state
 /// belongs to the run, so runs can be made in-process, one after another. Run is the one place
@@ -20,12 +18,14 @@ class Run {
   Run(std::ostream& out, std::ostream& err, const platform::Environment& env)
       : out_(out), err_(err), env_(env) {}
 
-  /// arguments without the program's name; returns the exit status.
-  int execute(std::vector<std::string> arguments);
-  int execute(int argc, char** argv);
+  /// arguments without the program's name; returns the exit status. A run that runs out of
+  /// memory ends with one line (Refused), the slot's files as they were.
+  platform::ExitStatus execute(std::vector<std::string> arguments);
+  platform::ExitStatus execute(int argc, char** argv);
 
-  /// Runs the command that invocation names, or prints the usage text when it names none.
-  int run(commandline::Invocation& invocation, RunMode& mode);
+  /// Runs the command that invocation names, or prints the usage text when it names none. The
+  /// outcome's status is the run's.
+  platform::Outcome run(commandline::Invocation& invocation, RunMode& mode);
 
   std::ostream& out() const { return out_; }
   std::ostream& err() const { return err_; }
@@ -43,6 +43,6 @@ class Run {
 /// The run of a command of the walk (Command::run): the slot line, the slot's lock, one walk of
 /// SAVETREE.DAT with the command's handler, its action after the walk, the commit of its edit,
 /// and the "-- Done." line.
-int runOnSlot(Run& run, commandline::Invocation& invocation, RunMode& mode);
+platform::Outcome runOnSlot(Run& run, commandline::Invocation& invocation, RunMode& mode);
 
 }  // namespace cli

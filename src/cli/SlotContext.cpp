@@ -54,8 +54,11 @@ SKRY_OWN_FUNCTION WalkStep SlotContext::handleChunk(ChunkHandler handler, Chunk&
   return handler != nullptr ? handler(*this, chunk) : WalkStep::next();
 }
 
-bool SlotContext::closeSaveTree() {
-  return saveTreeEdit().closeReading(reader_.chunks().stream(), errors_);
+platform::Outcome SlotContext::closeSaveTree() {
+  if (saveTreeEdit().closeReading(reader_.chunks().stream(), errors_)) {
+    return platform::Outcome::goOn();
+  }
+  return platform::Outcome::end(platform::ExitStatus::StoreOrOutputFailed);
 }
 
 platform::Outcome SlotContext::editAfterWalk(platform::Outcome (*edit)(SlotContext& context)) {
@@ -63,11 +66,11 @@ platform::Outcome SlotContext::editAfterWalk(platform::Outcome (*edit)(SlotConte
   saveTree.clearError();
   if (const platform::Result<void> sought = saveTree.seek(0); !sought) {  // nothing is written yet
     errors_.reportError(slot_.saveTreePath, sought.error().number);
-    return platform::Outcome::end(4);
+    return platform::Outcome::end(platform::ExitStatus::StoreOrOutputFailed);
   }
   const platform::Outcome edited = edit(*this);
   if (edited.ended()) return edited;
-  if (!saveTreeEdit().closeReading(saveTree, errors_)) return platform::Outcome::end(4);
+  if (const platform::Outcome closed = closeSaveTree(); closed.ended()) return closed;
   return edited;
 }
 
@@ -82,7 +85,7 @@ platform::Outcome SlotContext::commit(bool dryRun, const std::string& commandLin
   }
   // Unchanged, a dry run and a commit go on alike; a failure has been reported.
   if (edit_.commit(errors_, dryRun)) return platform::Outcome::goOn();
-  return platform::Outcome::end(4);
+  return platform::Outcome::end(platform::ExitStatus::StoreOrOutputFailed);
 }
 
 void SlotContext::abandon() {

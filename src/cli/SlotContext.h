@@ -31,8 +31,9 @@ class SlotContext {
 
   /// Walks SAVETREE.DAT: each chunk goes to the collector, then to handler (if any).
   platform::Outcome walk(ChunkHandler handler);
-  /// Ends the reading of SAVETREE.DAT by closing it; false (reported) when that fails.
-  bool closeSaveTree();
+  /// Ends the reading of SAVETREE.DAT by closing it; a failure is reported and ends the run
+  /// (StoreOrOutputFailed).
+  platform::Outcome closeSaveTree();
   /// The edit after the walk: SAVETREE.DAT read again from its start, edit made, and the file
   /// closed, which ends its edit (the slot's commit follows).
   platform::Outcome editAfterWalk(platform::Outcome (*edit)(SlotContext& context));

@@ -68,10 +68,10 @@ ItemEdit::ItemEdit(const std::vector<std::string>& operands)
   }
 }
 
-bool ItemEdit::checkNumber(std::ostream& out) const {
-  if (!number_.empty()) return true;
+platform::Outcome ItemEdit::checkNumber(std::ostream& out) const {
+  if (!number_.empty()) return platform::Outcome::goOn();
   out << "-- " << (operands_.empty() ? std::string() : operands_[0]) << " is not a chunk number.\n";
-  return false;
+  return platform::Outcome::end(platform::ExitStatus::Refused);
 }
 
 WalkStep ItemEdit::capture(const ItemScope& scope, const Chunk& chunk) {
@@ -91,7 +91,7 @@ platform::Outcome ItemEdit::apply(const ItemScope& scope, ChunkReader& reader) c
   const std::uint8_t type = record_ ? RecordView(*record_).u8At(kTypeOffset) : 0;
   if (type != RecordType::Item && type != RecordType::Potion) {
     out << "-- Chunk " << number_ << " is not an item or potion record.\n";
-    return platform::Outcome::end(1);
+    return platform::Outcome::end(platform::ExitStatus::Refused);
   }
   const bool potion = type == RecordType::Potion;
   std::vector<std::uint8_t> bytes = *record_;
@@ -101,28 +101,28 @@ platform::Outcome ItemEdit::apply(const ItemScope& scope, ChunkReader& reader) c
     const EditableField* field = potion ? find(kPotionFields, key) : find(kItemFields, key);
     if (field == nullptr) {
       out << "-- " << key << " is an unknown " << (potion ? "potion" : "item") << " field.\n";
-      return platform::Outcome::end(1);
+      return platform::Outcome::end(platform::ExitStatus::Refused);
     }
     if (i + 1 == operands_.size()) {
       out << "-- Change value is missing.\n";
-      return platform::Outcome::end(1);
+      return platform::Outcome::end(platform::ExitStatus::Refused);
     }
     const RecordView record(bytes);
     if (!record.fits(field->offset, 2)) {
       out << "-- Item " << number_ << " is too short to hold " << key << ".\n";
-      return platform::Outcome::end(1);
+      return platform::Outcome::end(platform::ExitStatus::Refused);
     }
     const std::string& text = operands_[i + 1];
     const std::string change = key + " of item " + number_;
     const std::optional<std::int64_t> value = newValue(text, record.u16At(field->offset));
     if (!value) {
       out << "-- Changing " << change << " to " << text << " didn't work.\n";
-      return platform::Outcome::end(1);
+      return platform::Outcome::end(platform::ExitStatus::Refused);
     }
     if (*value < 0 || *value > kLargestValue) {
       out << "-- Changing " << change << " to " << text << " didn't work: it holds 0 to "
           << kLargestValue << ".\n";
-      return platform::Outcome::end(1);
+      return platform::Outcome::end(platform::ExitStatus::Refused);
     }
     putU16At(bytes, field->offset, static_cast<std::uint16_t>(*value));
     const bool by = text[0] == '+' || text[0] == '-';

@@ -72,15 +72,15 @@ class ItemEdit {
   /// operands: N, then the keys and values.
   explicit ItemEdit(const std::vector<std::string>& operands);
 
-  /// True when N is decimal digits alone (leading zeros allowed); after a false one the line
-  /// that refuses it is written to out.
-  bool checkNumber(std::ostream& out) const;
+  /// The run goes on when N is decimal digits alone (leading zeros allowed); else the line
+  /// that refuses it is written to out and the run ends (Refused).
+  platform::Outcome checkNumber(std::ostream& out) const;
   /// During the walk: keeps chunk N's record, and the player record as the walk had it then.
   savetree::WalkStep capture(const ItemScope& scope, const savetree::Chunk& chunk);
   /// After the walk: every pair checked and applied to a copy of the record, in their order,
   /// before anything is written; then the record written back whole through reader, a line for
-  /// each change and the record's listing line. A refusal is one line and status 1, and
-  /// nothing is written.
+  /// each change and the record's listing line. A refusal is one line and ends the run
+  /// (Refused), and nothing is written.
   platform::Outcome apply(const ItemScope& scope, savetree::ChunkReader& reader) const;
 
  private:

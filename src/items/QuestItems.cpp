@@ -63,20 +63,22 @@ WalkStep captureQuestItem(QuestMutation& mutation, std::uint32_t chunkNumber, co
 
 namespace {
 
-/// True, after the line that says why, when the captured records cannot be mutated.
-bool refuseMutation(const QuestMutation& mutation, std::ostream& out) {
+/// The run goes on when the captured records can be mutated; else it ends (Refused) after the
+/// line that says why.
+platform::Outcome refuseMutation(const QuestMutation& mutation, std::ostream& out) {
+  const platform::Outcome refused = platform::Outcome::end(platform::ExitStatus::Refused);
   const QuestMutationState& state = mutation.state;
   if (!state.target || state.target->offset == 0) {
     out << "Did not encounter the requested item record (";
     putDec(out, mutation.target);
     out << ") to mutate.\n";
-    return true;
+    return refused;
   }
   if (!state.master) {
     out << "Did not encounter the requested master item record (";
     putDec(out, mutation.master);
     out << ").\n";
-    return true;
+    return refused;
   }
   const std::pair<const CapturedItem*, std::int16_t> captured[] = {
       {&*state.target, mutation.target}, {&*state.master, mutation.master}};
@@ -85,10 +87,10 @@ bool refuseMutation(const QuestMutation& mutation, std::ostream& out) {
       out << "Item record (";
       putDec(out, number);
       out << ") is too short to mutate.\n";
-      return true;
+      return refused;
     }
   }
-  return false;
+  return platform::Outcome::goOn();
 }
 
 /// The master's Qbn image with every reference to the old master ID turned into targetId,
@@ -114,7 +116,9 @@ platform::Outcome retargetQbnImage(const KeptRecord& image, std::uint32_t oldMas
 
 platform::Outcome mutateQuestItem(QuestMutation& mutation, const RecordStore& qbnImages,
                                   ChunkReader& reader, std::ostream& out) {
-  if (refuseMutation(mutation, out)) return platform::Outcome::end(1);
+  if (const platform::Outcome refusal = refuseMutation(mutation, out); refusal.ended()) {
+    return refusal;
+  }
   QuestMutationState& state = mutation.state;
   std::vector<std::uint8_t> target = state.target->bytes;
   std::vector<std::uint8_t> master = state.master->bytes;

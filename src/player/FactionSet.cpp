@@ -25,12 +25,13 @@ platform::BinaryFile::Mode fileMode(FactionSet::Mode mode) {
 
 }  // namespace
 
-void FactionSet::fail(int status) {
-  if (failureStatus_ == 0) failureStatus_ = status;
+platform::Outcome FactionSet::fail(platform::ExitStatus status) {
+  if (!outcome_.ended()) outcome_ = platform::Outcome::end(status);
+  return outcome_;
 }
 
 std::optional<std::uint64_t> FactionSet::open(Mode mode) {
-  if (failureStatus_ != 0) return std::nullopt;
+  if (outcome_.ended()) return std::nullopt;
   std::uint64_t fileBytes = 0;
   platform::Result<void> opened = stream_.open(path_, fileMode(mode));
   if (opened) {
@@ -41,7 +42,7 @@ std::optional<std::uint64_t> FactionSet::open(Mode mode) {
   if (!opened) {
     errors_.reportError(path_, opened.error().number);
     static_cast<void>(stream_.close());  // nothing was written; the failure is reported
-    fail(3);
+    static_cast<void>(fail(platform::ExitStatus::SlotFileUnreadable));
     return std::nullopt;
   }
   // A file too short to hold the other state is faction data of the wrong size too.
@@ -49,7 +50,7 @@ std::optional<std::uint64_t> FactionSet::open(Mode mode) {
       (fileBytes - kFactionDataOffset) % kFactionRecordBytes != 0) {
     out_ << "Faction data unavailable without at least patch .175.\n";
     static_cast<void>(stream_.close());  // nothing was written
-    fail(10);
+    static_cast<void>(fail(platform::ExitStatus::WrongFactionData));
     return std::nullopt;
   }
   const std::uint64_t length = fileBytes - kFactionDataOffset;
@@ -57,32 +58,29 @@ std::optional<std::uint64_t> FactionSet::open(Mode mode) {
   return length;
 }
 
-bool FactionSet::load(Mode mode) {
+platform::Outcome FactionSet::load(Mode mode) {
   const std::optional<std::uint64_t> length = open(mode);
-  if (!length) return false;
+  if (!length) return outcome_;
   try {
     records_.assign(count_, FactionRecord{});
   } catch (const std::bad_alloc&) {
     out_ << "-- factionSet is nil.\n";
-    fail(1);
-    return false;
+    return fail(platform::ExitStatus::Refused);
   }
   if (const platform::Result<void> sought = stream_.seek(kFactionDataOffset); !sought) {
     errors_.reportError(path_, sought.error().number);
-    fail(3);
-    return false;
+    return fail(platform::ExitStatus::SlotFileUnreadable);
   }
   for (FactionRecord& record : records_) {
     const platform::Result<std::size_t> got = stream_.read(record.data(), record.size());
     if (!got || *got != record.size()) {
       errors_.reportError(path_, got ? 0 : got.error().number);  // 0: the file ended early
-      fail(3);
-      return false;
+      return fail(platform::ExitStatus::SlotFileUnreadable);
     }
   }
   loadedMode_ = mode;
   loaded_ = true;
-  return true;
+  return platform::Outcome::goOn();
 }
 
 const FactionRecord* FactionSet::lookup(std::int16_t id, std::size_t* index) {
@@ -101,7 +99,7 @@ void FactionSet::reportMissing() {
 }
 
 bool FactionSet::ready(Mode mode) {
-  return failureStatus_ == 0 && (loaded_ || load(mode));
+  return !outcome_.ended() && (loaded_ || !load(mode).ended());
 }
 
 std::optional<FactionRecord> FactionSet::copyOf(std::int16_t id, Mode mode) {
@@ -119,42 +117,41 @@ std::optional<FactionRecord> FactionSet::findForUpdate(std::int16_t id) {
   return copyOf(id, Mode::ReadWrite);
 }
 
-bool FactionSet::writeAt(std::size_t index, const FactionRecord& record) {
+platform::Outcome FactionSet::writeAt(std::size_t index, const FactionRecord& record) {
   if (edit_.writeAt(kFactionDataOffset + kFactionRecordBytes * index, record.data(), record.size(),
                     errors_)) {
-    return true;
+    return platform::Outcome::goOn();
   }
   if (edit_.writable()) static_cast<void>(stream_.close());  // the edit is abandoned
-  fail(4);
-  return false;
+  return fail(platform::ExitStatus::StoreOrOutputFailed);
 }
 
-int FactionSet::writeRecord(std::int16_t id, const FactionRecord& record) {
-  if (!ready(Mode::ReadWrite)) return -1;
+platform::Outcome FactionSet::writeRecord(std::int16_t id, const FactionRecord& record) {
+  if (!ready(Mode::ReadWrite)) return outcome_;
   std::size_t index = 0;
-  if (lookup(id, &index) == nullptr) return -1;
+  if (lookup(id, &index) == nullptr) return platform::Outcome::goOn();  // said, and passed over
   // A set loaded for reading only has a stream that cannot write.
   if (loadedMode_ == Mode::ReadOnly) {
     const platform::Result<void> opened =
         stream_.open(path_, platform::BinaryFile::Mode::ReadWrite);
     if (!opened) {
       errors_.reportError(path_, opened.error().number);
-      fail(3);
-      return -1;
+      return fail(platform::ExitStatus::SlotFileUnreadable);
     }
     loadedMode_ = Mode::ReadWrite;
   }
-  return writeAt(index, record) ? 1 : -1;
+  return writeAt(index, record);
 }
 
-bool FactionSet::close() {
-  if (!stream_.isOpen() || edit_.closeReading(stream_, errors_)) return true;
-  fail(4);
-  return false;
+platform::Outcome FactionSet::close() {
+  if (!stream_.isOpen() || edit_.closeReading(stream_, errors_)) return platform::Outcome::goOn();
+  return fail(platform::ExitStatus::StoreOrOutputFailed);
 }
 
-int resetSummonedDaedra(FactionSet& set) {
-  if (!set.load(FactionSet::Mode::ReadWrite)) return 1;
+platform::Outcome resetSummonedDaedra(FactionSet& set) {
+  if (const platform::Outcome loaded = set.load(FactionSet::Mode::ReadWrite); loaded.ended()) {
+    return loaded;
+  }
   // The set is in file order: entry i is the file's record i. With distinct ids only 15 can
   // change, so the walk usually ends at the last whole record, which is no failure.
   int changes = 0;
@@ -163,12 +160,11 @@ int resetSummonedDaedra(FactionSet& set) {
     const std::int16_t id = factionId(record);
     if (id < kFirstDaedraId || id > kLastDaedraId) continue;
     putU16At(record, kDaedraSummonedOffset, 1);
-    if (!set.writeAt(i, record)) return 1;
+    if (const platform::Outcome written = set.writeAt(i, record); written.ended()) return written;
     set.records_[i] = record;
     ++changes;
   }
-  static_cast<void>(set.close());  // a failure is in the set's outcome
-  return 1;
+  return set.close();
 }
 
 }  // namespace player

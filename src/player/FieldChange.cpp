@@ -108,24 +108,26 @@ bool setFieldValue(std::vector<std::uint8_t>& bytes, const PlayerField& field,
   return false;
 }
 
-bool FieldChange(std::ostream& out, std::string_view key, std::optional<std::string_view> value,
-                 PlayerRecord& player, bool reverseChanges) {
+platform::Outcome FieldChange(std::ostream& out, std::string_view key,
+                              std::optional<std::string_view> value, PlayerRecord& player,
+                              bool reverseChanges) {
+  const platform::Outcome refused = platform::Outcome::goOnFailed(platform::ExitStatus::Refused);
   const PlayerField* field = findField(key);
   if (field == nullptr) {
     out << "-- " << key << " is an unknown player field.\n";
-    return true;
+    return refused;
   }
   if (!value) {
     out << "-- Change value is missing.\n";
-    return true;
+    return refused;
   }
   if (setFieldValue(player.bytes(), *field, *value, reverseChanges)) {
     const bool relative = !value->empty() && ((*value)[0] == '+' || (*value)[0] == '-');
     out << "-- Changed " << key << (relative ? " by " : " to ") << *value << ".\n";
-    return false;
+    return platform::Outcome::goOn();
   }
   out << "-- Changing " << key << " to " << *value << " didn't work.\n";
-  return true;
+  return refused;
 }
 
 }  // namespace player

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Outcome.h"
 #include "player/FieldTable.h"
 
 namespace player {
@@ -21,9 +22,10 @@ bool setFieldValue(std::vector<std::uint8_t>& bytes, const PlayerField& field,
                    std::string_view value, bool reverseChanges);
 
 /// One key/value pair as the user typed it: looks the key up, applies the value (missing when
-/// the key came last) to the record in memory and prints the one line that reports it. Returns
-/// true on failure.
-bool FieldChange(std::ostream& out, std::string_view key, std::optional<std::string_view> value,
-                 PlayerRecord& player, bool reverseChanges);
+/// the key came last) to the record in memory and prints the one line that reports it. A change
+/// that fails leaves the record as it was and fails the edit (Refused); the run goes on.
+platform::Outcome FieldChange(std::ostream& out, std::string_view key,
+                              std::optional<std::string_view> value, PlayerRecord& player,
+                              bool reverseChanges);
 
 }  // namespace player

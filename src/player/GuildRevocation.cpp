@@ -105,23 +105,21 @@ platform::Result<void> copyKeptChunks(platform::BinaryFile& tree, const RecordSt
 
 /// The faction records, revoked or not, newest first, each once; the slot's edit is abandoned
 /// when they cannot all be written.
-bool writeFactions(const RecordStore& memberships, FactionSet& factions, Plan& plan,
-                   store::StagedFile& saveTreeEdit) {
-  bool written = true;
+platform::Outcome writeFactions(const RecordStore& memberships, FactionSet& factions, Plan& plan,
+                                store::StagedFile& saveTreeEdit) {
+  platform::Outcome written = platform::Outcome::goOn();
   memberships.newestFirst([&](const KeptRecord& membership) {
     const auto planned = plan.factions.find(factionIdOf(membership));
     if (planned == plan.factions.end() || planned->second.written) return true;
     PlannedFaction& faction = planned->second;
     faction.written = true;
     const std::int16_t id = factionView(faction.record).s16At(kFactionIdOffset);
-    written = !(factions.writeRecord(id, faction.record) < 0 && factions.outcome().ended());
-    return written;
+    written = factions.writeRecord(id, faction.record);
+    return !written.ended();
   });
-  if (!written || !factions.close()) {
-    saveTreeEdit.abandonTransaction();
-    return false;
-  }
-  return true;
+  if (!written.ended()) written = factions.close();
+  if (written.ended()) saveTreeEdit.abandonTransaction();
+  return written;
 }
 
 }  // namespace
@@ -133,7 +131,8 @@ bool writeFactions(const RecordStore& memberships, FactionSet& factions, Plan& p
 platform::Outcome revokeGuilds(PlayerRecord& player, const RecordStore& memberships,
                                const std::array<bool, 6>& groups, RevocationFiles files,
                                std::ostream& out, const platform::ErrorReporter& errors) {
-  const platform::Outcome failed = platform::Outcome::end(4);
+  const platform::Outcome failed =
+      platform::Outcome::end(platform::ExitStatus::StoreOrOutputFailed);
   if (player.written()) return platform::Outcome::goOn();
   if (memberships.empty()) {
     out << "-- There are no affiliations for this player.\n";
@@ -165,8 +164,7 @@ platform::Outcome revokeGuilds(PlayerRecord& player, const RecordStore& membersh
   }
 
   // (4) The faction records.
-  if (!writeFactions(memberships, files.factions, plan, files.saveTreeEdit)) return failed;
-  return platform::Outcome::goOn();
+  return writeFactions(memberships, files.factions, plan, files.saveTreeEdit);
 }
 
 }  // namespace player

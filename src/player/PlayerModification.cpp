@@ -18,20 +18,20 @@ namespace player {
 namespace {
 
 // Applies the pairs of one pair file. A comment line (its first word begins with "-") is
-// echoed as one dash and what follows its first word, so "-- note" shows as "- note". True on
-// failure: a pair that failed, or a file that cannot be read or is longer than 64 MiB
-// (reported by name; "File too large" for the latter).
-bool applyPairFile(PlayerRecord& player, bool reverseChanges, const std::string& path,
-                   std::ostream& out, const platform::ErrorReporter& errors) {
+// echoed as one dash and what follows its first word, so "-- note" shows as "- note". It fails
+// at a pair that failed, or for a file that cannot be read or is longer than 64 MiB (reported
+// by name; "File too large" for the latter).
+platform::Outcome applyPairFile(PlayerRecord& player, bool reverseChanges, const std::string& path,
+                                std::ostream& out, const platform::ErrorReporter& errors) {
   platform::Result<std::string> text = platform::readWholeFile(path, PairFileWords::kMaxFileBytes);
   if (!text) {
     errors.reportError(path, text.error().number);
-    return true;
+    return platform::Outcome::goOnFailed(platform::ExitStatus::Refused);
   }
   PairFileWords words(std::move(*text));
   for (;;) {
     const std::optional<std::string> key = words.next();
-    if (!key) return false;
+    if (!key) return platform::Outcome::goOn();
     if ((*key)[0] == '-') {
       out << '-' << words.restOfLine() << '\n';
       continue;
@@ -39,34 +39,36 @@ bool applyPairFile(PlayerRecord& player, bool reverseChanges, const std::string&
     const std::optional<std::string> value = words.next();
     std::optional<std::string_view> valueText;
     if (value) valueText = *value;
-    if (FieldChange(out, *key, valueText, player, reverseChanges)) return true;
+    const platform::Outcome changed = FieldChange(out, *key, valueText, player, reverseChanges);
+    if (changed.failed()) return changed;
   }
 }
 
 // The pairs of the command line and of the pair files it names, up to the first failure.
-// True on failure.
-bool applyPairs(PlayerRecord& player, const PairChanges& changes, std::ostream& out,
-                const platform::ErrorReporter& errors) {
+platform::Outcome applyPairs(PlayerRecord& player, const PairChanges& changes, std::ostream& out,
+                             const platform::ErrorReporter& errors) {
   const std::vector<std::string>& arguments = changes.arguments;
   if (arguments.empty()) {
     out << "-- Change value is missing.\n";
-    return true;
+    return platform::Outcome::goOnFailed(platform::ExitStatus::Refused);
   }
   for (std::size_t i = 0; i < arguments.size();) {
     const std::string& argument = arguments[i];
     if (!argument.empty() && argument[0] == '@') {
-      if (applyPairFile(player, changes.reverseChanges, argument.substr(1), out, errors)) {
-        return true;
-      }
+      const platform::Outcome applied =
+          applyPairFile(player, changes.reverseChanges, argument.substr(1), out, errors);
+      if (applied.failed()) return applied;
       ++i;
       continue;
     }
     std::optional<std::string_view> value;
     if (i + 1 < arguments.size()) value = arguments[i + 1];
-    if (FieldChange(out, argument, value, player, changes.reverseChanges)) return true;
+    const platform::Outcome changed =
+        FieldChange(out, argument, value, player, changes.reverseChanges);
+    if (changed.failed()) return changed;
     i += 2;
   }
-  return false;
+  return platform::Outcome::goOn();
 }
 
 }  // namespace
@@ -76,9 +78,10 @@ platform::Outcome modifyPlayer(PlayerRecord& player, const PairChanges& changes,
                                const platform::ErrorReporter& errors) {
   if (player.written()) return platform::Outcome::goOn();
   player.setWritten(true);
-  if (applyPairs(player, changes, out, errors)) {
+  const platform::Outcome applied = applyPairs(player, changes, out, errors);
+  if (applied.failed()) {
     out << "-- Errors encountered; player not updated.\n";
-    return platform::Outcome::goOnFailed(1);  // a refused edit is a failure all the same
+    return applied;  // a refused edit is a failure all the same, and the run goes on
   }
   std::vector<std::uint8_t>& bytes = player.bytes();
   applyAdvantageWeights(player.view(), difficultySum);

@@ -45,7 +45,7 @@ platform::Outcome exportTcl(std::ostream& file, const platform::ErrorReporter& e
   const platform::Result<void> written = platform::writeTextOutput(file, tclPath, writeSheet);
   if (written) return platform::Outcome::goOn();
   errors.report(written.error());
-  return platform::Outcome::end(4);
+  return platform::Outcome::end(platform::ExitStatus::StoreOrOutputFailed);
 }
 
 }  // namespace player

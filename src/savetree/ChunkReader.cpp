@@ -18,7 +18,7 @@ bool ChunkReader::open() {
   }
   if (!opened) {
     errors_.reportError(path_, opened.error().number);
-    outcome_ = platform::Outcome::end(3);
+    outcome_ = platform::Outcome::end(platform::ExitStatus::SlotFileUnreadable);
     return false;
   }
   entryLength_ = 0;
@@ -39,7 +39,7 @@ inline bool ChunkReader::findRecordEntry() {
     if (!got || *got < sizeof field) {
       if (!got && stream_.position() <= kHeaderBytes) {
         errors_.reportError(path_, got.error().number);
-        outcome_ = platform::Outcome::end(3);
+        outcome_ = platform::Outcome::end(platform::ExitStatus::SlotFileUnreadable);
       }
       return false;
     }
@@ -101,7 +101,7 @@ platform::Outcome ChunkReader::writeBack(std::uint64_t offset, const std::uint8_
     static_cast<void>(stream_.close());
     over_ = true;
   }
-  return platform::Outcome::end(4);
+  return platform::Outcome::end(platform::ExitStatus::StoreOrOutputFailed);
 }
 
 }  // namespace savetree

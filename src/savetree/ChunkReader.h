@@ -25,15 +25,16 @@ class ChunkReader {
       : edit_(edit), path_(edit.slotFile()), mode_(mode), errors_(errors) {}
 
   /// The next chunk, or nullptr when the walk is over. Opens the file on its first call; a
-  /// file that cannot be opened or read is reported and ends the run with status 3 (see
+  /// file that cannot be opened or read is reported and ends the run (SlotFileUnreadable; see
   /// outcome()).
   Chunk* next();
   /// Whether the reading ended the run.
   platform::Outcome outcome() const { return outcome_; }
 
   /// Overwrites count bytes at offset with bytes, in the file's new content. A failed write is
-  /// reported, the slot's edit abandoned (the files stay as they were) and the run ended with
-  /// status 4; the walk reads no further. A write in a run that only reads ends it too.
+  /// reported, the slot's edit abandoned (the files stay as they were) and the run ended
+  /// (StoreOrOutputFailed); the walk reads no further. A write in a run that only reads ends it
+  /// too.
   platform::Outcome writeBack(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count);
 
   const std::string& path() const { return path_; }

@@ -106,7 +106,7 @@ WalkStep Collector::collectQbnImage(Chunk& chunk) {
     if (written) written = qbnOutput_->flush();
     if (!written) {
       errors_.reportError("player.qbn", written.error().number);
-      return WalkStep::after(platform::Outcome::end(4));
+      return WalkStep::after(platform::Outcome::end(platform::ExitStatus::StoreOrOutputFailed));
     }
   }
   keepIn(qbnImages_, chunk);

@@ -126,7 +126,7 @@ void printStartingStats(SheetLayout& context, const RecordView& player, std::ost
                   player.s16At(kHitPointsLine.offset));
 }
 
-/// One line per guild membership; false when reading the faction data ended the run.
+/// One line per guild membership; reading the faction data may end the run.
 platform::Outcome printAffiliations(SheetLayout& context, SheetRecords& records,
                                     std::ostream& out) {
   context.columns.setLayout(40, 2);

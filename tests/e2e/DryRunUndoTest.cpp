@@ -156,11 +156,14 @@ class DryRunTest : public testing::Test {
 
 TEST_F(DryRunTest, AReadOnlyCommandLineRunsAsWithoutIt) {
   ASSERT_EQ(0, run_.run({"-p", "0", "gold", "+1"}).status);  // a backup for --backups to list
+  // The last four are refused before the slot is read, and so write nothing: the usage text
+  // (for a slot out of range, an unknown option, a quest pair that is none), an item number
+  // that is none.
   const std::vector<std::vector<std::string>> lines = {
-      {"0"},           {"-l", "0"},      {"-i", "0"},
-      {"-q", "0"},     {"-x", "0", "1"}, {"--backups", "0"},
-      {"--json", "0"}, {"--version"},    {"-p", "9"},
-      {"-z", "0"},
+      {"0"},           {"-l", "0"},        {"-i", "0"},
+      {"-q", "0"},     {"-x", "0", "1"},   {"--backups", "0"},
+      {"--json", "0"}, {"--version"},      {"-p", "9"},
+      {"-z", "0"},     {"-q", "0", "3-4"}, {"--item", "0", "4th", "uses", "5"},
   };
   for (const std::vector<std::string>& arguments : lines) {
     SCOPED_TRACE(arguments.front());

@@ -84,7 +84,7 @@ inline fixture::SkryResult runWithFailingWrite(const fixture::GameDirectory& gam
   std::ostringstream out, err;
   const platform::FixedEnvironment environment({{"SKRY", game.skry()}});
   fixture::SkryResult result;
-  result.status = cli::Run(out, err, environment).execute(arguments);
+  result.status = static_cast<int>(cli::Run(out, err, environment).execute(arguments));
   platform::disarmFaults();
   result.out = out.str();
   result.err = err.str();

@@ -101,7 +101,7 @@ TEST_F(FactionSetTest, NoRecordsMakeEveryLookupMissing) {
   EXPECT_FALSE(factions.find(41).has_value());
   EXPECT_FALSE(factions.find(0).has_value());
   EXPECT_EQ("-- Missing faction.\n-- Missing faction.\n", out.str());
-  EXPECT_EQ(0, factions.failureStatus());
+  EXPECT_FALSE(factions.outcome().failed());
   EXPECT_EQ(0u, factions.count());
 }
 
@@ -122,10 +122,12 @@ TEST_F(FactionSetTest, WrongSizeEndsTheRunWithStatus10) {
     FactionSet& factions = makeSet();
     EXPECT_FALSE(factions.find(40).has_value());
     EXPECT_EQ("Faction data unavailable without at least patch .175.\n", out.str());
-    EXPECT_EQ(10, factions.failureStatus());
+    EXPECT_EQ(platform::ExitStatus::WrongFactionData, factions.outcome().status());
+    EXPECT_TRUE(factions.outcome().ended());
     // The run is over: later lookups say nothing more.
     EXPECT_FALSE(factions.findForUpdate(40).has_value());
-    EXPECT_EQ(-1, factions.writeRecord(40, FactionRecord{}));
+    EXPECT_EQ(platform::ExitStatus::WrongFactionData,
+              factions.writeRecord(40, FactionRecord{}).status());
     EXPECT_EQ("Faction data unavailable without at least patch .175.\n", out.str());
     EXPECT_EQ(c.file, readFile("SAVEVARS.DAT"));
   }
@@ -134,7 +136,8 @@ TEST_F(FactionSetTest, WrongSizeEndsTheRunWithStatus10) {
 TEST_F(FactionSetTest, MissingFileIsReportedWithStatus3) {
   FactionSet& factions = makeSet();
   EXPECT_FALSE(factions.find(1).has_value());
-  EXPECT_EQ(3, factions.failureStatus());
+  EXPECT_EQ(platform::ExitStatus::SlotFileUnreadable, factions.outcome().status());
+  EXPECT_TRUE(factions.outcome().ended());
   EXPECT_EQ(path + "(2) No such file or directory\n", err.str());
   EXPECT_EQ("", out.str());
 }
@@ -171,11 +174,11 @@ TEST_F(FactionSetTest, WriteRecordOverwritesRecordIOfTheFile) {
   FactionRecord changed = factions.findForUpdate(30).value();
   putU16At(changed, 29, 0);
   changed[90] = 0xEE;
-  EXPECT_EQ(1, factions.writeRecord(30, changed));
+  EXPECT_FALSE(factions.writeRecord(30, changed).failed());
   FactionRecord first = factions.findForUpdate(10).value();
   first[0] = 0x11;
-  EXPECT_EQ(1, factions.writeRecord(10, first));
-  EXPECT_TRUE(factions.close());
+  EXPECT_FALSE(factions.writeRecord(10, first).failed());
+  EXPECT_FALSE(factions.close().failed());
   ASSERT_TRUE(commit());
 
   Bytes expected = original;
@@ -191,10 +194,10 @@ TEST_F(FactionSetTest, WriteRecordOfAMissingIdWritesNothing) {
   const Bytes original = saveVars({factionRecord(10, "A", 1)});
   writeFile("SAVEVARS.DAT", original);
   FactionSet& factions = makeSet();
-  EXPECT_EQ(-1, factions.writeRecord(11, FactionRecord{}));
+  EXPECT_FALSE(factions.writeRecord(11, FactionRecord{}).failed());  // said, and passed over
   EXPECT_EQ("-- Missing faction.\n", out.str());
-  EXPECT_EQ(0, factions.failureStatus());
-  EXPECT_TRUE(factions.close());
+  EXPECT_FALSE(factions.outcome().failed());
+  EXPECT_FALSE(factions.close().failed());
   ASSERT_TRUE(commit());
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
   EXPECT_FALSE(exists("SAVEVARS.BAK"));
@@ -206,8 +209,8 @@ TEST_F(FactionSetTest, WriteRecordAfterAReadOnlyLoadStillHitsItsFileRecord) {
   FactionSet& factions = makeSet();
   FactionRecord low = factions.find(10).value();  // sorted: 20 comes first in memory
   low[60] = 0x5A;
-  EXPECT_EQ(1, factions.writeRecord(10, low));
-  EXPECT_TRUE(factions.close());
+  EXPECT_FALSE(factions.writeRecord(10, low).failed());
+  EXPECT_FALSE(factions.close().failed());
   ASSERT_TRUE(commit());
   Bytes expected = original;
   expected[kDataOffset + 60] = 0x5A;
@@ -223,8 +226,8 @@ TEST_F(FactionSetTest, FailedWriteIsReportedAndChangesNothing) {
   FactionSet& factions = makeSet();
   FactionRecord changed = factions.findForUpdate(20).value();
   changed[29] = 0;
-  EXPECT_EQ(1, factions.writeRecord(20, changed));
-  EXPECT_TRUE(factions.close());
+  EXPECT_FALSE(factions.writeRecord(20, changed).failed());
+  EXPECT_FALSE(factions.close().failed());
   EXPECT_EQ(store::SlotEdit::Failure::Untouched, commit());
   EXPECT_EQ(path + "(28) No space left on device\n", err.str());
   EXPECT_EQ("", out.str());
@@ -239,8 +242,8 @@ TEST_F(FactionSetTest, FailedBackupAtTheCommitWritesNothing) {
   FactionSet& factions = makeSet();
   FactionRecord changed = factions.findForUpdate(10).value();
   changed[29] = 0;
-  EXPECT_EQ(1, factions.writeRecord(10, changed));
-  EXPECT_TRUE(factions.close());
+  EXPECT_FALSE(factions.writeRecord(10, changed).failed());
+  EXPECT_FALSE(factions.close().failed());
   EXPECT_EQ(store::SlotEdit::Failure::Untouched, commit());
   EXPECT_EQ((directory / "SAVEVARS.B01").string() + "(28) No space left on device\n", err.str());
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
@@ -255,9 +258,9 @@ TEST_F(FactionSetTest, DaedraResetSetsByte37OfIds2To16Only) {
   const Bytes original = saveVars(records);
   writeFile("SAVEVARS.DAT", original);
   FactionSet& factions = makeSet();
-  EXPECT_EQ(1, resetSummonedDaedra(factions));
-  EXPECT_EQ(0, factions.failureStatus());
-  EXPECT_TRUE(factions.close());
+  EXPECT_FALSE(resetSummonedDaedra(factions).failed());
+  EXPECT_FALSE(factions.outcome().failed());
+  EXPECT_FALSE(factions.close().failed());
   ASSERT_TRUE(commit());
 
   Bytes expected = original;
@@ -279,7 +282,7 @@ TEST_F(FactionSetTest, DaedraResetStopsAfter16Changes) {
   const Bytes original = saveVars(records);
   writeFile("SAVEVARS.DAT", original);
   FactionSet& factions = makeSet();
-  EXPECT_EQ(1, resetSummonedDaedra(factions));
+  EXPECT_FALSE(resetSummonedDaedra(factions).failed());
   ASSERT_TRUE(commit());
   Bytes expected = original;
   for (std::size_t i = 0; i < 16; ++i) {
@@ -293,7 +296,7 @@ TEST_F(FactionSetTest, DaedraResetWithoutDaedraWritesNothing) {
   const Bytes original = saveVars({factionRecord(1, "One", 1), factionRecord(17, "Seventeen", 2)});
   writeFile("SAVEVARS.DAT", original);
   FactionSet& factions = makeSet();
-  EXPECT_EQ(1, resetSummonedDaedra(factions));
+  EXPECT_FALSE(resetSummonedDaedra(factions).failed());
   EXPECT_EQ(store::SlotEdit::Outcome::Unchanged, commit());
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));
   EXPECT_FALSE(exists("SAVEVARS.BAK"));
@@ -304,7 +307,7 @@ TEST_F(FactionSetTest, DaedraResetFailedWriteEndsWithStatus4AndTheFileAsItWas) {
   writeFile("SAVEVARS.DAT", original);
   platform::armFault(platform::FaultKind::Write, "SAVEVARS.T??");
   FactionSet& factions = makeSet();
-  EXPECT_EQ(1, resetSummonedDaedra(factions));
+  EXPECT_FALSE(resetSummonedDaedra(factions).failed());
   EXPECT_EQ(store::SlotEdit::Failure::Untouched, commit());
   EXPECT_NE(std::string::npos, err.str().find(path + "(28) No space left on device\n"));
   EXPECT_EQ(original, readFile("SAVEVARS.DAT"));

@@ -308,7 +308,10 @@ TEST(FieldChangeTest, ReportLines) {
     std::ostringstream out;
     std::optional<std::string_view> value;
     if (c.value) value = *c.value;
-    EXPECT_EQ(FieldChange(out, c.key, value, record, c.reverse), c.failed) << c.key;
+    const platform::Outcome changed = FieldChange(out, c.key, value, record, c.reverse);
+    EXPECT_EQ(changed.failed(), c.failed) << c.key;
+    // A refused change fails the edit; the run goes on to say so.
+    EXPECT_FALSE(changed.ended()) << c.key;
     EXPECT_EQ(out.str(), c.line);
   }
 }
@@ -316,7 +319,7 @@ TEST(FieldChangeTest, ReportLines) {
 TEST(FieldChangeTest, AFailedChangeOnAShortRecordSaysItDidNotWork) {
   PlayerRecord record(baseRecord(200), 0, 1);
   std::ostringstream out;
-  EXPECT_TRUE(FieldChange(out, "gold", std::string_view("5"), record, false));
+  EXPECT_TRUE(FieldChange(out, "gold", std::string_view("5"), record, false).failed());
   EXPECT_EQ(out.str(), "-- Changing gold to 5 didn't work.\n");
 }
 

@@ -45,7 +45,9 @@ TEST(FieldListTest, FiftySevenRowsOfThreeKeys) {
 
 TEST(FieldListTest, UsageTextEndsWithTheListAndItsClosingLines) {
   std::ostringstream out;
-  EXPECT_EQ(printUsage(out), 1);
+  const platform::Outcome usage = printUsage(out);
+  EXPECT_TRUE(usage.ended());
+  EXPECT_EQ(usage.status(), platform::ExitStatus::Refused);
   const std::string text = out.str();
   const std::string heading =
       "       -X to diagnose each chunk records\n\nModifiable player fields:\n";

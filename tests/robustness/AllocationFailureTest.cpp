@@ -120,7 +120,8 @@ Outcome runFailing(const SoundSlot& slot, unsigned long failAt) {
   for (std::string& argument : arguments) argv.push_back(argument.data());
   Outcome outcome;
   fixture::failAllocation(failAt);
-  outcome.status = Run(out, err, environment).execute(static_cast<int>(argv.size()), argv.data());
+  outcome.status = static_cast<int>(
+      Run(out, err, environment).execute(static_cast<int>(argv.size()), argv.data()));
   outcome.allocations = fixture::stopFailingAllocations();
   outcome.out = slot.withoutRoot(out.text());
   outcome.err = slot.withoutRoot(err.text());

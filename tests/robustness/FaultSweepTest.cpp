@@ -111,7 +111,8 @@ class FaultSweepTest : public testing::TestWithParam<Scenario> {
     }
     std::ostringstream out, err;
     const platform::FixedEnvironment environment({{"SKRY", game_.root().string()}});
-    const int status = cli::Run(out, err, environment).execute(arguments);
+    // The status as the process exits with it.
+    const int status = static_cast<int>(cli::Run(out, err, environment).execute(arguments));
     return RunResult{status, out.str(), err.str()};
   }
 
