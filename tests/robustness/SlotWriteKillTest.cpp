@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness/FuzzHarness.h"
@@ -255,10 +255,31 @@ void PrintTo(const Option& option, std::ostream* out) {
     *out << ", on the same files, then " << fixture::commandLine(option.inverse);
 }
 
-// --backups's lines without their dates: a file that a run makes is dated by the run's clock.
+// Whether text at "at" has the shape of shape, where '9' stands for any digit.
+bool hasShape(const std::string& text, std::size_t at, std::string_view shape) {
+  if (text.size() - at < shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const char c = text[at + i];
+    if (shape[i] == '9' ? (c < '0' || c > '9') : c != shape[i]) return false;
+  }
+  return true;
+}
+
+// --backups's lines without their dates ("2024-03-05 06:07", seconds or not, become "*"): a
+// file that a run makes is dated by the run's clock. (No <regex>: g++ warns inside it in the
+// sanitizer build.)
 std::string undated(const std::string& lines) {
-  static const std::regex kDate("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}(:[0-9]{2})?");
-  return std::regex_replace(lines, kDate, "*");
+  std::string result;
+  for (std::size_t at = 0; at < lines.size();) {
+    if (!hasShape(lines, at, "9999-99-99 99:99")) {
+      result += lines[at++];
+      continue;
+    }
+    at += 16;
+    if (hasShape(lines, at, ":99")) at += 3;
+    result += '*';
+  }
+  return result;
 }
 
 class SkryKillTest : public testing::TestWithParam<Option> {};
