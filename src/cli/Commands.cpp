@@ -107,7 +107,8 @@ Outcome printQuestHead(Setup& setup) {
 Outcome openTclOutput(Setup& setup) {
   Outputs& outputs = setup.outputs;
   outputs.tclPath = setup.invocation.attached;
-  if (writesOverInput(outputs.tclPath, setup.slot, setup.errors)) return Outcome::end(ExitStatus::OutputNotOpened);
+  if (writesOverInput(outputs.tclPath, setup.slot, setup.errors))
+    return Outcome::end(ExitStatus::OutputNotOpened);
   const platform::Result<void> opened =
       outputs.dryRun ? platform::couldOpenForWriting(outputs.tclPath)
                      : platform::openTextOutput(outputs.tcl, outputs.tclPath);
