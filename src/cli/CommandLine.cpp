@@ -80,10 +80,10 @@ platform::Outcome printUsage(std::ostream& out) {
 platform::Outcome openSlotSession(store::SlotSession& session, const SaveSlot& slot, bool editing,
                                   const platform::ErrorReporter& errors) {
   const std::string directory = platform::directoryOf(slot.saveTreePath);
-  // The store's own status: nonzero after the line that says why the run cannot go on.
-  const int sessionStatus =
-      session.open(directory, {slot.saveTreePath, slot.saveVarsPath}, editing, directory, errors);
-  if (sessionStatus == 0) return platform::Outcome::goOn();
+  // The store has said why when the run cannot go on.
+  if (session.open(directory, {slot.saveTreePath, slot.saveVarsPath}, editing, directory, errors)) {
+    return platform::Outcome::goOn();
+  }
   return platform::Outcome::end(platform::ExitStatus::StoreOrOutputFailed);
 }
 

@@ -6,21 +6,21 @@ namespace store {
 
 using namespace platform;
 
-int SlotSession::open(const std::string& directory, const std::vector<std::string>& slotFiles,
-                      bool editing, const std::string& slotName, const ErrorReporter& errors,
-                      std::chrono::milliseconds wait) {
+bool SlotSession::open(const std::string& directory, const std::vector<std::string>& slotFiles,
+                       bool editing, const std::string& slotName, const ErrorReporter& errors,
+                       std::chrono::milliseconds wait) {
   auto take = [&](SlotLock::Kind kind) {
     const Result<SlotLock::Outcome, SlotLock::Failure> outcome = lock_.take(directory, kind, wait);
     if (outcome) {
       // Unwritable: a read-only folder, which no run can edit either.
-      if (*outcome != SlotLock::Outcome::Busy) return 0;
+      if (*outcome != SlotLock::Outcome::Busy) return true;
       errors.writeLine(slotName + ": another skry is editing this slot; nothing was changed.");
-      return 4;
+      return false;
     }
     const char* advice = nullptr;
     switch (outcome.error().reason) {
       case SlotLock::Failure::Reason::Unreadable:
-        if (kind == SlotLock::Kind::Shared) return 0;  // a reader of a folder it may not list
+        if (kind == SlotLock::Kind::Shared) return true;  // a reader of a folder it may not list
         advice = "Let skry read the folder, then run it again.";
         break;
       case SlotLock::Failure::Reason::LeftBehind:
@@ -32,22 +32,20 @@ int SlotSession::open(const std::string& directory, const std::vector<std::strin
     }
     errors.writeLine(slotName + ": cannot lock this slot: " + errorText(outcome.error().error) +
                      "; nothing was changed. " + advice);
-    return 4;
+    return false;
   };
-  if (const int status = take(editing ? SlotLock::Kind::Exclusive : SlotLock::Kind::Shared)) {
-    return status;
-  }
-  if (!lock_.held() || !recoveryNeeded(directory, slotFiles)) return 0;
+  if (!take(editing ? SlotLock::Kind::Exclusive : SlotLock::Kind::Shared)) return false;
+  if (!lock_.held() || !recoveryNeeded(directory, slotFiles)) return true;
   // Only a run that holds the slot alone may put it right; a reader keeps it so to the end.
   if (!editing) {
     lock_.release();
-    if (const int status = take(SlotLock::Kind::Exclusive)) return status;
-    if (!lock_.held()) return 0;
+    if (!take(SlotLock::Kind::Exclusive)) return false;
+    if (!lock_.held()) return true;
   }
   const Result<Recovery> recovered = recoverSlot(directory, slotFiles, errors);
-  if (recovered) return 0;
+  if (recovered) return true;
   errors.report(recovered.error());
-  return 4;
+  return false;
 }
 
 }  // namespace store

@@ -19,14 +19,14 @@ constexpr std::chrono::milliseconds kSlotLockWait(3000);
 
 class SlotSession {
  public:
-  /// Takes the slot's lock and recovers the slot. 0 when the run may go on; otherwise the
-  /// status to end the run with (4), having said why in one line: another skry is editing the
-  /// slot (named by slotName), the lock cannot be taken, or the recovery failed. An editing
+  /// Takes the slot's lock and recovers the slot. True when the run may go on; false once it
+  /// has said in one line why the run cannot: another skry is editing the slot (named by
+  /// slotName), the lock cannot be taken, or the recovery failed. An editing
   /// run never goes on without the lock; a read-only one goes on without it where the slot's
   /// directory cannot be locked at all, and then recovers nothing.
-  int open(const std::string& directory, const std::vector<std::string>& slotFiles, bool editing,
-           const std::string& slotName, const ErrorReporter& errors,
-           std::chrono::milliseconds wait = platform::lockWait(kSlotLockWait));
+  bool open(const std::string& directory, const std::vector<std::string>& slotFiles, bool editing,
+            const std::string& slotName, const ErrorReporter& errors,
+            std::chrono::milliseconds wait = platform::lockWait(kSlotLockWait));
   /// Lets go of the slot.
   void close() { lock_.release(); }
 

@@ -472,10 +472,10 @@ TEST_F(SlotWriteTest, TheLockIsOfWhatThePathNamesOnceLocked) {
 TEST_F(SlotWriteTest, ASessionWaitsForTheEditorAndRecoversTheSlot) {
   const std::chrono::milliseconds wait(1);  // one retry, then Busy
   store::SlotSession editor;
-  ASSERT_EQ(0, editor.open(slot_.string(), files(), true, "save0", errors_, wait));
+  ASSERT_TRUE(editor.open(slot_.string(), files(), true, "save0", errors_, wait));
   store::SlotSession second;
-  EXPECT_EQ(4, second.open(slot_.string(), files(), true, "save0", errors_, wait));
-  EXPECT_EQ(4, second.open(slot_.string(), files(), false, "save0", errors_, wait));
+  EXPECT_FALSE(second.open(slot_.string(), files(), true, "save0", errors_, wait));
+  EXPECT_FALSE(second.open(slot_.string(), files(), false, "save0", errors_, wait));
   EXPECT_EQ(
       "save0: another skry is editing this slot; nothing was changed.\n"
       "save0: another skry is editing this slot; nothing was changed.\n",
@@ -490,13 +490,13 @@ TEST_F(SlotWriteTest, ASessionWaitsForTheEditorAndRecoversTheSlot) {
   ASSERT_EQ(store::SlotLock::Outcome::Held,
             outcomeOf(otherReader.take(slot_.string(), store::SlotLock::Kind::Shared, wait)));
   store::SlotSession reader;
-  EXPECT_EQ(4, reader.open(slot_.string(), files(), false, "save0", errors_, wait));
+  EXPECT_FALSE(reader.open(slot_.string(), files(), false, "save0", errors_, wait));
   EXPECT_EQ("save0: another skry is editing this slot; nothing was changed.\n", err_.str());
   EXPECT_EQ("vars-0", contentOf(vars()));
   EXPECT_TRUE(fs::exists(slot_ / store::kJournalFileName));
   otherReader.release();
 
-  EXPECT_EQ(0, reader.open(slot_.string(), files(), false, "save0", errors_, wait));
+  EXPECT_TRUE(reader.open(slot_.string(), files(), false, "save0", errors_, wait));
   EXPECT_EQ("vars-1", contentOf(vars()));
   EXPECT_FALSE(fs::exists(slot_ / store::kJournalFileName));
   reader.close();

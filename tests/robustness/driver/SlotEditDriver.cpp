@@ -29,9 +29,7 @@ int main(int argc, char** argv) {
                                        platform::joinPath(directory, "SAVEVARS.DAT")};
   const platform::ErrorReporter errors(std::cout, std::cerr);
   store::SlotSession session;
-  if (const int status = session.open(directory, files, !readOnly, directory, errors)) {
-    return status;
-  }
+  if (!session.open(directory, files, !readOnly, directory, errors)) return 4;
   if (readOnly) return 0;
   store::SlotEdit edit(directory, files);
   if (undo) {
