@@ -266,10 +266,6 @@ bool BinaryFile::atEnd() const {
   return !open_ || atEnd_;
 }
 
-bool BinaryFile::failed() const {
-  return !open_ || failed_;
-}
-
 void BinaryFile::clearError() {
   atEnd_ = false;
   failed_ = false;

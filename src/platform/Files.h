@@ -76,7 +76,6 @@ class BinaryFile {
   /// The file's size.
   Result<std::uint64_t> size();
   bool atEnd() const;
-  bool failed() const;
   void clearError();
   Result<void> flush();
   /// Flushes and asks the system to put the bytes on the disk.

@@ -8,8 +8,6 @@
 #include "platform/Paths.h"
 #include "store/Generations.h"
 
-using namespace text;
-
 namespace store {
 
 using namespace platform;

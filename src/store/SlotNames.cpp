@@ -7,8 +7,6 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
-using namespace text;
-
 namespace store {
 
 using namespace platform;

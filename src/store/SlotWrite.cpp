@@ -13,8 +13,6 @@
 #include "store/Checksum.h"
 #include "store/Generations.h"
 
-using namespace text;
-
 namespace store {
 
 using namespace platform;
