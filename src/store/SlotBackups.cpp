@@ -65,9 +65,8 @@ std::vector<SlotBackup> slotBackups(const std::vector<std::string>& slotFiles) {
     bool kept = live && sameContents(path, *live);
     for (const SlotBackup& backup : backups) {
       if (backup.files[i].empty()) continue;
-      const Result<FileStatus> other = statusOf(backup.files[i]);
       // A second name of the file, or a copy of it where the file system has no links.
-      if (other && (sameFile(*status, *other) || sameContents(path, backup.files[i]))) {
+      if (sameContents(path, backup.files[i])) {
         kept = true;
         break;
       }

@@ -5,7 +5,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -87,22 +86,15 @@ std::string twoDigits(unsigned number) {
          static_cast<char>('0' + number % 10);
 }
 
-// The words of line split at single spaces, up to count of them; the rest of the line after
-// them in rest.
-std::vector<std::string> wordsOf(const std::string& line, std::size_t count, std::string* rest) {
+// The words of line split at single spaces.
+std::vector<std::string> wordsOf(const std::string& line) {
   std::vector<std::string> words;
   std::size_t at = 0;
-  while (words.size() < count && at <= line.size()) {
-    const std::size_t space = line.find(' ', at);
-    if (space == std::string::npos) {
-      words.push_back(line.substr(at));
-      at = line.size() + 1;
-      break;
-    }
+  for (std::size_t space = line.find(' '); space != std::string::npos; space = line.find(' ', at)) {
     words.push_back(line.substr(at, space - at));
     at = space + 1;
   }
-  if (rest != nullptr) *rest = at <= line.size() ? line.substr(at) : std::string();
+  words.push_back(line.substr(at));
   return words;
 }
 
@@ -118,7 +110,7 @@ std::vector<FileIdentity> generationFiles(unsigned number,
 
 // The line of the files as the last commit left them: "files" and an identity of each.
 bool readFilesLine(const std::string& line, std::vector<FileIdentity>& files) {
-  const std::vector<std::string> words = wordsOf(line, SIZE_MAX, nullptr);
+  const std::vector<std::string> words = wordsOf(line);
   std::size_t at = 1;
   if (words.empty() || words[0] != "files") return false;
   for (FileIdentity& identity : files) {
@@ -132,18 +124,16 @@ bool readFilesLine(const std::string& line, std::vector<FileIdentity>& files) {
 std::optional<SlotHistory::Generation> readGenerationLine(const std::string& line,
                                                           std::size_t fileCount,
                                                           std::set<unsigned>& numbers) {
-  std::string command;
-  const std::vector<std::string> words = wordsOf(line, 2 + 4 * fileCount + 1, &command);
+  const std::vector<std::string> all = wordsOf(line);
   SlotHistory::Generation generation;
   std::size_t at = 2;
   std::uint64_t time = 0;
   generation.files.resize(fileCount);
-  if (words.size() < 2 || !readGenerationNumber(words[1], generation.number) ||
+  if (all.size() < 2 || !readGenerationNumber(all[1], generation.number) ||
       !numbers.insert(generation.number).second) {
     return std::nullopt;
   }
-  // The identities are "-" or four words: read them from the line again, word by word.
-  const std::vector<std::string> all = wordsOf(line, SIZE_MAX, nullptr);
+  // The identities are "-" or four words each.
   for (FileIdentity& identity : generation.files) {
     if (!readIdentity(all, at, identity)) return std::nullopt;
   }
@@ -221,7 +211,7 @@ bool SlotHistory::parse(const std::string& text, std::size_t fileCount) {
     generations_.push_back(std::move(*generation));
   }
   if (line + 3 != lines.size()) return false;
-  const std::vector<std::string> chain = wordsOf(lines[line], SIZE_MAX, nullptr);
+  const std::vector<std::string> chain = wordsOf(lines[line]);
   if (chain.empty() || chain[0] != "chain") return false;
   for (std::size_t word = 1; word < chain.size(); ++word) {
     unsigned number = 0;
@@ -233,7 +223,7 @@ bool SlotHistory::parse(const std::string& text, std::size_t fileCount) {
     }
     chain_.push_back(index);
   }
-  const std::vector<std::string> at = wordsOf(lines[line + 1], SIZE_MAX, nullptr);
+  const std::vector<std::string> at = wordsOf(lines[line + 1]);
   if (at.size() != 2 || at[0] != "at") return false;
   if (at[1] != "-") {
     std::uint64_t index = 0;
@@ -296,10 +286,7 @@ std::string SlotHistory::text(const std::vector<std::string>& slotFiles) {
   std::string text = std::string(kHeader) + "\nfiles";
   for (const FileIdentity& identity : files_) text += ' ' + identityText(identity);
   text += '\n';
-  std::vector<std::size_t> order(generations_.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  for (const std::size_t i : order) {
-    const Generation& generation = generations_[i];
+  for (const Generation& generation : generations_) {
     text += "gen " + twoDigits(generation.number);
     for (const FileIdentity& identity : generation.files) text += ' ' + identityText(identity);
     text += ' ' + std::to_string(generation.time) + ' ' + generation.command + '\n';

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <new>
 #include <optional>
 #include <set>
@@ -114,7 +115,7 @@ JournalText parseJournalNames(const std::string& text, const char* header,
   if (endLine == std::string::npos || endLine + 1 < headerSize) return JournalText::Cut;
   const std::size_t body = endLine + 1;
   if (text.size() != body + 4 + 16 + 1 || text.back() != '\n' ||
-      text.compare(body + 4, 16, hexOf(checksumOf(text.substr(0, body)))) != 0) {
+      text.compare(body + 4, 16, hexOf(checksumOf(std::string_view(text).substr(0, body)))) != 0) {
     return JournalText::Foreign;
   }
   for (std::size_t at = headerSize; at < body;) {
@@ -259,14 +260,21 @@ std::vector<std::string> staleFiles(const std::string& directory,
                                     const std::vector<std::string>& slotFiles) {
   std::vector<std::string> stale;
   std::set<std::string> seen;
-  for (const std::string& entry : directoryEntries(directory)) {
+  // Every run looks here: each directory is listed once, though it holds several slot files.
+  std::map<std::string, std::vector<std::string>> listings;
+  const auto entriesOf = [&listings](const std::string& folder) -> const std::vector<std::string>& {
+    auto found = listings.find(folder);
+    if (found == listings.end()) found = listings.emplace(folder, directoryEntries(folder)).first;
+    return found->second;
+  };
+  for (const std::string& entry : entriesOf(directory)) {
     const std::string path = joinPath(directory, entry);
     if (isTemporaryOf(entry, kHistoryFileName) && isLeftFile(path) && seen.insert(path).second) {
       stale.push_back(path);
     }
   }
   for (const NamePlace& place : namePlaces(slotFiles)) {
-    for (const std::string& entry : directoryEntries(place.directory)) {
+    for (const std::string& entry : entriesOf(place.directory)) {
       const std::string path = joinPath(place.directory, entry);
       if (isTemporaryOf(entry, place.fileName) && isLeftFile(path) && seen.insert(path).second) {
         stale.push_back(path);
