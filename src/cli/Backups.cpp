@@ -180,9 +180,8 @@ std::optional<store::SlotBackup> chooseBackup(const std::vector<store::SlotBacku
     if (backup == nullptr && platform::sameIgnoringAsciiCase(name, "ORG")) {
       original = store::SlotBackup{"ORG", 0, std::vector<std::string>(slotFiles.size())};
       for (std::size_t i = 0; i < slotFiles.size(); ++i) {
-        if (platform::pathExists(store::originalPath(slotFiles[i])).has_value()) {
-          original.files[i] = store::originalPath(slotFiles[i]);
-        }
+        const std::string path = store::originalPath(slotFiles[i]);
+        if (platform::pathExists(path).has_value()) original.files[i] = path;
       }
       if (!original.files[0].empty() || !original.files[1].empty()) backup = &original;
     }
@@ -265,8 +264,7 @@ store::SlotBackup chainState(const store::SlotHistory& history, std::size_t inde
       break;
     }
   }
-  state.name = std::string(1, static_cast<char>('0' + state.number / 10)) +
-               static_cast<char>('0' + state.number % 10);
+  state.name = store::twoDigits(state.number);
   return state;
 }
 
@@ -397,25 +395,25 @@ platform::Outcome runStep(Run& run, commandline::Invocation& invocation, RunMode
       chosen.ended()) {
     return chosen;
   }
-  const store::SlotBackup* backup = &step.state;
+  const store::SlotBackup& backup = step.state;
   store::SlotEdit edit(directory, slotFiles);
   unsigned kept = 0;
   if (!mode.dryRun) {
     recordEdit(edit, history, slotFiles, run.commandLine(), step.move, step.keepsGeneration, &kept);
   }
-  if (const platform::Outcome restored = restore(*backup, edit, slotFiles, mode.dryRun, errors);
+  if (const platform::Outcome restored = restore(backup, edit, slotFiles, mode.dryRun, errors);
       restored.ended()) {
     return restored;
   }
   if (step.outsideChange && kept != 0) {
     out << "-- The files of slot " << slot.slot
-        << " changed since skry's last edit: kept them as backup " << kept / 10 << kept % 10
+        << " changed since skry's last edit: kept them as backup " << store::twoDigits(kept)
         << ".\n";
   }
   for (std::size_t i = 0; i < slotFiles.size(); ++i) {
-    if (backup->files[i].empty()) continue;
-    out << "-- Restored `" << slotFiles[i] << "' from backup " << backup->name << " ("
-        << platform::fileNameOf(backup->files[i]) << ").\n";
+    if (backup.files[i].empty()) continue;
+    out << "-- Restored `" << slotFiles[i] << "' from backup " << backup.name << " ("
+        << platform::fileNameOf(backup.files[i]) << ").\n";
   }
   out << "-- Done.\n";
   return platform::Outcome::goOn();

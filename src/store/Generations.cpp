@@ -22,11 +22,6 @@ namespace {
 // Tries a few temporary names: one that exists already is a stale file or a trap, never used.
 constexpr int kTemporaryNameTries = 16;
 
-std::string twoDigits(unsigned number) {
-  return std::string{static_cast<char>('0' + number / 10 % 10),
-                     static_cast<char>('0' + number % 10)};
-}
-
 unsigned newestOf(const std::vector<std::string>& slotFiles) {
   unsigned newest = 0;
   for (const std::string& file : slotFiles) {
@@ -41,6 +36,11 @@ bool exists(const std::string& path) {
 }
 
 }  // namespace
+
+std::string twoDigits(unsigned number) {
+  return std::string{static_cast<char>('0' + number / 10 % 10),
+                     static_cast<char>('0' + number % 10)};
+}
 
 std::string generationPath(const std::string& slotFile, unsigned number) {
   return backupPath(slotFile, ("b" + twoDigits(number)).c_str());

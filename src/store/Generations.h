@@ -37,6 +37,8 @@ constexpr unsigned kLastGenerationNumber = 99;
 
 /// The name of slotFile's numbered generation: "SAVETREE.B07" for "SAVETREE.DAT" and 7.
 std::string generationPath(const std::string& slotFile, unsigned number);
+/// A generation's number as its names and the lists show it: two digits, "07".
+std::string twoDigits(unsigned number);
 /// "SAVETREE.BAK", the state before the latest edit.
 std::string latestBackupPath(const std::string& slotFile);
 /// "SAVETREE.ORG", the oldest state seen.

@@ -40,9 +40,8 @@ std::vector<SlotBackup> slotBackups(const std::vector<std::string>& slotFiles) {
   entries.reserve(slotFiles.size());
   for (const std::string& file : slotFiles) entries.push_back(directoryEntries(directoryOf(file)));
   for (const Generation& generation : slotGenerations(slotFiles)) {
-    SlotBackup backup{std::string{static_cast<char>('0' + generation.number / 10 % 10),
-                                  static_cast<char>('0' + generation.number % 10)},
-                      generation.number, std::vector<std::string>(slotFiles.size())};
+    SlotBackup backup{twoDigits(generation.number), generation.number,
+                      std::vector<std::string>(slotFiles.size())};
     for (std::size_t i = 0; i < slotFiles.size(); ++i) {
       if (generation.holds[i]) {
         backup.files[i] = asListed(generationPath(slotFiles[i], generation.number), entries[i]);

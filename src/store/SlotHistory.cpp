@@ -81,11 +81,6 @@ std::string identityText(const FileIdentity& identity) {
          std::to_string(identity.nanoseconds) + ' ' + std::to_string(identity.inode);
 }
 
-std::string twoDigits(unsigned number) {
-  return std::string(1, static_cast<char>('0' + number / 10 % 10)) +
-         static_cast<char>('0' + number % 10);
-}
-
 // The words of line split at single spaces.
 std::vector<std::string> wordsOf(const std::string& line) {
   std::vector<std::string> words;
